@@ -1,0 +1,6 @@
+// Not built yet: a placeholder so the game links while this file is written.
+#include "shell/game.h"
+
+namespace qw {
+void case6(Console&) {}
+}  // namespace qw

@@ -1,0 +1,45 @@
+#include "levels/maze.h"
+
+#include "shell/state.h"
+
+namespace qw::maze {
+
+void cell(Console& h, const Glyph& g) {
+  if (g.attr >= 0) h.set_attr(g.attr);
+  h.write(g.text);
+}
+
+void player(Console& h) {
+  colorclear(h);
+  h.write("我");
+}
+
+bool intro_due(int level) { return cs[1] == level - 1 && c[2] == 0; }
+
+void story_stop(Console& h, const std::string& text) {
+  cls();
+  print(text, h);
+  h.write("\n");
+  h.write(kContinue);
+  h.write("\n");
+  pause();
+}
+
+void end_screen(Console& h, const std::string& story, const char* closing) {
+  cls();
+  print(story, h);
+  h.write("\n");
+  h.write(closing);
+  h.write("\n");
+  pause();
+}
+
+bool first_win(Console& h, int level, int coins) {
+  if (cs[1] != level - 1) return false;
+  cs[1] = level;
+  get_coin(h, coins);
+  output(out(coin, level, ac, shop));
+  return true;
+}
+
+}  // namespace qw::maze

@@ -1,0 +1,113 @@
+#include "platform/console.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace qw {
+
+namespace {
+Console* g_console = nullptr;
+
+bool is_space(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f'; }
+bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
+}  // namespace
+
+Console& con() {
+  if (!g_console) throw std::logic_error("no console installed");
+  return *g_console;
+}
+
+void install(Console* c) { g_console = c; }
+
+bool Console::fill() {
+  if (pos_ < buf_.size()) return true;
+  buf_ = read_line();
+  buf_ += '\n';
+  pos_ = 0;
+  return true;
+}
+
+std::string Console::read_word() {
+  std::string word;
+  if (failed_) return word;
+  for (;;) {
+    fill();
+    while (pos_ < buf_.size() && is_space(buf_[pos_])) ++pos_;
+    if (pos_ < buf_.size()) break;
+  }
+  while (pos_ < buf_.size() && !is_space(buf_[pos_])) word += buf_[pos_++];
+  return word;
+}
+
+std::optional<long long> Console::read_int() {
+  if (failed_) return std::nullopt;
+  for (;;) {
+    fill();
+    while (pos_ < buf_.size() && is_space(buf_[pos_])) ++pos_;
+    if (pos_ < buf_.size()) break;
+  }
+  std::size_t p = pos_;
+  bool neg = false;
+  if (buf_[p] == '+' || buf_[p] == '-') {
+    neg = buf_[p] == '-';
+    ++p;
+  }
+  if (p >= buf_.size() || !is_digit(buf_[p])) {
+    failed_ = true;  // like cin, nothing is taken from the line
+    return std::nullopt;
+  }
+  long long v = 0;
+  bool overflow = false;
+  while (p < buf_.size() && is_digit(buf_[p])) {
+    int d = buf_[p++] - '0';
+    if (v > (9223372036854775807LL - d) / 10) overflow = true;
+    if (!overflow) v = v * 10 + d;
+  }
+  pos_ = p;
+  if (overflow) {
+    failed_ = true;
+    return std::nullopt;
+  }
+  return neg ? -v : v;
+}
+
+std::optional<long long> Console::read_line_int() {
+  // Whatever is left of an earlier line does not count: the number is typed
+  // on a line of its own.
+  if (pos_ < buf_.size()) {
+    bool only_blanks = true;
+    for (std::size_t i = pos_; i < buf_.size(); ++i)
+      if (!is_space(buf_[i])) only_blanks = false;
+    if (only_blanks) pos_ = buf_.size();
+  }
+  failed_ = false;
+  fill();
+  std::size_t p = pos_;
+  while (p < buf_.size() && (buf_[p] == ' ' || buf_[p] == '\t')) ++p;
+  std::optional<long long> result;
+  bool neg = false;
+  if (p < buf_.size() && (buf_[p] == '+' || buf_[p] == '-')) {
+    neg = buf_[p] == '-';
+    ++p;
+  }
+  if (p < buf_.size() && is_digit(buf_[p])) {
+    long long v = 0;
+    bool overflow = false;
+    while (p < buf_.size() && is_digit(buf_[p])) {
+      int d = buf_[p++] - '0';
+      if (v > (9223372036854775807LL - d) / 10) overflow = true;
+      if (!overflow) v = v * 10 + d;
+    }
+    if (!overflow) result = neg ? -v : v;
+  }
+  pos_ = buf_.size();  // the rest of the line goes
+  return result;
+}
+
+void Console::discard_line() {
+  fill();
+  while (pos_ < buf_.size() && buf_[pos_] != '\n') ++pos_;
+  if (pos_ < buf_.size()) ++pos_;
+}
+
+}  // namespace qw

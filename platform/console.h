@@ -1,0 +1,134 @@
+// The game's whole view of the machine.
+//
+// Everything the game does to the screen, the keyboard, the clock, files it
+// hands to other programs and the outside world goes through one Console.
+// Backends: the POSIX terminal (platform/terminal.*), the Windows console
+// (platform/windows.*) and the scripted console used by the tests
+// (platform/scripted.*). No backend knows a screen or a level; no screen or
+// level knows a backend.
+//
+// Texts are GBK byte strings, as the game holds them. Attributes are the
+// Windows console text attributes: foreground blue 1, green 2, red 4,
+// intensity 8; backdrop blue 0x10, green 0x20, red 0x40. Attribute 7 is plain.
+//
+// Keys are Windows virtual-key codes: '0'..'9' (0x30-0x39), 'A'..'Z'
+// (0x41-0x5A) and VK_CONTROL (0x11).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qw {
+
+constexpr int VK_CONTROL = 0x11;
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // Sets the text attribute for the bytes written after it. Called before
+  // every coloured piece of text; stays in force until the next call.
+  virtual void set_attr(int attr) = 0;
+
+  // Writes GBK bytes at the cursor; "\n" ends a line. A lead byte whose trail
+  // byte has not come yet is held back until it does. What is written shows
+  // no later than the next wait_key, sleep_ms or read_line.
+  virtual void write(std::string_view gbk) = 0;
+
+  // Clears the screen and puts the cursor top left (what "cls" does).
+  // Backends may defer the erasing so that the next screen replaces the old
+  // one without a blank frame in between.
+  virtual void clear() = 0;
+
+  // Blocks until one key press, consumes it and shows nothing (what
+  // "pause>nul" does). Called by every screen and turn once it is drawn;
+  // the screen then asks held() which of its keys are still down.
+  // Never returns at the end of input: the backend ends the program.
+  virtual void wait_key() = 0;
+
+  // Whether the key with this virtual-key code is down at this moment (what
+  // the high bit of GetAsyncKeyState says). No edge detection, no queue.
+  virtual bool held(int vk) = 0;
+
+  // Sleeps this many milliseconds. Output written so far shows first.
+  virtual void sleep_ms(long ms) = 0;
+
+  // The wall clock in whole seconds (what time() gives); the main menu seeds
+  // the random generator from it.
+  virtual long long time_s() = 0;
+
+  // Shows or hides the text cursor. The login shows it, the main menu hides
+  // it once, level 3 shows it while its code is typed.
+  virtual void show_cursor(bool visible) = 0;
+
+  // A modal message box with an error icon and one OK button; returns when
+  // it is closed. What was on the screen under it shows again afterwards.
+  virtual void message_box(std::string_view caption, std::string_view text) = 0;
+
+  // Downloads url into file (silently, with a time limit), replacing it.
+  // Returns false when nothing usable arrived; the game treats that like a
+  // version file that announces nothing. Never runs a command interpreter.
+  virtual bool download(const std::string& url, const std::string& file) = 0;
+
+  // Opens url in the default web browser without waiting for it.
+  virtual void open_url(const std::string& url) = 0;
+
+  // Ends the program with this exit status after the console is put back as
+  // it was found. `farewell` (GBK) is written where it outlives the game's
+  // screen, on the shell's own screen after the alternate screen is left.
+  [[noreturn]] virtual void quit(int status, std::string_view farewell) = 0;
+
+  // --- Console stream input (line mode with echo) ---------------------------
+  // These behave like std::cin on the console: typed lines are kept in a
+  // buffer and words and numbers are taken from it; a failed number read
+  // leaves the stream failed until clear_error().
+
+  // Reads one word: skips blanks and line breaks, takes everything up to the
+  // next blank or line break; the rest of the line stays in the buffer.
+  std::string read_word();
+
+  // Reads one whole number like `cin >> int`: skips blanks and line breaks,
+  // then an optional sign and digits. Returns nothing (and fails the stream)
+  // when no number begins there; a failed stream fails every read.
+  std::optional<long long> read_int();
+
+  // Reads one whole number from the current line only: an empty line, or a
+  // line that does not begin with a number, gives nothing. The rest of the
+  // line is discarded either way, so the next read starts on a fresh line.
+  std::optional<long long> read_line_int();
+
+  // Discards the buffered input up to and including the next line break
+  // (reading a line if the buffer is empty).
+  void discard_line();
+
+  // Clears a failed stream.
+  void clear_error() { failed_ = false; }
+  bool failed() const { return failed_; }
+
+  // Sets the function that builds the farewell text when the player ends the
+  // game from outside the game's own keys (Ctrl+C, the window closed): the
+  // main loop installs one that names the current save code.
+  void set_farewell(std::string (*make)()) { farewell_ = make; }
+  std::string farewell() const { return farewell_ ? farewell_() : std::string(); }
+
+ protected:
+  // Reads one typed line in line mode with echo, without its line break.
+  // Never returns at the end of input: the backend ends the program.
+  virtual std::string read_line() = 0;
+
+ private:
+  bool fill();  // makes sure the buffer holds something
+  std::string buf_;
+  std::size_t pos_ = 0;
+  bool failed_ = false;
+  std::string (*farewell_)() = nullptr;
+};
+
+// The process-wide console. `main` (or a test) installs it before any game
+// code runs; pause(), cls() and wait() reach it through here, as the real
+// console API is process-wide too.
+Console& con();
+void install(Console* c);
+
+}  // namespace qw

@@ -1,0 +1,18 @@
+// The console of the machine the game runs on: the terminal on POSIX
+// systems, the console window on Windows.
+#pragma once
+
+#include <memory>
+
+#include "platform/console.h"
+
+namespace qw {
+
+// Takes over the terminal or console window (raw input, the alternate
+// screen, colours) until the returned console is destroyed or quit() is
+// called; every way out of the program puts it back as it was found. When
+// there is no terminal to take over, says so and ends the program with a
+// non-zero status.
+std::unique_ptr<Console> open_native_console();
+
+}  // namespace qw

@@ -1,0 +1,19 @@
+// Other programs the game hands work to, started directly with an argument
+// list: never through a command interpreter, so no address can change what
+// runs.
+#pragma once
+
+#include <string>
+
+namespace qw {
+
+// Runs the command-line download tool on `url`, silent, with a time limit of
+// a few seconds and a size limit, its output replacing `file`. Returns
+// whether it succeeded. Blocks until it is done or the limit strikes.
+bool run_download(const std::string& url, const std::string& file);
+
+// Hands `url` to the platform's web opener and returns at once; the opener's
+// own output is kept off the game's screen.
+void run_open_url(const std::string& url);
+
+}  // namespace qw

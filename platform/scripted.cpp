@@ -1,0 +1,193 @@
+#include "platform/scripted.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "platform/text.h"
+
+namespace qw {
+
+namespace {
+// A game that writes this much without waiting for input is in a loop.
+constexpr long long kMaxWritten = 64LL << 20;
+// Nor does any session last this long on the virtual clock.
+constexpr long long kMaxClockMs = 7LL * 24 * 3600 * 1000;
+}  // namespace
+
+std::string Screen::text() const {
+  std::string t;
+  for (const Piece& p : pieces) t += p.text;
+  return t;
+}
+
+std::vector<std::string> Screen::lines() const {
+  std::vector<std::string> out(1);
+  for (char ch : text()) {
+    if (ch == '\n')
+      out.emplace_back();
+    else
+      out.back() += ch;
+  }
+  return out;
+}
+
+int Screen::attr_of(std::string_view needle) const {
+  std::string all = text();
+  std::size_t at = all.find(needle);
+  if (at == std::string::npos) return -1;
+  std::size_t off = 0;
+  for (const Piece& p : pieces) {
+    if (at < off + p.text.size()) return p.attr;
+    off += p.text.size();
+  }
+  return -1;
+}
+
+std::vector<Piece> Screen::runs() const {
+  std::vector<Piece> out;
+  for (const Piece& p : pieces) {
+    if (p.text.empty()) continue;
+    if (!out.empty() && out.back().attr == p.attr)
+      out.back().text += p.text;
+    else
+      out.push_back(p);
+  }
+  return out;
+}
+
+std::string Screen::utf8() const { return gbk_to_utf8(text()); }
+
+Script::Script() { screens_.emplace_back(); }
+Script::~Script() = default;
+
+Script& Script::line(std::string text) {
+  lines_.push_back(std::move(text));
+  return *this;
+}
+
+Script& Script::press(std::initializer_list<int> keys, long hold_ms) {
+  Press p;
+  p.keys.assign(keys.begin(), keys.end());
+  p.hold = hold_ms;
+  presses_.push_back(std::move(p));
+  return *this;
+}
+
+Script& Script::keys(std::string_view seq, long hold_ms) {
+  for (char ch : seq) press(static_cast<unsigned char>(ch), hold_ms);
+  return *this;
+}
+
+Script& Script::hold(std::vector<int> keys, long long at_ms, long long for_ms) {
+  Press p;
+  p.keys = std::move(keys);
+  p.down = at_ms;
+  p.up = at_ms + for_ms;
+  presses_.push_back(std::move(p));
+  return *this;
+}
+
+Script& Script::serve(std::string url, std::string body) {
+  served_.emplace_back(std::move(url), std::move(body));
+  return *this;
+}
+
+const Screen* Script::last_with(std::string_view needle) const {
+  for (auto it = screens_.rbegin(); it != screens_.rend(); ++it)
+    if (it->has(needle)) return &*it;
+  return nullptr;
+}
+
+long long Script::slept_ms() const {
+  long long t = 0;
+  for (long s : sleeps_) t += s;
+  return t;
+}
+
+std::size_t Script::presses_left() const {
+  return static_cast<std::size_t>(std::count_if(presses_.begin(), presses_.end(), [](const Press& p) { return !p.consumed; }));
+}
+
+std::string Script::utf8() const {
+  std::string out;
+  for (std::size_t i = 0; i < screens_.size(); ++i) {
+    out += "---- screen " + std::to_string(i) + " (at " + std::to_string(screens_[i].cleared_at_ms) + " ms)\n";
+    out += screens_[i].utf8();
+    out += '\n';
+  }
+  return out;
+}
+
+void Script::write(std::string_view gbk) {
+  written_ += static_cast<long long>(gbk.size());
+  if (written_ > kMaxWritten) throw ScriptEnd();
+  auto& pieces = screens_.back().pieces;
+  if (!pieces.empty() && pieces.back().attr == attr_)
+    pieces.back().text.append(gbk);
+  else
+    pieces.push_back(Piece{attr_, std::string(gbk)});
+}
+
+void Script::clear() {
+  screens_.emplace_back();
+  screens_.back().cleared_at_ms = now_;
+}
+
+void Script::advance(long long ms) {
+  now_ += ms;
+  if (now_ > kMaxClockMs) throw ScriptEnd();
+}
+
+void Script::wait_key() {
+  ++waits_;
+  auto it = std::find_if(presses_.begin(), presses_.end(), [](const Press& p) { return !p.consumed; });
+  if (it == presses_.end()) throw ScriptEnd();
+  if (it->down < 0) {
+    advance(kReactMs);
+    it->down = now_;
+    it->up = now_ + it->hold;
+  } else if (it->down > now_) {
+    now_ = it->down;
+  }
+  it->consumed = true;
+}
+
+bool Script::held(int vk) {
+  for (const Press& p : presses_) {
+    if (p.down < 0 || p.down > now_ || now_ >= p.up) continue;
+    if (std::find(p.keys.begin(), p.keys.end(), vk) != p.keys.end()) return true;
+  }
+  return false;
+}
+
+void Script::sleep_ms(long ms) {
+  sleeps_.push_back(ms);
+  if (ms > 0) advance(ms);
+}
+
+void Script::message_box(std::string_view caption, std::string_view text) {
+  boxes_.push_back(Box{std::string(caption), std::string(text)});
+}
+
+bool Script::download(const std::string& url, const std::string& file) {
+  downloads_.push_back(url);
+  for (const auto& [u, body] : served_) {
+    if (u != url) continue;
+    std::ofstream f(file, std::ios::binary | std::ios::trunc);
+    f << body;
+    return static_cast<bool>(f);
+  }
+  return false;
+}
+
+void Script::quit(int status, std::string_view farewell) { throw ScriptExit(status, std::string(farewell)); }
+
+std::string Script::read_line() {
+  if (next_line_ >= lines_.size()) throw ScriptEnd();
+  return lines_[next_line_++];
+}
+
+ScriptRun::ScriptRun(Console& c) { install(&c); }
+ScriptRun::~ScriptRun() { install(nullptr); }
+
+}  // namespace qw

@@ -1,0 +1,7 @@
+// Not built yet: a placeholder so the game links while this file is written.
+#include "shell/game.h"
+
+namespace qw {
+void read(Console&) {}
+std::string site() { return {}; }
+}  // namespace qw

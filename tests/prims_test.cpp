@@ -1,0 +1,117 @@
+// The console primitives: the typewriter's pace and its Ctrl+Z, wait's
+// truncation, the chords, the banner.
+#include "shell/prims.h"
+
+#include "support/game_test.h"
+
+namespace qw {
+namespace {
+
+using testing::GameTest;
+
+using PrimsTest = GameTest;
+
+TEST_F(PrimsTest, WaitTruncatesToWholeMilliseconds) {
+  for (auto [seconds, ms] : {std::pair{0.03, 30L}, {1.0, 1000L}, {2.0, 2000L}, {0.0309, 30L}}) {
+    Script t;
+    ScriptRun r(t);
+    wait(seconds);
+    EXPECT_EQ(t.sleeps(), std::vector<long>{ms}) << seconds;
+  }
+  install(&s);
+}
+
+TEST_F(PrimsTest, PrintTypesEachByteThenBreaksBlanksAndStopsAtStars) {
+  s.set_attr(4);
+  print("ab c*", s);
+  // Five bytes at 30 ms each, and two seconds more for the star.
+  EXPECT_EQ(s.now(), 5 * 30 + 2000);
+  EXPECT_EQ(s.text(), "ab\nc\n");
+  EXPECT_EQ(s.attr_of("ab"), 13);
+  EXPECT_EQ(s.attr(), 7);
+  EXPECT_EQ(s.screen().runs().back().attr, 7) << "the closing line break is plain";
+}
+
+TEST_F(PrimsTest, PrintOfNothingWritesOnlyTheLineBreak) {
+  print("", s);
+  EXPECT_EQ(s.text(), "\n");
+  EXPECT_EQ(s.attr(), 7);
+  EXPECT_EQ(s.now(), 0);
+}
+
+TEST_F(PrimsTest, CtrlZHeldAtTheStartLetsOneByteThrough) {
+  s.hold({VK_CONTROL, 'Z'}, 0, 1000);
+  print("你好", s);
+  EXPECT_EQ(s.text(), "\xC4") << "the first byte only, without the closing line break";
+  EXPECT_EQ(s.now(), 30);
+  EXPECT_EQ(s.attr(), 7);
+}
+
+TEST_F(PrimsTest, CtrlZInTheMiddleCutsTheStoryShort) {
+  s.hold({VK_CONTROL, 'Z'}, 100, 50);  // seen after the fourth byte (120 ms)
+  print("abcdefgh", s);
+  EXPECT_EQ(s.text(), "abcd");
+  EXPECT_EQ(s.now(), 120);
+}
+
+TEST_F(PrimsTest, ChordsNeedCtrlAndTheLetter) {
+  struct Case {
+    std::vector<int> held;
+    bool e, z, w, a, s, d;
+  } cases[] = {
+      {{VK_CONTROL}, false, false, false, false, false, false},
+      {{'Z'}, false, false, false, false, false, false},
+      {{VK_CONTROL, 'Z'}, false, true, false, false, false, false},
+      {{VK_CONTROL, 'E', 'W', 'A', 'S', 'D', 'Z'}, true, true, true, true, true, true},
+  };
+  for (const Case& k : cases) {
+    Script t;
+    ScriptRun r(t);
+    t.hold(k.held, 0, 10);
+    EXPECT_EQ(Ctrl_E(), k.e);
+    EXPECT_EQ(exit(), k.z);
+    EXPECT_EQ(GUN_W(), k.w);
+    EXPECT_EQ(GUN_A(), k.a);
+    EXPECT_EQ(GUN_S(), k.s);
+    EXPECT_EQ(GUN_D(), k.d);
+  }
+  install(&s);
+}
+
+TEST_F(PrimsTest, BannerPiecesAndColours) {
+  logo(s);
+  std::vector<Piece> want = {{14, "新"}, {7, "·"}, {4, "奇"}, {6, "纹"}, {2, "迷"}, {1, "阵"}, {5, "录\n"}};
+  auto got = s.screen().runs();
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].attr, want[i].attr) << i;
+    EXPECT_EQ(got[i].text, want[i].text) << i;
+  }
+  EXPECT_EQ(s.attr(), 7);
+}
+
+TEST_F(PrimsTest, MessageBoxAndTheStream) {
+  qd(s);
+  ASSERT_EQ(s.boxes().size(), 1u);
+  EXPECT_EQ(s.boxes()[0].caption, "敬请期待");
+  EXPECT_EQ(s.boxes()[0].text, "该功能暂未实现,敬请期待!");
+
+  s.line("abc 12 x").line("7");
+  EXPECT_EQ(s.read_word(), "abc");
+  EXPECT_EQ(s.read_int(), 12);
+  EXPECT_EQ(s.read_int(), std::nullopt);
+  EXPECT_EQ(s.read_int(), std::nullopt) << "a failed stream stays failed";
+  cinclear();
+  EXPECT_EQ(s.read_int(), 7);
+}
+
+TEST_F(PrimsTest, LineNumberReadTakesOnlyItsLine) {
+  s.line("").line("12abc").line("x9").line("-4");
+  EXPECT_EQ(s.read_line_int(), std::nullopt) << "an empty line is no number";
+  EXPECT_EQ(s.read_line_int(), 12);
+  EXPECT_EQ(s.read_line_int(), std::nullopt);
+  EXPECT_EQ(s.read_line_int(), -4);
+}
+
+}  // namespace
+}  // namespace qw
