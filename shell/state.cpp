@@ -1,6 +1,7 @@
 #include "shell/state.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "shell/prims.h"
@@ -78,12 +79,12 @@ bool output(std::string code) {
       return false;
     }
   }
-#ifdef _WIN32
-  // rename() does not replace an existing file there.
-  std::remove(kSaveFile);
-#endif
-  if (std::rename(tmp.c_str(), kSaveFile) != 0) {
-    std::remove(tmp.c_str());
+  // Replaces the old file in one step on every platform (on Windows too,
+  // where the C library's rename refuses an existing target).
+  std::error_code ec;
+  std::filesystem::rename(tmp, kSaveFile, ec);
+  if (ec) {
+    std::filesystem::remove(tmp, ec);
     return false;
   }
   return true;
