@@ -59,7 +59,7 @@ constexpr auto kCourse = [] {
   } map;
   for (const Block& b : kWalls)
     for (int r = b.r0; r <= b.r1; ++r)
-      for (int c = b.c0; c <= b.c1; ++c) map.cells[r][c] = kWall;
+      for (int x = b.c0; x <= b.c1; ++x) map.cells[r][x] = kWall;
   return map;
 }();
 
