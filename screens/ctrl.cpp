@@ -44,6 +44,33 @@ void draw_page2(Console& h) {
   piece(h, 9, "A<-上一页\n单击B返回首页\n");
 }
 
+// What a key of the panel does.
+enum class Act { kSet, kPage, kLeave, kLogin };
+struct Key {
+  int vk;
+  Act act;
+  int* setting = nullptr;  // kSet: this setting takes `value`
+  int value = 0;           // kSet: the value; kPage: the page
+};
+
+// Each page's keys in the order they are tested.
+const Key kPage1Keys[] = {
+    {0x31, Act::kSet, &c[1], 1}, {0x32, Act::kSet, &c[1], 2}, {0x33, Act::kSet, &c[1], 3},
+    {0x44, Act::kPage, nullptr, 2}, {0x42, Act::kLeave}, {0x54, Act::kLogin},
+};
+const Key kPage2Keys[] = {
+    {0x30, Act::kSet, &c[2], 0}, {0x31, Act::kSet, &c[2], 1}, {0x59, Act::kSet, &c[3], 1},
+    {0x4E, Act::kSet, &c[3], 0}, {0x41, Act::kPage, nullptr, 1}, {0x42, Act::kLeave},
+};
+
+// The first of the keys found held, or nullptr.
+template <std::size_t N>
+const Key* first_held(const Key (&keys)[N]) {
+  for (const Key& k : keys)
+    if (key(k.vk)) return &k;
+  return nullptr;
+}
+
 }  // namespace
 
 // Each pass draws the page and waits; the first of the page's keys found
@@ -58,34 +85,22 @@ void ctrl(Console& h, Console& w) {
       draw_page2(h);
     colorclear(h);
     pause();
-    if (page == 1) {
-      if (key(0x31))
-        c[1] = 1;
-      else if (key(0x32))
-        c[1] = 2;
-      else if (key(0x33))
-        c[1] = 3;
-      else if (key(0x44))
-        page = 2;
-      else if (key(0x42))
+    const Key* k = page == 1 ? first_held(kPage1Keys) : first_held(kPage2Keys);
+    if (!k) {
+      if (page == 1) qd(w);  // 4 too: the nightmare mode isn't built
+      continue;
+    }
+    switch (k->act) {
+      case Act::kSet:
+        *k->setting = k->value;
+        break;
+      case Act::kPage:
+        page = k->value;
+        break;
+      case Act::kLeave:
         return;
-      else if (key(0x54)) {
+      case Act::kLogin:
         read(h);  // a bad code ends the game there
-        return;
-      } else
-        qd(w);  // 4 too: the nightmare mode isn't built
-    } else {
-      if (key(0x30))
-        c[2] = 0;
-      else if (key(0x31))
-        c[2] = 1;
-      else if (key(0x59))
-        c[3] = 1;
-      else if (key(0x4E))
-        c[3] = 0;
-      else if (key(0x41))
-        page = 1;
-      else if (key(0x42))
         return;
     }
   }
