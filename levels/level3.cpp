@@ -92,6 +92,13 @@ const char* const kWinClosing = "按任意键返回首页";
 
 void fail(Console& h, const char* story) { maze::end_screen(h, story, kFailClosing); }
 
+// Whether a number is one of the six arrangements of the digits 1, 3, 7.
+bool one_three_seven(long long code) {
+  for (long long ok : {137, 173, 317, 371, 713, 731})
+    if (code == ok) return true;
+  return false;
+}
+
 // The one code entry at the exit; the level ends either way.
 void code_entry(Console& h, int n1, int n2) {
   cls();
@@ -100,12 +107,7 @@ void code_entry(Console& h, int n1, int n2) {
   const std::optional<long long> code = h.read_line_int();  // nothing for a letter or an empty line
   h.show_cursor(false);
 
-  bool right = false;
-  if (code && c[1] == 3) {
-    right = *code == 100 + 10 * n2 + n1;
-  } else if (code) {
-    for (long long ok : {137, 173, 317, 371, 713, 731}) right = right || *code == ok;
-  }
+  const bool right = code && (c[1] == 3 ? *code == 100 + 10 * n2 + n1 : one_three_seven(*code));
   if (!right) return fail(h, kWrongCode);
   maze::win_screen(h, kRightCode, 3, 10, kWinClosing);
 }

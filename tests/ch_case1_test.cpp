@@ -2,7 +2,6 @@
 // which keys start which level, the screen before a level, and the way back
 // to the main menu.
 #include "shell/game.h"
-#include "support/game_test.h"
 #include "support/maze_test.h"
 
 namespace qw {
@@ -50,18 +49,15 @@ TEST_F(ChCase1Test, LinesByProgressAndNames) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(::testing::Message() << "progress " << k.progress << ", names " << k.names);
-    reset_state();
+    Fresh f;
     cs[1] = k.progress;
     c[3] = k.names;
-    Script t;
-    ScriptRun installed(t);
-    t.press('B');
-    ASSERT_TRUE(run([&] { ch_case1(t); }));
-    ASSERT_EQ(t.clears(), 1);
-    EXPECT_EQ(show(t.screen()), show(menu(k.levels, k.names != 0)));
-    EXPECT_EQ(t.attr(), 7) << "the menu waits in plain colour";
+    f.s.press('B');
+    ASSERT_TRUE(run([&] { ch_case1(f.s); }));
+    ASSERT_EQ(f.s.clears(), 1);
+    EXPECT_EQ(show(f.s.screen()), show(menu(k.levels, k.names != 0)));
+    EXPECT_EQ(f.s.attr(), 7) << "the menu waits in plain colour";
   }
-  install(&s);
 }
 
 // What a press on the menu leads to: the screen before level N, or the menu
@@ -161,16 +157,14 @@ TEST_F(ChCase1Test, ScreenBeforeALevel) {
   const Piece kName[3] = {{10, "简单模式"}, {14, "普通模式"}, {12, "困难模式"}};
   for (const Prelude& k : cases) {
     SCOPED_TRACE(::testing::Message() << "level " << k.level << ", difficulty " << k.difficulty);
-    reset_state();
+    Fresh f;
     cs[1] = 7;
     c[1] = k.difficulty;
     c[2] = 1;
-    Script t;
-    ScriptRun installed(t);
-    t.press('0' + (k.level + 3) % 10);
-    run([&] { ch_case1(t); });
-    ASSERT_GE(t.screens().size(), 3u);
-    const Screen& pre = t.screens()[2];
+    f.s.press('0' + (k.level + 3) % 10);
+    run([&] { ch_case1(f.s); });
+    ASSERT_GE(f.s.screens().size(), 3u);
+    const Screen& pre = f.s.screens()[2];
     Runs all = pre.runs();
     ASSERT_GT(all.size(), 7u) << pre.utf8();
     std::string banner;
@@ -185,10 +179,9 @@ TEST_F(ChCase1Test, ScreenBeforeALevel) {
                     {name.attr, name.text + "\n"},
                     {13, std::string(k.line) + "\n"},
                     {3, notice + "\n"}}));
-    ASSERT_FALSE(t.sleeps().empty());
-    EXPECT_EQ(t.sleeps().front(), 3000) << "three seconds before the level";
+    ASSERT_FALSE(f.s.sleeps().empty());
+    EXPECT_EQ(f.s.sleeps().front(), 3000) << "three seconds before the level";
   }
-  install(&s);
 }
 
 // After the level, whatever its end, the menu returns at once: the next

@@ -2,7 +2,6 @@
 // by turn from the start; the turns that end nothing; keys held together;
 // Ctrl+Z; the intro gate and the first-win reward.
 #include "shell/game.h"
-#include "support/game_test.h"
 #include "support/maze_test.h"
 
 namespace qw {
@@ -52,48 +51,38 @@ struct Way {
   const char* name;
   int difficulty;
   std::string keys;  // a blank is the key for the end screen
-  Runs ending;       // the last screen
-  int progress, coins;
-  const char* saved;
+  After after;
 };
 
 // A first attempt with stories off: progress 0, no coins.
 const Way kWays[] = {
     {"EasyDoorWhileTheKeyIsOnTheRun", 1, kToDoor + kDoorToKey1 + kKey1ToKey2 + kKey2ToDoor + " ",
-     first_won(kWinEasy, 10), 1, 10, "1a000"},
+     {first_won(kWinEasy, 10), 1, 10, "1a000"}},
     {"EasyDoorWithTheCaughtKey", 1, kToDoor + kDoorToKey1 + kKey1ToKey2 + kKey2ToKey3 + kKey3ToDoor + " ",
-     failed(kFailCaught, kClosing), 0, 0, "<none>"},
-    {"NormalShortcutBackToTheDoor", 2, kToDoor + kShortcut + " ", first_won(kWinKick, 10), 1, 10, "1a000"},
+     {failed(kFailCaught, kClosing), 0, 0, "<none>"}},
+    {"NormalShortcutBackToTheDoor", 2, kToDoor + kShortcut + " ", {first_won(kWinKick, 10), 1, 10, "1a000"}},
     {"NormalDoorWhileTheKeyIsOnTheRun", 2, kToDoor + kThrownToKey1 + kKey1ToKey2 + kKey2ToDoor + " ",
-     failed(kFailNoKey, kClosing), 0, 0, "<none>"},
+     {failed(kFailNoKey, kClosing), 0, 0, "<none>"}},
     {"NormalDoorWithTheCaughtKey", 2, kToDoor + kThrownToKey1 + kKey1ToKey2 + kKey2ToKey3 + kKey3ToDoor + " ",
-     failed(kFailCaught, kClosing), 0, 0, "<none>"},
-    {"HardShortcutBackToTheDoor", 3, kToDoor + kShortcut + " ", first_won(kWinKick, 10), 1, 10, "1a000"},
+     {failed(kFailCaught, kClosing), 0, 0, "<none>"}},
+    {"HardShortcutBackToTheDoor", 3, kToDoor + kShortcut + " ", {first_won(kWinKick, 10), 1, 10, "1a000"}},
     {"HardDoorWhileTheKeyIsOnTheRun", 3, kToDoor + kThrownToKey1 + kKey1ToKey2 + kKey2ToDoor + " ",
-     failed(kFailNoKey, kClosing), 0, 0, "<none>"},
+     {failed(kFailNoKey, kClosing), 0, 0, "<none>"}},
     {"HardDoorWithTheCaughtKey", 3, kToDoor + kThrownToKey1 + kKey1ToKey2 + kKey2ToKey3 + kKey3ToDoor + " ",
-     failed(kFailCaught, kClosing), 0, 0, "<none>"},
+     {failed(kFailCaught, kClosing), 0, 0, "<none>"}},
 };
 
 void PrintTo(const Way& row, std::ostream* os) { *os << row.name; }
 
-class Level1Ways : public GameTest, public ::testing::WithParamInterface<Way> {};
+class Level1Ways : public LevelTest, public ::testing::WithParamInterface<Way> {};
 
 TEST_P(Level1Ways, EndAsTheRouteLeads) {
-  const Way& w = GetParam();
-  c[1] = w.difficulty;
+  c[1] = GetParam().difficulty;
   c[2] = 1;
-  route(s, w.keys);
-  ASSERT_TRUE(run([&] { case1(s); })) << s.utf8();
-  EXPECT_EQ(s.presses_left(), 0u) << "the level ended before the route did\n" << s.utf8();
-  EXPECT_EQ(show(s.screen()), show(w.ending));
-  EXPECT_EQ(cs[1], w.progress);
-  EXPECT_EQ(coin, w.coins);
-  EXPECT_EQ(saved(), w.saved);
+  expect_end(case1, GetParam().keys, GetParam().after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Routes, Level1Ways, ::testing::ValuesIn(kWays),
-                         row_name<Way>);
+INSTANTIATE_TEST_SUITE_P(Routes, Level1Ways, ::testing::ValuesIn(kWays), row_name<Way>);
 
 // Turns that end nothing: where the player stands, the hint and the key.
 struct Turn {
@@ -118,6 +107,8 @@ const Turn kTurns[] = {
      {6, 1}},
     {"TheKeyFleesAgain", 1, kToDoor + kDoorToKey1 + kKey1ToKey2, {6, 1}, kHintFledTwice, {1, 2}},
     {"TheKeyIsCaught", 1, kToDoor + kDoorToKey1 + kKey1ToKey2 + kKey2ToKey3, {1, 2}, kHintCaught, {-1, -1}},
+    {"TheCaughtKeyLeavesTheMap", 1, kToDoor + kDoorToKey1 + kKey1ToKey2 + kKey2ToKey3 + "A", {1, 1}, kHintCaught,
+     {-1, -1}},
     // Keys held together: D, A, S, W in that order, each from where the one
     // before left the player.
     {"DThenSIntoAWall", 2, "(DS)", {1, 2}, kHintStart, {-1, -1}},
@@ -130,7 +121,7 @@ const Turn kTurns[] = {
 
 void PrintTo(const Turn& row, std::ostream* os) { *os << row.name; }
 
-class Level1Turns : public GameTest, public ::testing::WithParamInterface<Turn> {};
+class Level1Turns : public LevelTest, public ::testing::WithParamInterface<Turn> {};
 
 TEST_P(Level1Turns, LeaveTheLevelGoing) {
   const Turn& t = GetParam();
@@ -153,10 +144,9 @@ TEST_P(Level1Turns, LeaveTheLevelGoing) {
   EXPECT_EQ(saved(), "<none>");
 }
 
-INSTANTIATE_TEST_SUITE_P(Routes, Level1Turns, ::testing::ValuesIn(kTurns),
-                         row_name<Turn>);
+INSTANTIATE_TEST_SUITE_P(Routes, Level1Turns, ::testing::ValuesIn(kTurns), row_name<Turn>);
 
-using Level1Test = GameTest;
+using Level1Test = LevelTest;
 
 TEST_F(Level1Test, FirstScreenDrawsTheMapInItsColours) {
   c[2] = 1;
@@ -192,89 +182,40 @@ TEST_F(Level1Test, CaughtKeyHintTakesTwoLines) {
 
 // Ctrl+Z leaves at once, whatever the turn: no text, no wait, nothing paid.
 TEST_F(Level1Test, CtrlZLeavesAtAnyTurn) {
-  const struct {
-    int difficulty;
-    std::string keys;
-  } cases[] = {
-      {2, "^Z"},                              // the first turn
-      {1, kToDoor + kDoorToKey1 + "^Z"},      // while the key is on the run
-      {2, kToDoor + "SAAA(A^Z)"},             // the move onto the door is made, the win is not
-      {1, kToDoor + kDoorToKey1 + kKey1ToKey2 + "DDDDSSAAA(A^Z)"},
-  };
-  for (const auto& k : cases) {
-    SCOPED_TRACE(k.keys);
-    reset_state();
-    c[1] = k.difficulty;
-    c[2] = 1;
-    Script t;
-    ScriptRun installed(t);
-    route(t, k.keys);
-    ASSERT_TRUE(run([&] { case1(t); })) << t.utf8();
-    EXPECT_EQ(t.presses_left(), 0u);
-    EXPECT_EQ(t.screen().lines().size(), 2u + kRows + 1) << "the last screen is the turn's own\n" << t.utf8();
-    EXPECT_EQ(cs[1], 0);
-    EXPECT_EQ(coin, 0);
-    EXPECT_EQ(saved(), "<none>");
-  }
-  install(&s);
+  expect_leaves(case1, 0, kRows,
+                {
+                    {2, "^Z"},                          // the first turn
+                    {1, kToDoor + kDoorToKey1 + "^Z"},  // while the key is on the run
+                    {2, kToDoor + "SAAA(A^Z)"},         // the turn that would win
+                    {1, kToDoor + kDoorToKey1 + kKey1ToKey2 + "DDDDSSAAA(A^Z)"},
+                });
 }
 
 // The intro only on a first attempt with stories on; the reward only on the
 // first win.
-struct Entry {
-  const char* name;
-  int progress, stories, coins;
-  bool intro;
-  Runs ending;
-  int progress_after, coins_after;
-  const char* saved;
-};
-
 const Entry kEntries[] = {
-    {"FirstAttempt", 0, 0, 0, true, first_won(kWinKick, 10), 1, 10, "1a000"},
-    {"FirstAttemptStoriesOff", 0, 1, 0, false, first_won(kWinKick, 10), 1, 10, "1a000"},
-    {"FirstAttemptWithCoins", 0, 1, 40, false, first_won(kWinKick, 10), 1, 50, "5a000"},
-    {"Replay", 1, 0, 30, false, replayed(kWinKick), 1, 30, "<none>"},
-    {"ReplayAtTheEnd", 7, 0, 30, false, replayed(kWinKick), 7, 30, "<none>"},
+    {"FirstAttempt", 0, 0, 0, true, {first_won(kWinKick, 10), 1, 10, "1a000"}},
+    {"FirstAttemptStoriesOff", 0, 1, 0, false, {first_won(kWinKick, 10), 1, 10, "1a000"}},
+    {"FirstAttemptWithCoins", 0, 1, 40, false, {first_won(kWinKick, 10), 1, 50, "5a000"}},
+    {"Replay", 1, 0, 30, false, {replayed(kWinKick), 1, 30, "<none>"}},
+    {"ReplayAtTheEnd", 7, 0, 30, false, {replayed(kWinKick), 7, 30, "<none>"}},
 };
 
-void PrintTo(const Entry& row, std::ostream* os) { *os << row.name; }
-
-class Level1Entries : public GameTest, public ::testing::WithParamInterface<Entry> {};
+class Level1Entries : public LevelTest, public ::testing::WithParamInterface<Entry> {};
 
 TEST_P(Level1Entries, IntroAndReward) {
-  const Entry& e = GetParam();
-  cs[1] = e.progress;
-  c[2] = e.stories;
-  coin = e.coins;
-  route(s, (e.intro ? " " : "") + kToDoor + kShortcut + " ");
-  ASSERT_TRUE(run([&] { case1(s); })) << s.utf8();
-  EXPECT_EQ(s.presses_left(), 0u);
-  const Screen* intro = s.last_with("你重重摔落在地上");
-  if (e.intro) {
-    ASSERT_NE(intro, nullptr);
-    EXPECT_EQ(show(*intro), show({{13, typed(kIntro)}, {7, "\n按任意键继续游戏\n"}}));
-  } else {
-    EXPECT_EQ(intro, nullptr);
-  }
-  EXPECT_EQ(show(s.screen()), show(e.ending));
-  EXPECT_EQ(cs[1], e.progress_after);
-  EXPECT_EQ(coin, e.coins_after);
-  EXPECT_EQ(saved(), e.saved);
+  expect_entry(case1, GetParam(), kToDoor + kShortcut + " ", "你重重摔落在地上",
+               {{13, typed(kIntro)}, {7, "\n按任意键继续游戏\n"}});
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, Level1Entries, ::testing::ValuesIn(kEntries),
-                         row_name<Entry>);
+INSTANTIATE_TEST_SUITE_P(Entries, Level1Entries, ::testing::ValuesIn(kEntries), row_name<Entry>);
 
 TEST_F(Level1Test, EnteringAgainAfterAFailureStartsOver) {
   c[1] = 2;
   c[2] = 1;
   route(s, kToDoor + kThrownToKey1 + kKey1ToKey2 + kKey2ToDoor + " ");
   ASSERT_TRUE(run([&] { case1(s); }));
-  route(s, kToDoor + kShortcut + " ");
-  ASSERT_TRUE(run([&] { case1(s); })) << s.utf8();
-  EXPECT_EQ(show(s.screen()), show(first_won(kWinKick, 10)));
-  EXPECT_EQ(saved(), "1a000");
+  expect_end(case1, kToDoor + kShortcut + " ", {first_won(kWinKick, 10), 1, 10, "1a000"});
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // by turn from the start; the task rules on turns that end nothing; hard's
 // /kill counters; Ctrl+Z; the intro gate and the first-win reward.
 #include "shell/game.h"
-#include "support/game_test.h"
 #include "support/maze_test.h"
 
 namespace qw {
@@ -12,7 +11,7 @@ using namespace testing;
 
 constexpr int kRows = 12;
 
-using Level2Test = GameTest;
+using Level2Test = LevelTest;
 
 const char* const kIntro =
     "你的头上出现了一个提示:千万别手欠! 你瞬间回想起在一款名为奇纹迷阵录v2.5.0的游戏里的惨痛经历...... "
@@ -69,42 +68,33 @@ struct Way {
   const char* name;
   int difficulty;
   std::string keys;
-  Runs ending;
-  int progress, coins;
-  const char* saved;
+  After after;
 };
 void PrintTo(const Way& row, std::ostream* os) { *os << row.name; }
 
 // A first attempt with stories off: progress 1, no coins.
 const Way kWays[] = {
-    {"EasyHole", 1, kUp + kTp + "D ", first_won(kHoleWin, 10), 2, 10, "1b000"},
-    {"EasySpikes", 1, "A ", failed(kSpikes, kClosing), 1, 0, "<none>"},
-    {"EasySpring", 1, kUp + "D ", failed(kSpring, kClosing), 1, 0, "<none>"},
-    {"EasyBounce", 1, kUp + kTp + "S ", failed(kBounce, kClosing), 1, 0, "<none>"},
-    {"NormalHole", 2, kDown + kTp + "D ", first_won(kHoleWin, 10), 2, 10, "1b000"},
-    {"NormalSpikes", 2, "A ", failed(kSpikes, kClosing), 1, 0, "<none>"},
-    {"NormalSpring", 2, kDown + "D ", failed(kSpring, kClosing), 1, 0, "<none>"},
-    {"NormalBounce", 2, kDown + kTp + "S ", failed(kBounce, kClosing), 1, 0, "<none>"},
-    {"HardDoor", 3, kDown + kKillKeys + "S  ", hard_door_win(), 2, 10, "1b000"},
-    {"HardSpikes", 3, "A ", failed(kSpikes, kClosing), 1, 0, "<none>"},
-    {"HardSpring", 3, kDown + "D ", failed(kSpring, kClosing), 1, 0, "<none>"},
-    {"HardSpringAgainstTheWall", 3, kDown + "WD ", failed(kSpring, kClosing), 1, 0, "<none>"},
+    {"EasyHole", 1, kUp + kTp + "D ", {first_won(kHoleWin, 10), 2, 10, "1b000"}},
+    {"EasySpikes", 1, "A ", {failed(kSpikes, kClosing), 1, 0, "<none>"}},
+    {"EasySpring", 1, kUp + "D ", {failed(kSpring, kClosing), 1, 0, "<none>"}},
+    {"EasyBounce", 1, kUp + kTp + "S ", {failed(kBounce, kClosing), 1, 0, "<none>"}},
+    {"NormalHole", 2, kDown + kTp + "D ", {first_won(kHoleWin, 10), 2, 10, "1b000"}},
+    {"NormalSpikes", 2, "A ", {failed(kSpikes, kClosing), 1, 0, "<none>"}},
+    {"NormalSpring", 2, kDown + "D ", {failed(kSpring, kClosing), 1, 0, "<none>"}},
+    {"NormalBounce", 2, kDown + kTp + "S ", {failed(kBounce, kClosing), 1, 0, "<none>"}},
+    {"HardDoor", 3, kDown + kKillKeys + "S  ", {hard_door_win(), 2, 10, "1b000"}},
+    {"HardSpikes", 3, "A ", {failed(kSpikes, kClosing), 1, 0, "<none>"}},
+    {"HardSpring", 3, kDown + "D ", {failed(kSpring, kClosing), 1, 0, "<none>"}},
+    {"HardSpringAgainstTheWall", 3, kDown + "WD ", {failed(kSpring, kClosing), 1, 0, "<none>"}},
 };
 
-class Level2Ways : public GameTest, public ::testing::WithParamInterface<Way> {};
+class Level2Ways : public LevelTest, public ::testing::WithParamInterface<Way> {};
 
 TEST_P(Level2Ways, EndAsTheRouteLeads) {
-  const Way& w = GetParam();
-  c[1] = w.difficulty;
+  c[1] = GetParam().difficulty;
   c[2] = 1;
   cs[1] = 1;
-  route(s, w.keys);
-  ASSERT_TRUE(run([&] { case2(s); })) << s.utf8();
-  EXPECT_EQ(s.presses_left(), 0u) << "the level ended before the route did\n" << s.utf8();
-  EXPECT_EQ(show(s.screen()), show(w.ending));
-  EXPECT_EQ(cs[1], w.progress);
-  EXPECT_EQ(coin, w.coins);
-  EXPECT_EQ(saved(), w.saved);
+  expect_end(case2, GetParam().keys, GetParam().after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, Level2Ways, ::testing::ValuesIn(kWays), row_name<Way>);
@@ -151,7 +141,7 @@ const Turn kTurns[] = {
     {"HardDFrom9And10IsBlocked", 3, kDown + kKillKeys + "D", kTask3, {9, 10}, {kHollowWalls, kKill}},
 };
 
-class Level2Turns : public GameTest, public ::testing::WithParamInterface<Turn> {};
+class Level2Turns : public LevelTest, public ::testing::WithParamInterface<Turn> {};
 
 TEST_P(Level2Turns, LeaveTheLevelGoing) {
   const Turn& t = GetParam();
@@ -166,7 +156,7 @@ TEST_P(Level2Turns, LeaveTheLevelGoing) {
   EXPECT_EQ(where(turn, kRows), t.player) << turn.utf8();
   std::vector<std::string> seen, expected;
   for (const Screen& sc : s.screens())
-    if (!sc.pieces.empty() && sc.lines().size() != 2u + kRows + 1) seen.push_back(u8(sc.text()));
+    if (!sc.pieces.empty() && !is_turn(sc, kRows)) seen.push_back(u8(sc.text()));
   for (const char* story : t.stories) expected.push_back(u8(typed(story) + "\n\n按任意键继续游戏\n"));
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(cs[1], 1);
@@ -186,13 +176,11 @@ TEST_F(Level2Test, MapAndDifficultyChanges) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.difficulty);
-    reset_state();
+    Fresh f;
     c[1] = k.difficulty;
     c[2] = 1;
-    Script t;
-    ScriptRun installed(t);
-    ASSERT_FALSE(run([&] { case2(t); }));
-    const Screen& first = t.screen();
+    ASSERT_FALSE(run([&] { case2(f.s); }));
+    const Screen& first = f.s.screen();
     const std::vector<std::string> lines = first.lines();
     ASSERT_EQ(lines.size(), 2u + kRows + 1);
     EXPECT_EQ(u8(lines[0]), u8(kTask1));
@@ -213,7 +201,6 @@ TEST_F(Level2Test, MapAndDifficultyChanges) {
     EXPECT_EQ(cell_attr(first, kRows, {9, 11}), 10);
     EXPECT_EQ(cell_attr(first, kRows, {10, 10}), 9);
   }
-  install(&s);
 }
 
 // Hard: /kill is K once, I once and L twice, each counted once a turn it is
@@ -237,90 +224,57 @@ TEST_F(Level2Test, HardKillCounters) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.keys);
-    reset_state();
+    Fresh f;
     c[1] = 3;
     c[2] = 1;
     cs[1] = 1;
-    Script t;
-    ScriptRun installed(t);
-    route(t, k.keys);
-    ASSERT_FALSE(run([&] { case2(t); }));
-    EXPECT_EQ(u8(first_line(t.screen())), u8(k.opens ? kTask3 : kTask2));
-    EXPECT_EQ(t.last_with("干脆输入了/kill") != nullptr, k.opens);
-    EXPECT_EQ(where(t.screen(), kRows), (k.opens ? Cell{9, 10} : Cell{9, 1}));
+    route(f.s, k.keys);
+    ASSERT_FALSE(run([&] { case2(f.s); }));
+    EXPECT_EQ(u8(first_line(f.s.screen())), u8(k.opens ? kTask3 : kTask2));
+    EXPECT_EQ(f.s.last_with("干脆输入了/kill") != nullptr, k.opens);
+    EXPECT_EQ(where(f.s.screen(), kRows), (k.opens ? Cell{9, 10} : Cell{9, 1}));
   }
-  install(&s);
 }
 
 // Ctrl+Z leaves at once, after the keys and before the events.
 TEST_F(Level2Test, CtrlZLeavesAtAnyTurn) {
-  const struct {
-    int difficulty;
-    std::string keys;
-  } cases[] = {
-      {2, "^Z"},
-      {2, kDown + "^Z"},
-      {1, kUp + "(T^Z)"},                 // before /tp
-      {2, "SSSSSSS(S^Z)"},                // before the hollow walls' story
-      {3, kDown + "(KI)L(L^Z)"},          // before /kill
-      {1, kUp + kTp + "A(D^Z)"},          // a plain move is made, then he leaves
-  };
-  for (const auto& k : cases) {
-    SCOPED_TRACE(k.keys);
-    reset_state();
-    c[1] = k.difficulty;
-    c[2] = 1;
-    cs[1] = 1;
-    Script t;
-    ScriptRun installed(t);
-    route(t, k.keys);
-    ASSERT_TRUE(run([&] { case2(t); })) << t.utf8();
-    EXPECT_EQ(t.presses_left(), 0u);
-    EXPECT_EQ(t.screen().lines().size(), 2u + kRows + 1) << "the last screen is the turn's own\n" << t.utf8();
-    EXPECT_EQ(cs[1], 1);
-    EXPECT_EQ(saved(), "<none>");
-  }
-  install(&s);
+  expect_leaves(case2, 1, kRows,
+                {
+                    {2, "^Z"},
+                    {2, kDown + "^Z"},
+                    {1, kUp + "(T^Z)"},         // before /tp
+                    {2, "SSSSSSS(S^Z)"},        // before the hollow walls' story
+                    {3, kDown + "(KI)L(L^Z)"},  // before /kill
+                    {1, kUp + kTp + "A(D^Z)"},  // a plain move is made, then he leaves
+                });
 }
 
-struct Entry {
-  const char* name;
-  int progress, stories;
-  bool intro;
-  Runs ending;
-  int progress_after, coins_after;
-  const char* saved;
-};
-void PrintTo(const Entry& row, std::ostream* os) { *os << row.name; }
-
-const Entry kEntries[] = {
-    {"FirstAttempt", 1, 0, true, first_won(kHoleWin, 10), 2, 10, "1b000"},
-    {"FirstAttemptStoriesOff", 1, 1, false, first_won(kHoleWin, 10), 2, 10, "1b000"},
-    {"Replay", 2, 0, false, replayed(kHoleWin), 2, 0, "<none>"},
-    {"ReplayAtTheEnd", 7, 0, false, replayed(kHoleWin), 7, 0, "<none>"},
-};
-
-class Level2Entries : public GameTest, public ::testing::WithParamInterface<Entry> {};
-
-TEST_P(Level2Entries, IntroAndReward) {
-  const Entry& e = GetParam();
-  c[1] = 1;
-  cs[1] = e.progress;
-  c[2] = e.stories;
-  route(s, (e.intro ? " " : "") + kUp + kTp + "D ");
+// A key that ends the level does so before Ctrl+Z is looked at; the
+// Ctrl+Z still held then cuts the story short.
+TEST_F(Level2Test, AKeyThatEndsTheLevelGoesBeforeCtrlZ) {
+  c[2] = 1;
+  cs[1] = 1;
+  route(s, kDown + "(D^Z) ");
   ASSERT_TRUE(run([&] { case2(s); })) << s.utf8();
   EXPECT_EQ(s.presses_left(), 0u);
-  const Screen* intro = s.last_with("你的头上出现了一个提示");
-  if (e.intro) {
-    ASSERT_NE(intro, nullptr);
-    EXPECT_EQ(show(*intro), show({{13, typed(kIntro)}, {7, "\n\n按任意键继续游戏\n"}}));
-  } else {
-    EXPECT_EQ(intro, nullptr);
-  }
-  EXPECT_EQ(show(s.screen()), show(e.ending));
-  EXPECT_EQ(cs[1], e.progress_after);
-  EXPECT_EQ(coin, e.coins_after);
-  EXPECT_EQ(saved(), e.saved);
+  // The spring's screen: one byte of its story, then the closing line.
+  EXPECT_EQ(show(s.screen()), show({{13, std::string(kSpring, 1)}, {7, "\n按任意键回到首页\n"}}));
+  EXPECT_EQ(s.screen().runs().front().text, std::string(kSpring, 1));
+}
+
+const Entry kEntries[] = {
+    {"FirstAttempt", 1, 0, 0, true, {first_won(kHoleWin, 10), 2, 10, "1b000"}},
+    {"FirstAttemptStoriesOff", 1, 1, 0, false, {first_won(kHoleWin, 10), 2, 10, "1b000"}},
+    {"Replay", 2, 0, 0, false, {replayed(kHoleWin), 2, 0, "<none>"}},
+    {"ReplayAtTheEnd", 7, 0, 0, false, {replayed(kHoleWin), 7, 0, "<none>"}},
+};
+
+class Level2Entries : public LevelTest, public ::testing::WithParamInterface<Entry> {};
+
+TEST_P(Level2Entries, IntroAndReward) {
+  c[1] = 1;
+  expect_entry(case2, GetParam(), kUp + kTp + "D ", "你的头上出现了一个提示",
+               {{13, typed(kIntro)}, {7, "\n\n按任意键继续游戏\n"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, Level2Entries, ::testing::ValuesIn(kEntries), row_name<Entry>);
@@ -330,12 +284,8 @@ TEST_F(Level2Test, HardReplayWaitsTwiceAndPaysNothing) {
   c[2] = 1;
   cs[1] = 2;
   coin = 30;
-  route(s, kDown + kKillKeys + "S  ");
-  ASSERT_TRUE(run([&] { case2(s); })) << s.utf8();
-  EXPECT_EQ(s.presses_left(), 0u);
-  EXPECT_EQ(show(s.screen()), show({{13, typed(kDoorWin)}, {7, "\n\n通关成功,按任意键回到首页\n"}}));
-  EXPECT_EQ(coin, 30);
-  EXPECT_EQ(saved(), "<none>");
+  expect_end(case2, kDown + kKillKeys + "S  ",
+             {{{13, typed(kDoorWin)}, {7, "\n\n通关成功,按任意键回到首页\n"}}, 2, 30, "<none>"});
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "shell/game.h"
-#include "support/game_test.h"
 #include "support/maze_test.h"
 
 namespace qw {
@@ -15,7 +14,7 @@ using namespace testing;
 constexpr int kRows = 12;
 constexpr unsigned kSeed = 1;
 
-using Level3Test = GameTest;
+using Level3Test = LevelTest;
 
 const char* const kIntro =
     "密码游戏,都玩过吧? 特别是那种靠推理获取信息的游戏? 你钻过那个洞后,眼前豁然开朗,眼前有一扇巨大的密码门 "
@@ -87,9 +86,7 @@ struct Way {
   int difficulty;
   std::string keys;
   std::optional<std::string> code;  // typed at the exit; "=" is the hard code
-  Runs ending;
-  int progress, coins;
-  const char* saved;
+  After after;
 };
 void PrintTo(const Way& row, std::ostream* os) { *os << row.name; }
 
@@ -98,29 +95,27 @@ const Runs kWrong = failed(kWrongCode, kFailClosing);
 
 // A first attempt with stories off: progress 2, no coins.
 const Way kWays[] = {
-    {"EasyStone137", 1, kEasyToCandy + kCandyToStone + " ", "137", kWon, 3, 10, "1c000"},
-    {"EasyStone731", 1, kEasyToCandy + kCandyToStone + " ", "731", kWon, 3, 10, "1c000"},
-    {"EasyStoneWrongCode", 1, kEasyToCandy + kCandyToStone + " ", "123", kWrong, 2, 0, "<none>"},
-    {"EasyStoneLetters", 1, kEasyToCandy + kCandyToStone + " ", "abc", kWrong, 2, 0, "<none>"},
-    {"EasyStoneEmptyLine", 1, kEasyToCandy + kCandyToStone + " ", "", kWrong, 2, 0, "<none>"},
+    {"EasyStone137", 1, kEasyToCandy + kCandyToStone + " ", "137", {kWon, 3, 10, "1c000"}},
+    {"EasyStone731", 1, kEasyToCandy + kCandyToStone + " ", "731", {kWon, 3, 10, "1c000"}},
+    {"EasyStoneWrongCode", 1, kEasyToCandy + kCandyToStone + " ", "123", {kWrong, 2, 0, "<none>"}},
+    {"EasyStoneLetters", 1, kEasyToCandy + kCandyToStone + " ", "abc", {kWrong, 2, 0, "<none>"}},
+    {"EasyStoneEmptyLine", 1, kEasyToCandy + kCandyToStone + " ", "", {kWrong, 2, 0, "<none>"}},
     {"EasyPoisonAfterTheCandy", 1, kEasyToCandy + kCandyToPoison + " ", std::nullopt,
-     failed(kPoison, kFailClosing), 2, 0, "<none>"},
-    {"EasyDoor", 1, kEasyToFlowers + kFlowersToDoor + " ", std::nullopt, failed(kDoor, kFailClosing), 2, 0,
-     "<none>"},
-    {"NormalMonster137", 2, kOpen + kOpenedToExit + " ", "137", kWon, 3, 10, "1c000"},
-    {"NormalMonster713", 2, kOpen + kOpenedToExit + " ", "713", kWon, 3, 10, "1c000"},
-    {"NormalMonsterWrongCode", 2, kOpen + kOpenedToExit + " ", "777", kWrong, 2, 0, "<none>"},
-    {"NormalPoison", 2, "SS ", std::nullopt, failed(kPoison, kFailClosing), 2, 0, "<none>"},
-    {"NormalDoor", 2, kOpen + kOpenedToFlowers + kFlowersToDoor + " ", std::nullopt, failed(kDoor, kFailClosing), 2,
-     0, "<none>"},
-    {"HardMonsterHardCode", 3, kOpenHard + kOpenedToExit + " ", "=", kWon, 3, 10, "1c000"},
-    {"HardMonster137", 3, kOpenHard + kOpenedToExit + " ", "137", kWrong, 2, 0, "<none>"},
-    {"HardPoison", 3, "SS ", std::nullopt, failed(kPoison, kFailClosing), 2, 0, "<none>"},
-    {"HardDoor", 3, kOpenHard + kOpenedToFlowers + kFlowersToDoor + " ", std::nullopt, failed(kDoor, kFailClosing),
-     2, 0, "<none>"},
+     {failed(kPoison, kFailClosing), 2, 0, "<none>"}},
+    {"EasyDoor", 1, kEasyToFlowers + kFlowersToDoor + " ", std::nullopt, {failed(kDoor, kFailClosing), 2, 0, "<none>"}},
+    {"NormalMonster137", 2, kOpen + kOpenedToExit + " ", "137", {kWon, 3, 10, "1c000"}},
+    {"NormalMonster713", 2, kOpen + kOpenedToExit + " ", "713", {kWon, 3, 10, "1c000"}},
+    {"NormalMonsterWrongCode", 2, kOpen + kOpenedToExit + " ", "777", {kWrong, 2, 0, "<none>"}},
+    {"NormalPoison", 2, "SS ", std::nullopt, {failed(kPoison, kFailClosing), 2, 0, "<none>"}},
+    {"NormalDoor", 2, kOpen + kOpenedToFlowers + kFlowersToDoor + " ", std::nullopt, {failed(kDoor, kFailClosing), 2, 0, "<none>"}},
+    {"HardMonsterHardCode", 3, kOpenHard + kOpenedToExit + " ", "=", {kWon, 3, 10, "1c000"}},
+    {"HardMonster137", 3, kOpenHard + kOpenedToExit + " ", "137", {kWrong, 2, 0, "<none>"}},
+    {"HardMonsterLetters", 3, kOpenHard + kOpenedToExit + " ", "x", {kWrong, 2, 0, "<none>"}},
+    {"HardPoison", 3, "SS ", std::nullopt, {failed(kPoison, kFailClosing), 2, 0, "<none>"}},
+    {"HardDoor", 3, kOpenHard + kOpenedToFlowers + kFlowersToDoor + " ", std::nullopt, {failed(kDoor, kFailClosing), 2, 0, "<none>"}},
 };
 
-class Level3Ways : public GameTest, public ::testing::WithParamInterface<Way> {};
+class Level3Ways : public LevelTest, public ::testing::WithParamInterface<Way> {};
 
 TEST_P(Level3Ways, EndAsTheRouteLeads) {
   const Way& w = GetParam();
@@ -129,21 +124,15 @@ TEST_P(Level3Ways, EndAsTheRouteLeads) {
   c[1] = w.difficulty;
   c[2] = 1;
   cs[1] = 2;
-  route(s, expand(w.keys, d));
   if (w.code) s.line(*w.code == "=" ? hard_code(d) : *w.code);
   qw::srand(kSeed);
-  ASSERT_TRUE(run([&] { case3(s); })) << s.utf8();
-  EXPECT_EQ(s.presses_left(), 0u) << "the level ended before the route did\n" << s.utf8();
-  EXPECT_EQ(show(s.screen()), show(w.ending));
+  expect_end(case3, expand(w.keys, d), w.after);
   if (w.code) {
     const Screen* entry = s.last_with("请输入密码");
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(show(*entry), show({{13, typed(w.difficulty == 1 ? kStone : kMonster)}, {7, "\n"}}));
     EXPECT_FALSE(s.cursor_visible());
   }
-  EXPECT_EQ(cs[1], w.progress);
-  EXPECT_EQ(coin, w.coins);
-  EXPECT_EQ(saved(), w.saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, Level3Ways, ::testing::ValuesIn(kWays), row_name<Way>);
@@ -178,7 +167,7 @@ const Turn kTurns[] = {
     {"TheFlowersStay", 2, kOpen + kOpenedToFlowers + "W", {5, 10}, kThreeFlowers, {{{6, 10}, "花"}}},
 };
 
-class Level3Turns : public GameTest, public ::testing::WithParamInterface<Turn> {};
+class Level3Turns : public LevelTest, public ::testing::WithParamInterface<Turn> {};
 
 TEST_P(Level3Turns, LeaveTheLevelGoing) {
   const Turn& t = GetParam();
@@ -203,13 +192,11 @@ INSTANTIATE_TEST_SUITE_P(Routes, Level3Turns, ::testing::ValuesIn(kTurns), row_n
 TEST_F(Level3Test, MapColoursAndDifficultyChanges) {
   for (int difficulty : {1, 2, 3}) {
     SCOPED_TRACE(difficulty);
-    reset_state();
+    Fresh f;
     c[1] = difficulty;
     c[2] = 1;
-    Script t;
-    ScriptRun installed(t);
-    ASSERT_FALSE(run([&] { case3(t); }));
-    const Screen& first = t.screen();
+    ASSERT_FALSE(run([&] { case3(f.s); }));
+    const Screen& first = f.s.screen();
     const std::vector<std::string> lines = first.lines();
     ASSERT_EQ(lines.size(), 2u + kRows + 1);
     EXPECT_EQ(u8(lines[0]), u8(kNote));
@@ -223,7 +210,6 @@ TEST_F(Level3Test, MapColoursAndDifficultyChanges) {
     EXPECT_EQ(cell_attr(first, kRows, {6, 10}), 14);
     EXPECT_EQ(cell_attr(first, kRows, {0, 0}), 10);
   }
-  install(&s);
 }
 
 // On hard the code is 1, N2, N1: with N2 = 4 and N1 = 6 only 146 opens.
@@ -232,20 +218,17 @@ TEST_F(Level3Test, HardCodeIsOneThenTheCountThenTheFlowers) {
   while (draws(seed).n1 != 6 || draws(seed).n2 != 4) ++seed;
   for (const char* code : {"146", "137", "164", "1046"}) {
     SCOPED_TRACE(code);
-    reset_state();
+    Fresh f;
     c[1] = 3;
     c[2] = 1;
     cs[1] = 2;
-    Script t;
-    ScriptRun installed(t);
-    route(t, "DDDDDD" + kOpenedToExit + " ");
-    t.line(code);
+    route(f.s, "DDDDDD" + kOpenedToExit + " ");
+    f.s.line(code);
     qw::srand(seed);
-    ASSERT_TRUE(run([&] { case3(t); })) << t.utf8();
-    EXPECT_EQ(t.presses_left(), 0u);
-    EXPECT_EQ(show(t.screen()), show(std::string(code) == "146" ? kWon : kWrong));
+    ASSERT_TRUE(run([&] { case3(f.s); })) << f.s.utf8();
+    EXPECT_EQ(f.s.presses_left(), 0u);
+    EXPECT_EQ(show(f.s.screen()), show(std::string(code) == "146" ? kWon : kWrong));
   }
-  install(&s);
 }
 
 // The code is one whole number from a line of its own; what follows it on
@@ -260,19 +243,16 @@ TEST_F(Level3Test, CodeLine) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.line);
-    reset_state();
+    Fresh f;
     c[1] = 2;
     c[2] = 1;
     cs[1] = 2;
-    Script t;
-    ScriptRun installed(t);
-    route(t, kOpen + kOpenedToExit + " ");
-    t.line(k.line).line("next");
-    ASSERT_TRUE(run([&] { case3(t); })) << t.utf8();
-    EXPECT_EQ(show(t.screen()), show(k.right ? kWon : kWrong));
-    EXPECT_EQ(t.read_word(), "next") << "the rest of the code's line was left behind";
+    route(f.s, kOpen + kOpenedToExit + " ");
+    f.s.line(k.line).line("next");
+    ASSERT_TRUE(run([&] { case3(f.s); })) << f.s.utf8();
+    EXPECT_EQ(show(f.s.screen()), show(k.right ? kWon : kWrong));
+    EXPECT_EQ(f.s.read_word(), "next") << "the rest of the code's line was left behind";
   }
-  install(&s);
 }
 
 // A console that notes when the cursor shows and when a line is read.
@@ -296,7 +276,7 @@ TEST_F(Level3Test, CursorShowsWhileTheCodeIsTyped) {
   c[2] = 1;
   cs[1] = 2;
   CursorLog t;
-  ScriptRun installed(t);
+  install(&t);
   route(t, kEasyToCandy + kCandyToStone + " ");
   t.line("137");
   ASSERT_TRUE(run([&] { case3(t); }));
@@ -306,73 +286,30 @@ TEST_F(Level3Test, CursorShowsWhileTheCodeIsTyped) {
 
 // Ctrl+Z leaves at once, after the moves and before the events.
 TEST_F(Level3Test, CtrlZLeavesAtAnyTurn) {
-  const struct {
-    int difficulty;
-    std::string keys;
-  } cases[] = {
-      {2, "^Z"},
-      {2, "DDDD^Z"},                                         // while counting
-      {2, "S(S^Z)"},                                         // onto the poisoned candy, before it is eaten
-      {1, kEasyToCandy + "SDDSSDSDDSSAAAAS(A^Z)"},           // onto the stone, before the code
-      {2, "DDDDDDDD(D^Z)"},                                  // the count opens the wall, he leaves
-  };
-  for (const auto& k : cases) {
-    SCOPED_TRACE(k.keys);
-    reset_state();
-    c[1] = k.difficulty;
-    c[2] = 1;
-    cs[1] = 2;
-    Script t;
-    ScriptRun installed(t);
-    route(t, k.keys);
-    ASSERT_TRUE(run([&] { case3(t); })) << t.utf8();
-    EXPECT_EQ(t.presses_left(), 0u);
-    EXPECT_EQ(t.screen().lines().size(), 2u + kRows + 1) << "the last screen is the turn's own\n" << t.utf8();
-    EXPECT_EQ(cs[1], 2);
-    EXPECT_EQ(saved(), "<none>");
-  }
-  install(&s);
+  expect_leaves(case3, 2, kRows,
+                {
+                    {2, "^Z"},
+                    {2, "DDDD^Z"},                                // while counting
+                    {2, "S(S^Z)"},                                // onto the poisoned candy, before it is eaten
+                    {1, kEasyToCandy + "SDDSSDSDDSSAAAAS(A^Z)"},  // onto the stone, before the code
+                    {2, "DDDDDDDD(D^Z)"},                         // the count opens the wall, he leaves
+                });
 }
 
-struct Entry {
-  const char* name;
-  int progress, stories;
-  bool intro;
-  Runs ending;
-  int progress_after, coins_after;
-  const char* saved;
-};
-void PrintTo(const Entry& row, std::ostream* os) { *os << row.name; }
-
 const Entry kEntries[] = {
-    {"FirstAttempt", 2, 0, true, kWon, 3, 10, "1c000"},
-    {"FirstAttemptStoriesOff", 2, 1, false, kWon, 3, 10, "1c000"},
-    {"Replay", 3, 0, false, replayed(kRightCode, kWinClosing), 3, 0, "<none>"},
-    {"ReplayAtTheEnd", 7, 0, false, replayed(kRightCode, kWinClosing), 7, 0, "<none>"},
+    {"FirstAttempt", 2, 0, 0, true, {kWon, 3, 10, "1c000"}},
+    {"FirstAttemptStoriesOff", 2, 1, 0, false, {kWon, 3, 10, "1c000"}},
+    {"Replay", 3, 0, 0, false, {replayed(kRightCode, kWinClosing), 3, 0, "<none>"}},
+    {"ReplayAtTheEnd", 7, 0, 0, false, {replayed(kRightCode, kWinClosing), 7, 0, "<none>"}},
 };
 
-class Level3Entries : public GameTest, public ::testing::WithParamInterface<Entry> {};
+class Level3Entries : public LevelTest, public ::testing::WithParamInterface<Entry> {};
 
 TEST_P(Level3Entries, IntroAndReward) {
-  const Entry& e = GetParam();
   c[1] = 1;
-  cs[1] = e.progress;
-  c[2] = e.stories;
-  route(s, (e.intro ? " " : "") + kEasyToCandy + kCandyToStone + " ");
   s.line("137");
-  ASSERT_TRUE(run([&] { case3(s); })) << s.utf8();
-  EXPECT_EQ(s.presses_left(), 0u);
-  const Screen* intro = s.last_with("密码游戏,都玩过吧?");
-  if (e.intro) {
-    ASSERT_NE(intro, nullptr);
-    EXPECT_EQ(show(*intro), show({{13, typed(kIntro)}, {7, "\n"}}));
-  } else {
-    EXPECT_EQ(intro, nullptr);
-  }
-  EXPECT_EQ(show(s.screen()), show(e.ending));
-  EXPECT_EQ(cs[1], e.progress_after);
-  EXPECT_EQ(coin, e.coins_after);
-  EXPECT_EQ(saved(), e.saved);
+  expect_entry(case3, GetParam(), kEasyToCandy + kCandyToStone + " ", "密码游戏,都玩过吧?",
+               {{13, typed(kIntro)}, {7, "\n"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, Level3Entries, ::testing::ValuesIn(kEntries), row_name<Entry>);

@@ -1,8 +1,10 @@
 #include "support/maze_test.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "platform/text.h"
+#include "shell/state.h"
 
 namespace qw::testing {
 
@@ -46,21 +48,11 @@ std::string typed(std::string_view story) {
   return out;
 }
 
-Runs merged(const Runs& pieces) {
-  Runs out;
-  for (const Piece& p : pieces) {
-    if (p.text.empty()) continue;
-    if (!out.empty() && out.back().attr == p.attr)
-      out.back().text += p.text;
-    else
-      out.push_back(p);
-  }
-  return out;
-}
-
 std::string show(const Runs& runs) {
+  Screen merged;
+  merged.pieces = runs;
   std::string out;
-  for (const Piece& p : merged(runs)) out += "[" + std::to_string(p.attr) + "]" + gbk_to_utf8(p.text);
+  for (const Piece& p : merged.runs()) out += "[" + std::to_string(p.attr) + "]" + gbk_to_utf8(p.text);
   return out;
 }
 
@@ -147,5 +139,62 @@ int count(const Screen& screen, int rows, std::string_view glyph) {
 }
 
 std::string first_line(const Screen& screen) { return screen.lines().front(); }
+
+bool is_turn(const Screen& screen, int rows) {
+  const std::vector<std::string> lines = screen.lines();
+  // A hint of one or two lines, a blank line, the rows, the final break.
+  return (lines.size() == 3u + rows && lines[1].empty()) || (lines.size() == 4u + rows && lines[2].empty());
+}
+
+void LevelTest::expect_end(Level level, std::string_view keys, const After& after) {
+  route(s, keys);
+  ASSERT_TRUE(run([&] { level(s); })) << "the level did not end\n" << s.utf8();
+  EXPECT_EQ(s.presses_left(), 0u) << "the level ended before the route did\n" << s.utf8();
+  EXPECT_EQ(show(s.screen()), show(after.screen));
+  EXPECT_EQ(cs[1], after.progress);
+  EXPECT_EQ(coin, after.coins);
+  EXPECT_EQ(saved(), after.saved);
+}
+
+void LevelTest::expect_entry(Level level, const Entry& e, std::string_view keys, std::string_view needle,
+                             const Runs& intro) {
+  cs[1] = e.progress;
+  c[2] = e.stories;
+  coin = e.coins;
+  expect_end(level, (e.intro ? " " : "") + std::string(keys), e.after);
+  const Screen* shown = s.last_with(needle);
+  if (e.intro) {
+    ASSERT_NE(shown, nullptr) << s.utf8();
+    EXPECT_EQ(show(*shown), show(intro));
+  } else {
+    EXPECT_EQ(shown, nullptr) << shown->utf8();
+  }
+}
+
+void LevelTest::expect_leaves(Level level, int progress, int rows, const std::vector<Leave>& cases) {
+  for (const Leave& k : cases) {
+    SCOPED_TRACE(k.keys);
+    Fresh f;
+    c[1] = k.difficulty;
+    c[2] = 1;
+    cs[1] = progress;
+    route(f.s, k.keys);
+    ASSERT_TRUE(run([&] { level(f.s); })) << f.s.utf8();
+    EXPECT_EQ(f.s.presses_left(), 0u);
+    EXPECT_TRUE(is_turn(f.s.screen(), rows)) << "the last screen is the turn's own\n" << f.s.utf8();
+    EXPECT_EQ(cs[1], progress);
+    EXPECT_EQ(coin, 0);
+    EXPECT_EQ(saved(), "<none>");
+  }
+}
+
+Fresh::Fresh() : before_(&con()) {
+  reset_state();
+  std::error_code ec;
+  std::filesystem::remove(kSaveFile, ec);
+  install(&s);
+}
+
+Fresh::~Fresh() { install(before_); }
 
 }  // namespace qw::testing
