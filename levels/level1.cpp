@@ -102,16 +102,16 @@ void case1(Console& h) {
   cls();
   maze::Grid<10, 10> g(kMap);
   int r = 1, col = 1;
-  Key key = NO_KEY_YET;
+  Key flight = NO_KEY_YET;
   Shortcut shortcut = NONE;
   const bool normal_or_hard = c[1] == 2 || c[1] == 3;
   const auto on = [&](int row, int column) { return r == row && col == column; };
 
   for (;;) {
-    // 1. The hint line for the key state.
+    // 1. The hint line for the key's flight.
     cls();
     h.set_attr(13);
-    h.write(kHint[key]);
+    h.write(kHint[flight]);
     h.write("\n\n");
 
     // 2. The grid; wait for a key.
@@ -128,8 +128,8 @@ void case1(Console& h) {
     // 5. Events, each seeing what the ones before it changed.
     // 5.1 The first touch of the door shows the key (and on normal and hard
     //     throws the player back to (7, 5)).
-    if (key == NO_KEY_YET && on(8, 1)) {
-      key = KEY_SHOWN;
+    if (flight == NO_KEY_YET && on(8, 1)) {
+      flight = KEY_SHOWN;
       if (normal_or_hard) {
         shortcut = OPEN;
         r = 7;
@@ -140,30 +140,30 @@ void case1(Console& h) {
     // 5.2 Row 6 or column 6 loses the shortcut.
     if (shortcut == OPEN && (r == 6 || col == 6)) shortcut = LOST;
     // 5.3 Back on the door by the shortcut.
-    if (key == KEY_SHOWN && on(8, 1) && normal_or_hard && shortcut == OPEN) return win(h);
+    if (flight == KEY_SHOWN && on(8, 1) && normal_or_hard && shortcut == OPEN) return win(h);
     // 5.4 - 5.6 The key flees from (1, 8) to (6, 1), then to (1, 2), where
     //     it is caught.
-    if (key == KEY_SHOWN && on(1, 8)) {
-      key = FLED_ONCE;
+    if (flight == KEY_SHOWN && on(1, 8)) {
+      flight = FLED_ONCE;
       g.set(1, 8, FLOOR);
       g.set(6, 1, KEY);
     }
-    if (key == FLED_ONCE && on(6, 1)) {
-      key = FLED_TWICE;
+    if (flight == FLED_ONCE && on(6, 1)) {
+      flight = FLED_TWICE;
       g.set(6, 1, FLOOR);
       g.set(1, 2, KEY);
     }
-    if (key == FLED_TWICE && on(1, 2)) {
-      key = CAUGHT;
+    if (flight == FLED_TWICE && on(1, 2)) {
+      flight = CAUGHT;
       g.set(1, 2, FLOOR);
     }
     // 5.7 The door while the key is still on the run.
-    if (key == FLED_TWICE && on(8, 1)) {
+    if (flight == FLED_TWICE && on(8, 1)) {
       if (c[1] == 1) return win(h);
       return maze::end_screen(h, kFailNoKey, kClosing);
     }
     // 5.8 The door with the caught key.
-    if (key == CAUGHT && on(8, 1)) return maze::end_screen(h, kFailCaught, kClosing);
+    if (flight == CAUGHT && on(8, 1)) return maze::end_screen(h, kFailCaught, kClosing);
   }
 }
 
