@@ -96,6 +96,8 @@ const Way kWays[] = {
     {"EasyCtrlZAtOnce", kEasy, 5, "^Z", Out::kLeft},
 };
 
+void PrintTo(const Way& w, std::ostream* os) { *os << w.id; }
+
 class Level6Way : public Level6Test, public ::testing::WithParamInterface<Way> {};
 
 TEST_P(Level6Way, EndsAsItShould) {
