@@ -1,7 +1,6 @@
 // Level 6: the ways out (the lift on easy and normal, Ctrl+Z, the hard dead
 // end), the ride down, and the traps: the spike under the top door, the
 // trap row, the top door, the easy-only wall, the monster's spikes.
-#include <algorithm>
 #include <set>
 
 #include "levels/maze.h"
@@ -14,9 +13,10 @@ namespace {
 
 using testing::GameTest;
 using testing::MazeFrame;
+using testing::player_at;
 using testing::route;
+using testing::screens_with;
 using testing::Spot;
-using testing::u8;
 
 constexpr int kEasy = 1, kNormal = 2, kHard = 3;
 
@@ -53,23 +53,12 @@ class Level6Test : public GameTest {
   static MazeFrame frame(const Screen& sc) { return MazeFrame(sc, 15, 15); }
   MazeFrame frame() const { return frame(s.screen()); }
 
-  // The player's cell in a frame; fails unless exactly one cell shows him.
-  static Spot me(const MazeFrame& f) {
-    auto at = f.find("我");
-    EXPECT_EQ(at.size(), 1u);
-    return at.empty() ? Spot{-1, -1} : at[0];
-  }
-
   // Every cell that shows a spike in any frame so far.
   std::set<std::pair<int, int>> spikes_seen() const {
     std::set<std::pair<int, int>> out;
     for (const Screen& sc : s.screens())
       for (Spot p : frame(sc).find("刺")) out.insert({p.r, p.c});
     return out;
-  }
-
-  int count_with(const char* text) const {
-    return static_cast<int>(std::count_if(s.screens().begin(), s.screens().end(), [&](const Screen& sc) { return sc.has(text); }));
   }
 };
 
@@ -109,7 +98,7 @@ TEST_P(Level6Way, EndsAsItShould) {
   EXPECT_EQ(s.presses_left(), 0u) << "every key of the route was taken";
   EXPECT_EQ(s.screens()[1].has(kIntro), first) << "the intro only before the first win";
   if (w.out == Out::kLift) {
-    EXPECT_EQ(me(frame()), (Spot{13, 12})) << "the ride ends on the bottom wall";
+    EXPECT_EQ(player_at(frame()), (Spot{13, 12})) << "the ride ends on the bottom wall";
     EXPECT_EQ(s.screen().has(kAward), first);
     EXPECT_EQ(cs[1], 6);
     EXPECT_EQ(coin, first ? 10 : 0);
@@ -132,9 +121,9 @@ TEST_F(Level6Test, TheRideSinksThreeFramesASecondEachThenPays) {
   const auto& sc = s.screens();
   ASSERT_GE(sc.size(), 4u);
   const MazeFrame f1 = frame(sc[sc.size() - 3]), f2 = frame(sc[sc.size() - 2]), f3 = frame(sc.back());
-  EXPECT_EQ(me(f1), (Spot{11, 12}));
-  EXPECT_EQ(me(f2), (Spot{12, 12}));
-  EXPECT_EQ(me(f3), (Spot{13, 12}));
+  EXPECT_EQ(player_at(f1), (Spot{11, 12}));
+  EXPECT_EQ(player_at(f2), (Spot{12, 12}));
+  EXPECT_EQ(player_at(f3), (Spot{13, 12}));
 
   // Frame 1: the bottom wall closes above the lift, its door sinks to row 10.
   for (int col : {11, 12, 13}) {
@@ -187,14 +176,14 @@ TEST_F(Level6Test, TheRideSinksThreeFramesASecondEachThenPays) {
 // (On hard the monster spikes (1, 5) before the player can get there.)
 TEST_F(Level6Test, TheTopDoorIsOutOfReachOnEasyAndMovesThePlayerInTheSameTurn) {
   EXPECT_FALSE(play(kEasy, "DDDD W"));
-  EXPECT_EQ(me(frame()), (Spot{1, 5})) << "on easy W from (1, 5) is blocked";
+  EXPECT_EQ(player_at(frame()), (Spot{1, 5})) << "on easy W from (1, 5) is blocked";
 
   fresh();
   EXPECT_FALSE(play(kNormal, "DDDD W"));
-  EXPECT_EQ(me(frame()), (Spot{0, 5})) << "up into the top wall";
+  EXPECT_EQ(player_at(frame()), (Spot{0, 5})) << "up into the top wall";
   fresh();
   EXPECT_FALSE(play(kNormal, "DDDD W D"));
-  EXPECT_EQ(me(frame()), (Spot{6, 11})) << "the door's move comes in the turn that reached it";
+  EXPECT_EQ(player_at(frame()), (Spot{6, 11})) << "the door's move comes in the turn that reached it";
   EXPECT_EQ(frame().at(0, 6), "门");
 }
 
@@ -210,7 +199,7 @@ TEST_F(Level6Test, TheSpikeUnderTheTopDoorStrikesInTheNextTurn) {
   fresh();
   EXPECT_FALSE(play(kEasy, "DDDDD ."));
   f = frame();
-  EXPECT_EQ(me(f), (Spot{1, 1})) << "back at the start";
+  EXPECT_EQ(player_at(f), (Spot{1, 1})) << "back at the start";
   EXPECT_EQ(f.at(1, 6), "刺") << "the maze keeps its spike";
   EXPECT_FALSE(s.screen().has(kSpiked));
 }
@@ -230,7 +219,7 @@ TEST_F(Level6Test, TheTrapRowThrowsThePlayerBackAndWallsItselfUp) {
     for (const Screen& sc : s.screens())
       for (Spot p : frame(sc).find("我")) EXPECT_FALSE(p.r == 7 && p.c >= 5 && p.c <= 7) << p;
     MazeFrame f = frame();
-    EXPECT_EQ(me(f), (Spot{6, 6}));
+    EXPECT_EQ(player_at(f), (Spot{6, 6}));
     for (int col : {5, 6, 7}) {
       EXPECT_EQ(f.at(7, col), "墙");
       EXPECT_EQ(f.attr(7, col), 10);
@@ -239,7 +228,7 @@ TEST_F(Level6Test, TheTrapRowThrowsThePlayerBackAndWallsItselfUp) {
 
     fresh();
     EXPECT_FALSE(play(kEasy, std::string(k.keys) + " S"));
-    EXPECT_EQ(me(frame()), (Spot{6, 6})) << "the new wall holds";
+    EXPECT_EQ(player_at(frame()), (Spot{6, 6})) << "the new wall holds";
   }
 }
 
@@ -249,7 +238,7 @@ TEST_F(Level6Test, OnEasyStandingOnTheRightSideClosesTheWayDownAndOpensRow8) {
   const char* const to_6_13 = "SSS DDDDDDDD W DDDD S AA SS DD";
   EXPECT_FALSE(play(kEasy, std::string(to_6_13) + " S"));
   MazeFrame f = frame();
-  EXPECT_EQ(me(f), (Spot{6, 13})) << "S is blocked by the new wall";
+  EXPECT_EQ(player_at(f), (Spot{6, 13})) << "S is blocked by the new wall";
   EXPECT_EQ(f.at(7, 13), "墙");
   EXPECT_EQ(f.attr(7, 13), 10);
   EXPECT_EQ(f.at(8, 7), "  ");
@@ -328,7 +317,7 @@ TEST_F(Level6Test, SpikesKeepToTheMonstersCellParity) {
 // spike. Ctrl+Z still leaves.
 TEST_F(Level6Test, TheHardDeadEndIsLeftWithCtrlZ) {
   EXPECT_FALSE(play(kHard, ". . . . . . ."));
-  EXPECT_EQ(count_with(kSpiked), 4) << "every turn after the fourth is a death turn";
+  EXPECT_EQ(screens_with(s, kSpiked), 4) << "every turn after the fourth is a death turn";
   MazeFrame f = frame();
   EXPECT_EQ(f.at(1, 1), "刺");
   EXPECT_EQ(f.find("怪", 12), (std::vector<Spot>{{2, 1}})) << "death turns do not move the monster";
@@ -337,7 +326,7 @@ TEST_F(Level6Test, TheHardDeadEndIsLeftWithCtrlZ) {
   EXPECT_TRUE(play(kHard, ". . . . ^Z"));
   EXPECT_EQ(s.presses_left(), 0u);
   EXPECT_TRUE(s.screen().has(kSpiked)) << "left from the death turn's picture";
-  EXPECT_EQ(count_with(kSpiked), 1);
+  EXPECT_EQ(screens_with(s, kSpiked), 1);
 }
 
 }  // namespace

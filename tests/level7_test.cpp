@@ -1,7 +1,6 @@
 // Level 7, the boss: the ways out (the overflow win, the slap, the spikes,
 // Ctrl+Z, the refusal without the gun) and what leads there: the bullets,
 // the lit square, the misfire, the monster, the spike wall and the shots.
-#include <algorithm>
 
 #include "levels/maze.h"
 #include "shell/game.h"
@@ -13,7 +12,9 @@ namespace {
 
 using testing::GameTest;
 using testing::MazeFrame;
+using testing::player_at;
 using testing::route;
+using testing::screens_with;
 using testing::Spot;
 
 constexpr int kEasy = 1, kNormal = 2, kHard = 3;
@@ -76,16 +77,6 @@ class Level7Test : public GameTest {
   MazeFrame frame() const { return frame(s.screen()); }
   // The screen `back` clears before the last one.
   const Screen& before_last(std::size_t back = 1) const { return s.screens()[s.screens().size() - 1 - back]; }
-
-  static Spot me(const MazeFrame& f) {
-    auto at = f.find("我");
-    EXPECT_EQ(at.size(), 1u);
-    return at.empty() ? Spot{-1, -1} : at[0];
-  }
-
-  int count_with(std::string_view text) const {
-    return static_cast<int>(std::count_if(s.screens().begin(), s.screens().end(), [&](const Screen& sc) { return sc.has(text); }));
-  }
 };
 
 // --- Ways out ------------------------------------------------------------------
@@ -152,11 +143,11 @@ TEST_P(Level7Way, EndsAsItShould) {
       break;
     case Out::kSlapped:
       EXPECT_TRUE(s.screen().has(kSlapped)) << s.screen().utf8();
-      EXPECT_EQ(count_with("过关失败"), 1);
+      EXPECT_EQ(screens_with(s, "过关失败"), 1);
       break;
     case Out::kSpiked:
       EXPECT_TRUE(s.screen().has(kSpiked)) << s.screen().utf8();
-      EXPECT_EQ(count_with("过关失败"), 1);
+      EXPECT_EQ(screens_with(s, "过关失败"), 1);
       break;
     case Out::kLeft:
       EXPECT_TRUE(frame().found()) << "left from a turn's picture, without a word";
@@ -199,7 +190,7 @@ TEST_F(Level7Test, TheFirstShotOverflowsOnlyFromTheYellowBulletsExactCount) {
     ASSERT_TRUE(play(kNormal, k.keys + " ."));
     const Screen& after = before_last();
     const MazeFrame f = frame(after);
-    EXPECT_EQ(me(f), k.player);
+    EXPECT_EQ(player_at(f), k.player);
     if (k.overflow) {
       EXPECT_TRUE(after.has("剩余弹药:9223372036854775807\n"));
       EXPECT_EQ(after.attr_of(kRule2), 10) << "the count is no longer negative";
@@ -277,7 +268,7 @@ TEST_F(Level7Test, TheFlashlightsTurnEndsBeforeTheMonsterSteps) {
   // stand at (7, 3), on his other side.
   EXPECT_FALSE(play(kNormal, "SSSSSS DDD"));
   MazeFrame f = frame();
-  EXPECT_EQ(me(f), (Spot{7, 4}));
+  EXPECT_EQ(player_at(f), (Spot{7, 4}));
   EXPECT_EQ(f.find("怪", 7), (std::vector<Spot>{{7, 5}})) << "drawn over the blue bullet";
 }
 
@@ -303,7 +294,7 @@ TEST_F(Level7Test, AChordBeforeTheBossWakesMisfiresInTheNextTurn) {
     s.press({VK_CONTROL, 'D'}, k.hold_ms);
     route(s, ". .");
     EXPECT_FALSE(play(kNormal, ""));
-    EXPECT_EQ(count_with(kMisfire), k.misfires);
+    EXPECT_EQ(screens_with(s, kMisfire), k.misfires);
     EXPECT_EQ(s.presses_left(), 0u);
 
     // The chord's D moved the player before the misfire (its frame is the
@@ -313,11 +304,11 @@ TEST_F(Level7Test, AChordBeforeTheBossWakesMisfiresInTheNextTurn) {
     auto first = std::find_if(sc.begin(), sc.end(), [](const Screen& x) { return x.has(kMisfire); });
     ASSERT_NE(first, sc.end());
     const Screen& chord_frame = *(first - 1);
-    EXPECT_EQ(me(frame(chord_frame)), (Spot{4, 2}));
+    EXPECT_EQ(player_at(frame(chord_frame)), (Spot{4, 2}));
     EXPECT_EQ(first->cleared_at_ms - chord_frame.cleared_at_ms, 2000);
 
     // Blown back to the start; no shot was counted.
-    EXPECT_EQ(me(frame()), (Spot{1, 1}));
+    EXPECT_EQ(player_at(frame()), (Spot{1, 1}));
     EXPECT_TRUE(s.screen().has("剩余弹药:0\n"));
   }
 }
@@ -332,7 +323,7 @@ TEST_F(Level7Test, TheMonstersCatchBeforeTheTriggerThrowsThePlayerBack) {
   EXPECT_TRUE(caught.has(kCaught));
   EXPECT_EQ(caught.attr_of("你被怪物抓住了"), 4);
   EXPECT_EQ(s.screen().cleared_at_ms - caught.cleared_at_ms - Script::kReactMs, 2000) << "two seconds after the catch";
-  EXPECT_EQ(me(frame()), (Spot{3, 1}));
+  EXPECT_EQ(player_at(frame()), (Spot{3, 1}));
   EXPECT_TRUE(frame().find("怪").empty()) << "the monster is off to the bottom row, in the dark";
 }
 
@@ -340,14 +331,14 @@ TEST_F(Level7Test, OnHardTheMonsterStaysAfterTheTriggerAndItsCatchOnlyCostsTime)
   const std::string keys = std::string(kToYellow) + kYellowToBoss + "S";
   EXPECT_FALSE(play(kHard, keys));
   EXPECT_TRUE(before_last().has(kCaught));
-  EXPECT_EQ(me(frame()), (Spot{17, 21})) << "not thrown back once the spike wall has started";
+  EXPECT_EQ(player_at(frame()), (Spot{17, 21})) << "not thrown back once the spike wall has started";
   EXPECT_TRUE(s.screen().has(kRule3));
 
   // On normal the same walk meets nobody: the monster left when the boss
   // woke, and is never drawn again although it keeps stepping.
   fresh();
   EXPECT_FALSE(play(kNormal, keys + " ....."));
-  EXPECT_EQ(count_with(kCaught), 0);
+  EXPECT_EQ(screens_with(s, kCaught), 0);
   const auto& sc = s.screens();
   auto woke = std::find_if(sc.begin(), sc.end(), [](const Screen& x) { return x.has(kRule3); });
   ASSERT_NE(woke, sc.end());
@@ -383,7 +374,7 @@ TEST_F(Level7Test, TheSpikeWallSweepsAColumnPerTurnAndSkipsAPlayerStandingStill)
     EXPECT_NE(f.at(3, k + 1), "刺") << "one column a turn";
   }
   const MazeFrame last = frame();
-  EXPECT_EQ(me(last), (Spot{17, 5})) << "the wall has passed him";
+  EXPECT_EQ(player_at(last), (Spot{17, 5})) << "the wall has passed him";
   EXPECT_EQ(last.at(16, 5), "光");
   EXPECT_EQ(last.at(18, 5), "光");
   EXPECT_FALSE(s.screen().has("过关失败"));
@@ -409,11 +400,11 @@ TEST_F(Level7Test, TheBossCannotBeHitFromItsOwnCell) {
     fresh();
     ASSERT_TRUE(play(kNormal, std::string(kStraightToBoss) + k.keys + " ^Z"));
     const MazeFrame f = frame();
-    EXPECT_EQ(me(f), (Spot{20, 24}));
+    EXPECT_EQ(player_at(f), (Spot{20, 24}));
     EXPECT_TRUE(f.find("怪").empty()) << "the player is drawn over the boss";
     EXPECT_EQ(s.attr_of(kRule3), 10) << "not struck";
     EXPECT_TRUE(s.screen().has("剩余弹药:0\n")) << "no shot counted";
-    EXPECT_EQ(count_with("过关失败"), 0);
+    EXPECT_EQ(screens_with(s, "过关失败"), 0);
   }
 }
 
@@ -424,12 +415,13 @@ TEST_F(Level7Test, AShotReachesTwoCellsAfterTheChordsOwnStep) {
     const char* name;
     const char* keys;  // from (16, 21), where the boss wakes
     bool hit;
+    Spot then;  // where the frame after the chord shows the player
   } shots[] = {
-      {"Ctrl+S from three rows above: one step, then two rows", "SSSSSSS DDD WWWWWW ^S", true},
-      {"Ctrl+S from four rows above: three rows after the step", "SSSSSSS DDD WWWWWWW ^S", false},
-      {"Ctrl+A from three columns right: two after the step", "SSSSSSS DDDDDD WWW ^A", true},
-      {"Ctrl+A from four columns right", "SSSSSSS DDDDDDD WWW ^A", false},
-      {"Ctrl+D from (20, 21): the wall at (20, 22) stops the step", "SSSS ^D", false},
+      {"Ctrl+S from three rows above: one step, then two rows", "SSSSSSS DDD WWWWWW ^S", true, {23, 23}},
+      {"Ctrl+S from four rows above: three rows after the step", "SSSSSSS DDD WWWWWWW ^S", false, {17, 24}},
+      {"Ctrl+A from three columns right: two after the step", "SSSSSSS DDDDDD WWW ^A", true, {23, 23}},
+      {"Ctrl+A from four columns right", "SSSSSSS DDDDDDD WWW ^A", false, {20, 27}},
+      {"Ctrl+D from (20, 21): the wall at (20, 22) stops the step", "SSSS ^D", false, {20, 21}},
   };
   for (const auto& k : shots) {
     SCOPED_TRACE(k.name);
@@ -438,9 +430,7 @@ TEST_F(Level7Test, AShotReachesTwoCellsAfterTheChordsOwnStep) {
     const Screen& after = k.hit ? before_last() : s.screen();
     EXPECT_EQ(after.attr_of(kRule3), k.hit ? 12 : 10);
     EXPECT_EQ(after.has("剩余弹药:-1\n"), k.hit);
-    if (k.hit) {
-      EXPECT_EQ(me(frame(after)), (Spot{23, 23}));
-    }
+    EXPECT_EQ(player_at(frame(after)), k.then);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,5 +114,19 @@ class MazeFrame {
   int rows_, cols_;
   std::vector<std::size_t> row_at_;  // where each row of the grid begins
 };
+
+// The player's cell: the one cell that shows "我". Fails the test when no
+// cell or more than one does (the player may be drawn over, in some levels).
+inline Spot player_at(const MazeFrame& f) {
+  auto at = f.find("我");
+  EXPECT_EQ(at.size(), 1u) << "cells showing the player";
+  return at.empty() ? Spot{-1, -1} : at[0];
+}
+
+// How many of the screens so far show `text`.
+inline int screens_with(const Script& s, std::string_view text) {
+  const auto& all = s.screens();
+  return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const Screen& sc) { return sc.has(text); }));
+}
 
 }  // namespace qw::testing
