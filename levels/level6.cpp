@@ -90,14 +90,15 @@ Glyph ride_legend(std::int32_t code) {
   }
 }
 
-bool monster_roams() { return c[1] > 1; }
+// Normal and hard: the monster roams, and the top wall can be climbed.
+bool normal_or_hard() { return c[1] > 1; }
 
 // A turn's picture: the monster (normal and hard) and the spikes are drawn
 // over the player, so a spike under him shows as a spike.
 void draw(Console& h, const Grid& g, int pr, int pc, int mr, int mc) {
   for (int r = 0; r < kRows; ++r) {
     for (int col = 0; col < kCols; ++col) {
-      if (monster_roams() && r == mr && col == mc)
+      if (normal_or_hard() && r == mr && col == mc)
         maze::cell(h, kMonsterGlyph);
       else if (g.get(r, col) == kSpike)
         maze::cell(h, kSpikeGlyph);
@@ -122,7 +123,7 @@ void moves(const Grid& g, int& pr, int& pc) {
   if (key('D')) maze::step(g, pr, pc, 0, 1, across, wall);
   if (key('A')) maze::step(g, pr, pc, 0, -1, across, wall);
   if (key('S')) maze::step(g, pr, pc, 1, 0, up_down, wall_or_lift);
-  if (key('W') && !maze::step(g, pr, pc, -1, 0, up_down, wall) && monster_roams() && pr == 1 && pc == 5)
+  if (key('W') && !maze::step(g, pr, pc, -1, 0, up_down, wall) && normal_or_hard() && pr == 1 && pc == 5)
     pr = 0;
 }
 
@@ -131,7 +132,7 @@ void moves(const Grid& g, int& pr, int& pc) {
 // is the same or greater, else left. Walls do not stop it. On easy it is
 // parked at (0, 0), never drawn.
 void monster_step(int pr, int pc, int& mr, int& mc) {
-  if (!monster_roams()) {
+  if (!normal_or_hard()) {
     mr = 0, mc = 0;
     return;
   }
