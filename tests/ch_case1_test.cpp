@@ -201,7 +201,7 @@ TEST_F(ChCase1Test, LevelReturnsToTheMainMenu) {
 TEST_F(ChCase1Test, FailedLevelReturnsToTheMainMenu) {
   cs[1] = 1;
   c[2] = 1;
-  route(s, "5A ");  // level 2: A in task 1 fails at once
+  route(s, "5A.");  // level 2: A in task 1 fails at once
   ASSERT_TRUE(run([&] { ch_case1(s); })) << s.utf8();
   EXPECT_EQ(s.presses_left(), 0u);
   EXPECT_TRUE(s.screen().has("过关失败"));

@@ -56,19 +56,19 @@ struct Way {
 
 // A first attempt with stories off: progress 0, no coins.
 const Way kWays[] = {
-    {"EasyDoorWhileTheKeyIsOnTheRun", 1, kToDoor + kDoorToKey1 + kKey1ToKey2 + kKey2ToDoor + " ",
+    {"EasyDoorWhileTheKeyIsOnTheRun", 1, kToDoor + kDoorToKey1 + kKey1ToKey2 + kKey2ToDoor + ".",
      {first_won(kWinEasy, 10), 1, 10, "1a000"}},
-    {"EasyDoorWithTheCaughtKey", 1, kToDoor + kDoorToKey1 + kKey1ToKey2 + kKey2ToKey3 + kKey3ToDoor + " ",
+    {"EasyDoorWithTheCaughtKey", 1, kToDoor + kDoorToKey1 + kKey1ToKey2 + kKey2ToKey3 + kKey3ToDoor + ".",
      {failed(kFailCaught, kClosing), 0, 0, "<none>"}},
-    {"NormalShortcutBackToTheDoor", 2, kToDoor + kShortcut + " ", {first_won(kWinKick, 10), 1, 10, "1a000"}},
-    {"NormalDoorWhileTheKeyIsOnTheRun", 2, kToDoor + kThrownToKey1 + kKey1ToKey2 + kKey2ToDoor + " ",
+    {"NormalShortcutBackToTheDoor", 2, kToDoor + kShortcut + ".", {first_won(kWinKick, 10), 1, 10, "1a000"}},
+    {"NormalDoorWhileTheKeyIsOnTheRun", 2, kToDoor + kThrownToKey1 + kKey1ToKey2 + kKey2ToDoor + ".",
      {failed(kFailNoKey, kClosing), 0, 0, "<none>"}},
-    {"NormalDoorWithTheCaughtKey", 2, kToDoor + kThrownToKey1 + kKey1ToKey2 + kKey2ToKey3 + kKey3ToDoor + " ",
+    {"NormalDoorWithTheCaughtKey", 2, kToDoor + kThrownToKey1 + kKey1ToKey2 + kKey2ToKey3 + kKey3ToDoor + ".",
      {failed(kFailCaught, kClosing), 0, 0, "<none>"}},
-    {"HardShortcutBackToTheDoor", 3, kToDoor + kShortcut + " ", {first_won(kWinKick, 10), 1, 10, "1a000"}},
-    {"HardDoorWhileTheKeyIsOnTheRun", 3, kToDoor + kThrownToKey1 + kKey1ToKey2 + kKey2ToDoor + " ",
+    {"HardShortcutBackToTheDoor", 3, kToDoor + kShortcut + ".", {first_won(kWinKick, 10), 1, 10, "1a000"}},
+    {"HardDoorWhileTheKeyIsOnTheRun", 3, kToDoor + kThrownToKey1 + kKey1ToKey2 + kKey2ToDoor + ".",
      {failed(kFailNoKey, kClosing), 0, 0, "<none>"}},
-    {"HardDoorWithTheCaughtKey", 3, kToDoor + kThrownToKey1 + kKey1ToKey2 + kKey2ToKey3 + kKey3ToDoor + " ",
+    {"HardDoorWithTheCaughtKey", 3, kToDoor + kThrownToKey1 + kKey1ToKey2 + kKey2ToKey3 + kKey3ToDoor + ".",
      {failed(kFailCaught, kClosing), 0, 0, "<none>"}},
 };
 
@@ -204,7 +204,7 @@ const Entry kEntries[] = {
 class Level1Entries : public LevelTest, public ::testing::WithParamInterface<Entry> {};
 
 TEST_P(Level1Entries, IntroAndReward) {
-  expect_entry(case1, GetParam(), kToDoor + kShortcut + " ", "你重重摔落在地上",
+  expect_entry(case1, GetParam(), kToDoor + kShortcut + ".", "你重重摔落在地上",
                {{13, typed(kIntro)}, {7, "\n按任意键继续游戏\n"}});
 }
 
@@ -213,9 +213,9 @@ INSTANTIATE_TEST_SUITE_P(Entries, Level1Entries, ::testing::ValuesIn(kEntries), 
 TEST_F(Level1Test, EnteringAgainAfterAFailureStartsOver) {
   c[1] = 2;
   c[2] = 1;
-  route(s, kToDoor + kThrownToKey1 + kKey1ToKey2 + kKey2ToDoor + " ");
+  route(s, kToDoor + kThrownToKey1 + kKey1ToKey2 + kKey2ToDoor + ".");
   ASSERT_TRUE(run([&] { case1(s); }));
-  expect_end(case1, kToDoor + kShortcut + " ", {first_won(kWinKick, 10), 1, 10, "1a000"});
+  expect_end(case1, kToDoor + kShortcut + ".", {first_won(kWinKick, 10), 1, 10, "1a000"});
 }
 
 }  // namespace

@@ -53,11 +53,11 @@ const char* const kTask3 = "任务3:不要进门!";
 
 // Task 1 -> task 2, and the story's key: easy up through the look-alike wall,
 // normal and hard down column 1 through the hollow walls.
-const std::string kUp = "W ";
-const std::string kDown = "SSSSSSSS ";
+const std::string kUp = "W.";
+const std::string kDown = "SSSSSSSS.";
 // Task 2 -> task 3 at (9, 10): /tp on easy and normal, /kill on hard.
-const std::string kTp = "T ";
-const std::string kKillKeys = "(KIL)L ";
+const std::string kTp = "T.";
+const std::string kKillKeys = "(KIL)L.";
 
 // The hard win: the story and its closing line, a key, then the reward.
 Runs hard_door_win() {
@@ -74,18 +74,18 @@ void PrintTo(const Way& row, std::ostream* os) { *os << row.name; }
 
 // A first attempt with stories off: progress 1, no coins.
 const Way kWays[] = {
-    {"EasyHole", 1, kUp + kTp + "D ", {first_won(kHoleWin, 10), 2, 10, "1b000"}},
-    {"EasySpikes", 1, "A ", {failed(kSpikes, kClosing), 1, 0, "<none>"}},
-    {"EasySpring", 1, kUp + "D ", {failed(kSpring, kClosing), 1, 0, "<none>"}},
-    {"EasyBounce", 1, kUp + kTp + "S ", {failed(kBounce, kClosing), 1, 0, "<none>"}},
-    {"NormalHole", 2, kDown + kTp + "D ", {first_won(kHoleWin, 10), 2, 10, "1b000"}},
-    {"NormalSpikes", 2, "A ", {failed(kSpikes, kClosing), 1, 0, "<none>"}},
-    {"NormalSpring", 2, kDown + "D ", {failed(kSpring, kClosing), 1, 0, "<none>"}},
-    {"NormalBounce", 2, kDown + kTp + "S ", {failed(kBounce, kClosing), 1, 0, "<none>"}},
-    {"HardDoor", 3, kDown + kKillKeys + "S  ", {hard_door_win(), 2, 10, "1b000"}},
-    {"HardSpikes", 3, "A ", {failed(kSpikes, kClosing), 1, 0, "<none>"}},
-    {"HardSpring", 3, kDown + "D ", {failed(kSpring, kClosing), 1, 0, "<none>"}},
-    {"HardSpringAgainstTheWall", 3, kDown + "WD ", {failed(kSpring, kClosing), 1, 0, "<none>"}},
+    {"EasyHole", 1, kUp + kTp + "D.", {first_won(kHoleWin, 10), 2, 10, "1b000"}},
+    {"EasySpikes", 1, "A.", {failed(kSpikes, kClosing), 1, 0, "<none>"}},
+    {"EasySpring", 1, kUp + "D.", {failed(kSpring, kClosing), 1, 0, "<none>"}},
+    {"EasyBounce", 1, kUp + kTp + "S.", {failed(kBounce, kClosing), 1, 0, "<none>"}},
+    {"NormalHole", 2, kDown + kTp + "D.", {first_won(kHoleWin, 10), 2, 10, "1b000"}},
+    {"NormalSpikes", 2, "A.", {failed(kSpikes, kClosing), 1, 0, "<none>"}},
+    {"NormalSpring", 2, kDown + "D.", {failed(kSpring, kClosing), 1, 0, "<none>"}},
+    {"NormalBounce", 2, kDown + kTp + "S.", {failed(kBounce, kClosing), 1, 0, "<none>"}},
+    {"HardDoor", 3, kDown + kKillKeys + "S..", {hard_door_win(), 2, 10, "1b000"}},
+    {"HardSpikes", 3, "A.", {failed(kSpikes, kClosing), 1, 0, "<none>"}},
+    {"HardSpring", 3, kDown + "D.", {failed(kSpring, kClosing), 1, 0, "<none>"}},
+    {"HardSpringAgainstTheWall", 3, kDown + "WD.", {failed(kSpring, kClosing), 1, 0, "<none>"}},
 };
 
 class Level2Ways : public LevelTest, public ::testing::WithParamInterface<Way> {};
@@ -122,15 +122,15 @@ struct Turn {
 void PrintTo(const Turn& row, std::ostream* os) { *os << row.name; }
 
 const Turn kTurns[] = {
-    {"NormalPaintedWallAbove", 2, "W ", kTask1, {1, 1}, {kPaintedWall}},
+    {"NormalPaintedWallAbove", 2, "W.", kTask1, {1, 1}, {kPaintedWall}},
     {"EasyLookalikeWallAbove", 1, kUp, kTask2, {9, 1}, {kLookalikeAbove}},
     {"EasyTheWayBackIsWalledUp", 1, kUp + "W", kTask2, {9, 1}, {kLookalikeAbove}},
     {"EasyColumn1IsWalled", 1, "S", kTask1, {1, 1}, {}},
     {"NormalHollowWalls", 2, kDown, kTask2, {9, 1}, {kHollowWalls}},
-    {"Task2AHurtsWithoutMoving", 2, kDown + "A ", kTask2, {9, 1}, {kHollowWalls, kWallHurts}},
-    {"Task2SAgainstAWallHurts", 2, kDown + "S ", kTask2, {9, 1}, {kHollowWalls, kWallHurts}},
+    {"Task2AHurtsWithoutMoving", 2, kDown + "A.", kTask2, {9, 1}, {kHollowWalls, kWallHurts}},
+    {"Task2SAgainstAWallHurts", 2, kDown + "S.", kTask2, {9, 1}, {kHollowWalls, kWallHurts}},
     {"Task2SOntoFloorDoesNothing", 2, kDown + "WWWWWWWWS", kTask2, {1, 1}, {kHollowWalls}},
-    {"Task2WAtTheStartIsStillPainted", 2, kDown + "WWWWWWWWW ", kTask2, {1, 1}, {kHollowWalls, kPaintedWall}},
+    {"Task2WAtTheStartIsStillPainted", 2, kDown + "WWWWWWWWW.", kTask2, {1, 1}, {kHollowWalls, kPaintedWall}},
     {"NormalTp", 2, kDown + kTp, kTask3, {9, 10}, {kHollowWalls, kTeleport}},
     {"NormalTpIntoAWall", 2, kDown + "W" + kTp, kTask3, {8, 10}, {kHollowWalls, kTeleport}},
     {"NormalOutOfTheWallAgain", 2, kDown + "W" + kTp + "W", kTask3, {7, 10}, {kHollowWalls, kTeleport}},
@@ -210,17 +210,17 @@ TEST_F(Level2Test, HardKillCounters) {
     std::string keys;
     bool opens;
   } cases[] = {
-      {kDown + "KILL ", true},
-      {kDown + "LKLI ", true},
-      {kDown + "(KIL)L ", true},
-      {kDown + "(KL)(IL) ", true},
-      {kDown + kTp + "KILL ", true},  // the refused /tp changes nothing
+      {kDown + "KILL.", true},
+      {kDown + "LKLI.", true},
+      {kDown + "(KIL)L.", true},
+      {kDown + "(KL)(IL).", true},
+      {kDown + kTp + "KILL.", true},  // the refused /tp changes nothing
       {kDown + "KKILL", false},
       {kDown + "LLLKI", false},
       {"K" + kDown + "ILL", false},   // the K of task 1 does not count
-      {"K" + kDown + "ILLK ", true},
-      {"SSSSSSS(SK) ILL", false},     // the turn task 2 begins in counts nothing
-      {"SSSSSSS(SK) ILLK ", true},
+      {"K" + kDown + "ILLK.", true},
+      {"SSSSSSS(SK).ILL", false},     // the turn task 2 begins in counts nothing
+      {"SSSSSSS(SK).ILLK.", true},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.keys);
@@ -254,7 +254,7 @@ TEST_F(Level2Test, CtrlZLeavesAtAnyTurn) {
 TEST_F(Level2Test, AKeyThatEndsTheLevelGoesBeforeCtrlZ) {
   c[2] = 1;
   cs[1] = 1;
-  route(s, kDown + "(D^Z) ");
+  route(s, kDown + "(D^Z).");
   ASSERT_TRUE(run([&] { case2(s); })) << s.utf8();
   EXPECT_EQ(s.presses_left(), 0u);
   // The spring's screen: one byte of its story, then the closing line.
@@ -273,7 +273,7 @@ class Level2Entries : public LevelTest, public ::testing::WithParamInterface<Ent
 
 TEST_P(Level2Entries, IntroAndReward) {
   c[1] = 1;
-  expect_entry(case2, GetParam(), kUp + kTp + "D ", "你的头上出现了一个提示",
+  expect_entry(case2, GetParam(), kUp + kTp + "D.", "你的头上出现了一个提示",
                {{13, typed(kIntro)}, {7, "\n\n按任意键继续游戏\n"}});
 }
 
@@ -284,7 +284,7 @@ TEST_F(Level2Test, HardReplayWaitsTwiceAndPaysNothing) {
   c[2] = 1;
   cs[1] = 2;
   coin = 30;
-  expect_end(case2, kDown + kKillKeys + "S  ",
+  expect_end(case2, kDown + kKillKeys + "S..",
              {{{13, typed(kDoorWin)}, {7, "\n\n通关成功,按任意键回到首页\n"}}, 2, 30, "<none>"});
 }
 

@@ -55,7 +55,7 @@ Draws draws(unsigned seed) {
 }
 
 // Routes. In a route "#" stands for N2 presses of D and "%" for N2 - 1.
-const std::string kEasyToCandy = "SS ";                        // and the candy's story
+const std::string kEasyToCandy = "SS.";                        // and the candy's story
 const std::string kCandyToStone = "SDDSSDSDDSSAAAASA";         // (3, 1) -> (10, 1), around (8, 4)
 const std::string kCandyToPoison = "SDDSSDSS";                 // (3, 1) -> (8, 4)
 const std::string kEasyToFlowers = "DDSSSSDDDSDDDD";           // (1, 1) -> (6, 10) through (2, 3)
@@ -95,24 +95,24 @@ const Runs kWrong = failed(kWrongCode, kFailClosing);
 
 // A first attempt with stories off: progress 2, no coins.
 const Way kWays[] = {
-    {"EasyStone137", 1, kEasyToCandy + kCandyToStone + " ", "137", {kWon, 3, 10, "1c000"}},
-    {"EasyStone731", 1, kEasyToCandy + kCandyToStone + " ", "731", {kWon, 3, 10, "1c000"}},
-    {"EasyStoneWrongCode", 1, kEasyToCandy + kCandyToStone + " ", "123", {kWrong, 2, 0, "<none>"}},
-    {"EasyStoneLetters", 1, kEasyToCandy + kCandyToStone + " ", "abc", {kWrong, 2, 0, "<none>"}},
-    {"EasyStoneEmptyLine", 1, kEasyToCandy + kCandyToStone + " ", "", {kWrong, 2, 0, "<none>"}},
-    {"EasyPoisonAfterTheCandy", 1, kEasyToCandy + kCandyToPoison + " ", std::nullopt,
+    {"EasyStone137", 1, kEasyToCandy + kCandyToStone + ".", "137", {kWon, 3, 10, "1c000"}},
+    {"EasyStone731", 1, kEasyToCandy + kCandyToStone + ".", "731", {kWon, 3, 10, "1c000"}},
+    {"EasyStoneWrongCode", 1, kEasyToCandy + kCandyToStone + ".", "123", {kWrong, 2, 0, "<none>"}},
+    {"EasyStoneLetters", 1, kEasyToCandy + kCandyToStone + ".", "abc", {kWrong, 2, 0, "<none>"}},
+    {"EasyStoneEmptyLine", 1, kEasyToCandy + kCandyToStone + ".", "", {kWrong, 2, 0, "<none>"}},
+    {"EasyPoisonAfterTheCandy", 1, kEasyToCandy + kCandyToPoison + ".", std::nullopt,
      {failed(kPoison, kFailClosing), 2, 0, "<none>"}},
-    {"EasyDoor", 1, kEasyToFlowers + kFlowersToDoor + " ", std::nullopt, {failed(kDoor, kFailClosing), 2, 0, "<none>"}},
-    {"NormalMonster137", 2, kOpen + kOpenedToExit + " ", "137", {kWon, 3, 10, "1c000"}},
-    {"NormalMonster713", 2, kOpen + kOpenedToExit + " ", "713", {kWon, 3, 10, "1c000"}},
-    {"NormalMonsterWrongCode", 2, kOpen + kOpenedToExit + " ", "777", {kWrong, 2, 0, "<none>"}},
-    {"NormalPoison", 2, "SS ", std::nullopt, {failed(kPoison, kFailClosing), 2, 0, "<none>"}},
-    {"NormalDoor", 2, kOpen + kOpenedToFlowers + kFlowersToDoor + " ", std::nullopt, {failed(kDoor, kFailClosing), 2, 0, "<none>"}},
-    {"HardMonsterHardCode", 3, kOpenHard + kOpenedToExit + " ", "=", {kWon, 3, 10, "1c000"}},
-    {"HardMonster137", 3, kOpenHard + kOpenedToExit + " ", "137", {kWrong, 2, 0, "<none>"}},
-    {"HardMonsterLetters", 3, kOpenHard + kOpenedToExit + " ", "x", {kWrong, 2, 0, "<none>"}},
-    {"HardPoison", 3, "SS ", std::nullopt, {failed(kPoison, kFailClosing), 2, 0, "<none>"}},
-    {"HardDoor", 3, kOpenHard + kOpenedToFlowers + kFlowersToDoor + " ", std::nullopt, {failed(kDoor, kFailClosing), 2, 0, "<none>"}},
+    {"EasyDoor", 1, kEasyToFlowers + kFlowersToDoor + ".", std::nullopt, {failed(kDoor, kFailClosing), 2, 0, "<none>"}},
+    {"NormalMonster137", 2, kOpen + kOpenedToExit + ".", "137", {kWon, 3, 10, "1c000"}},
+    {"NormalMonster713", 2, kOpen + kOpenedToExit + ".", "713", {kWon, 3, 10, "1c000"}},
+    {"NormalMonsterWrongCode", 2, kOpen + kOpenedToExit + ".", "777", {kWrong, 2, 0, "<none>"}},
+    {"NormalPoison", 2, "SS.", std::nullopt, {failed(kPoison, kFailClosing), 2, 0, "<none>"}},
+    {"NormalDoor", 2, kOpen + kOpenedToFlowers + kFlowersToDoor + ".", std::nullopt, {failed(kDoor, kFailClosing), 2, 0, "<none>"}},
+    {"HardMonsterHardCode", 3, kOpenHard + kOpenedToExit + ".", "=", {kWon, 3, 10, "1c000"}},
+    {"HardMonster137", 3, kOpenHard + kOpenedToExit + ".", "137", {kWrong, 2, 0, "<none>"}},
+    {"HardMonsterLetters", 3, kOpenHard + kOpenedToExit + ".", "x", {kWrong, 2, 0, "<none>"}},
+    {"HardPoison", 3, "SS.", std::nullopt, {failed(kPoison, kFailClosing), 2, 0, "<none>"}},
+    {"HardDoor", 3, kOpenHard + kOpenedToFlowers + kFlowersToDoor + ".", std::nullopt, {failed(kDoor, kFailClosing), 2, 0, "<none>"}},
 };
 
 class Level3Ways : public LevelTest, public ::testing::WithParamInterface<Way> {};
@@ -222,7 +222,7 @@ TEST_F(Level3Test, HardCodeIsOneThenTheCountThenTheFlowers) {
     c[1] = 3;
     c[2] = 1;
     cs[1] = 2;
-    route(f.s, "DDDDDD" + kOpenedToExit + " ");
+    route(f.s, "DDDDDD" + kOpenedToExit + ".");
     f.s.line(code);
     qw::srand(seed);
     ASSERT_TRUE(run([&] { case3(f.s); })) << f.s.utf8();
@@ -247,7 +247,7 @@ TEST_F(Level3Test, CodeLine) {
     c[1] = 2;
     c[2] = 1;
     cs[1] = 2;
-    route(f.s, kOpen + kOpenedToExit + " ");
+    route(f.s, kOpen + kOpenedToExit + ".");
     f.s.line(k.line).line("next");
     ASSERT_TRUE(run([&] { case3(f.s); })) << f.s.utf8();
     EXPECT_EQ(show(f.s.screen()), show(k.right ? kWon : kWrong));
@@ -277,7 +277,7 @@ TEST_F(Level3Test, CursorShowsWhileTheCodeIsTyped) {
   cs[1] = 2;
   CursorLog t;
   install(&t);
-  route(t, kEasyToCandy + kCandyToStone + " ");
+  route(t, kEasyToCandy + kCandyToStone + ".");
   t.line("137");
   ASSERT_TRUE(run([&] { case3(t); }));
   EXPECT_EQ(t.log, (std::vector<std::string>{"shown", "read", "hidden"}));
@@ -308,7 +308,7 @@ class Level3Entries : public LevelTest, public ::testing::WithParamInterface<Ent
 TEST_P(Level3Entries, IntroAndReward) {
   c[1] = 1;
   s.line("137");
-  expect_entry(case3, GetParam(), kEasyToCandy + kCandyToStone + " ", "密码游戏,都玩过吧?",
+  expect_entry(case3, GetParam(), kEasyToCandy + kCandyToStone + ".", "密码游戏,都玩过吧?",
                {{13, typed(kIntro)}, {7, "\n"}});
 }
 

@@ -10,41 +10,9 @@
 #include <vector>
 
 #include "platform/scripted.h"
+#include "support/maze_test.h"
 
 namespace qw::testing {
-
-// Queues a route of key presses, one turn each:
-//   a letter     that key alone ("DDS" is three turns);
-//   (DS)         keys held together in one turn;
-//   ^S           Ctrl plus the letter;
-//   .            a key the maze levels do not read (X): the turn passes;
-//   blanks       ignored, to group a route into readable pieces.
-inline Script& route(Script& s, std::string_view keys) {
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    const char k = keys[i];
-    if (k == ' ') continue;
-    if (k == '.') {
-      s.press('X');
-    } else if (k == '^' && i + 1 < keys.size()) {
-      s.ctrl(static_cast<unsigned char>(keys[++i]));
-    } else if (k == '(') {
-      const std::size_t end = keys.find(')', i);
-      std::vector<int> held;
-      for (std::size_t j = i + 1; j < end && j < keys.size(); ++j) held.push_back(static_cast<unsigned char>(keys[j]));
-      // press() takes a braced list; a chord is two or three keys at most.
-      if (held.size() == 2)
-        s.press({held[0], held[1]});
-      else if (held.size() == 3)
-        s.press({held[0], held[1], held[2]});
-      else
-        ADD_FAILURE() << "a chord of " << held.size() << " keys in route " << keys;
-      i = end;
-    } else {
-      s.press(static_cast<unsigned char>(k));
-    }
-  }
-  return s;
-}
 
 struct Spot {
   int r, c;

@@ -13,6 +13,7 @@ void route(Script& s, std::string_view keys) {
   bool together = false;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const char ch = keys[i];
+    if (ch == ' ') continue;  // groups a route into readable pieces
     if (ch == '(') {
       together = true;
       continue;
@@ -20,6 +21,8 @@ void route(Script& s, std::string_view keys) {
     if (ch == '^' && i + 1 < keys.size()) {
       held.push_back(VK_CONTROL);
       held.push_back(static_cast<unsigned char>(keys[++i]));
+    } else if (ch == '.') {
+      held.push_back('X');  // a key no level reads: the turn passes
     } else if (ch != ')') {
       held.push_back(static_cast<unsigned char>(ch));
     } else {
@@ -161,7 +164,7 @@ void LevelTest::expect_entry(Level level, const Entry& e, std::string_view keys,
   cs[1] = e.progress;
   c[2] = e.stories;
   coin = e.coins;
-  expect_end(level, (e.intro ? " " : "") + std::string(keys), e.after);
+  expect_end(level, (e.intro ? "." : "") + std::string(keys), e.after);
   const Screen* shown = s.last_with(needle);
   if (e.intro) {
     ASSERT_NE(shown, nullptr) << s.utf8();

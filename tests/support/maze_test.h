@@ -17,9 +17,10 @@
 namespace qw::testing {
 
 // Presses a route, one press per character: letters and digits are their
-// keys, a blank is the space bar (the "any key" of a story or an end
-// screen), "^Z" is Ctrl+Z, and "(...)" holds the keys inside together, as in
-// "(DS)" or "(A^Z)" (up to four keys).
+// keys, "." a key no level reads (X: the "any key" of a story or an end
+// screen, or a turn that passes), "^Z" is Ctrl+Z, and "(...)" holds the keys
+// inside together, as in "(DS)" or "(A^Z)" (up to four keys). Blanks only
+// group a route into readable pieces.
 void route(Script& s, std::string_view keys);
 
 // A story as the typewriter writes it: blanks become line breaks and the
