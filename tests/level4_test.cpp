@@ -360,6 +360,16 @@ TEST_F(Level4Test, TheRoomAsDrawn) {
   EXPECT_EQ(s.attr(), 8) << "no colorclear after the room: the spikes' colour stays";
 }
 
+TEST_F(Level4Test, DStopsAtColumnThirteen) {
+  c[1] = kEasy;
+  ASSERT_TRUE(survive("113DDDDDD"));
+  View v;
+  ASSERT_TRUE(read_view(s.screen(), v));
+  EXPECT_TRUE(v.player_at(7, 13)) << s.screen().utf8();
+  // The television's cell is walked over like any other and stays.
+  EXPECT_EQ(v.room[7], "#D.........T.@#");
+}
+
 TEST_F(Level4Test, SpikesCoverThePlayer) {
   // Hard, in column 11 when the spikes arrive: the winning turn's room shows
   // row 7 as spikes, and no player.
