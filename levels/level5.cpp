@@ -29,8 +29,9 @@ enum : std::int32_t {
   kLight = 7,      // "光", the light of a shot
 };
 
-// Rows 0 to 9; each digit is the code of one cell, columns 0 to 29.
-//                                          column: 012345678901234567890123456789
+// Rows 0 to 9 from the top; each digit is the code of one cell, and the
+// header gives the last digit of each column's number.
+//   012345678901234567890123456789
 constexpr Map kMap = digits({
     "111111111111111111111111111111",  // 0
     "100000000001000000101111010121",  // 1   the door at (1, 28)
@@ -48,6 +49,7 @@ constexpr int kStartRow = 1, kStartCol = 1;
 constexpr int kMonsterRow = 8, kMonsterCol = 10;
 constexpr int kWakeCol = 10, kWakeRow = 5;  // column 10 from row 5 down wakes it
 constexpr int kKeyRow = 1, kKeyCol = 10;    // where the flashlight puts the key
+constexpr int kFlashlightRow = 8, kFlashlightCol = 1;
 constexpr int kHardKeyRow = 5, kHardKeyCol = 10;
 constexpr int kDoorWallRow = 2, kDoorWallCol = 28;
 constexpr maze::Bounds kBounds{1, 9, 1, 29};
@@ -144,8 +146,8 @@ void play(Console& h, const Map& map) {
   cls();
   Grid g(map.cell);
   if (level == 3) {
-    g.set(8, 1, kFloor);                     // no flashlight
-    g.set(kHardKeyRow, kHardKeyCol, kKey);   // the key among the cells that wake the monster
+    g.set(kFlashlightRow, kFlashlightCol, kFloor);  // no flashlight
+    g.set(kHardKeyRow, kHardKeyCol, kKey);          // the key among the cells that wake the monster
   }
   int pr = kStartRow, pc = kStartCol;
   int mr = kMonsterRow, mc = kMonsterCol;

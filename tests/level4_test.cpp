@@ -6,6 +6,7 @@
 
 #include "shell/game.h"
 #include "support/game_test.h"
+#include "support/maze_view.h"
 #include "support/route.h"
 
 namespace qw {
@@ -30,61 +31,25 @@ const std::string kWallsStopped = "慢慢靠近的墙壁似乎停下了......";
 const std::string kMogePlaced = "听了墨哥的离谱发言,你十分生气,1+1=2才对!你掏出手机打算投诉";
 const std::string kMogeMet = "你掏出手机,却发现电视里的墨哥凭空出现了!";
 
-// One turn's picture read back from the screen: the status lines and the
-// room, one letter per cell: # wall, D door, T television, M 墨, @ the
-// player, ^ spikes, . floor, ? anything else.
-struct View {
-  std::vector<std::string> status;
-  std::vector<std::string> room;
+// The room, one letter per cell: # wall, D door, T television, M 墨, @ the
+// player, ^ spikes, . floor.
+const testing::Legend kLegend = {{"墙", '#'}, {"门", 'D'}, {"电", 'T'}, {"墨", 'M'},
+                                 {"我", '@'}, {"刺", '^'}, {"  ", '.'}};
+using View = testing::MazeView;
 
-  // The lowest spike row of the top wall (-1 when there is none).
-  int top() const {
-    int r = 0;
-    while (r < static_cast<int>(room.size()) && room[r] == std::string(15, '^')) ++r;
-    return r - 1;
-  }
-  bool player_at(int r, int c) const { return room[r][c] == '@'; }
-  bool shows_player() const {
-    for (const auto& row : room)
-      if (row.find('@') != std::string::npos) return true;
-    return false;
-  }
-};
-
-// The room of a screen, or nothing when the screen draws no room.
 bool read_view(const Screen& screen, View& v) {
-  std::vector<std::string> lines = screen.lines();
-  if (lines.size() < 16 || !lines.back().empty()) return false;
-  const std::size_t first = lines.size() - 16;
-  v = View{};
-  for (std::size_t i = 0; i < first; ++i) v.status.push_back(lines[i]);
-  for (std::size_t i = first; i + 1 < lines.size(); ++i) {
-    if (lines[i].size() != 30) return false;
-    std::string row;
-    for (std::size_t x = 0; x < 30; x += 2) {
-      const std::string cell = lines[i].substr(x, 2);
-      row += cell == "墙"   ? '#'
-             : cell == "门" ? 'D'
-             : cell == "电" ? 'T'
-             : cell == "墨" ? 'M'
-             : cell == "我" ? '@'
-             : cell == "刺" ? '^'
-             : cell == "  " ? '.'
-                            : '?';
-    }
-    v.room.push_back(row);
-  }
-  return true;
+  auto m = testing::read_maze(screen, 15, 15, kLegend);
+  if (m) v = *m;
+  return m.has_value();
 }
+std::vector<View> turns(const Script& s) { return testing::mazes(s, 15, 15, kLegend); }
 
-// Every turn drawn, in order.
-std::vector<View> turns(const Script& s) {
-  std::vector<View> out;
-  for (const Screen& screen : s.screens()) {
-    View v;
-    if (read_view(screen, v)) out.push_back(v);
-  }
-  return out;
+bool spikes(const std::string& row) { return row == std::string(15, '^'); }
+// The lowest spike row of the top wall (-1 when there is none).
+int top(const View& v) {
+  int r = 0;
+  while (r < 15 && spikes(v.rows[r])) ++r;
+  return r - 1;
 }
 
 class Level4Test : public GameTest {
@@ -247,9 +212,9 @@ TEST_F(Level4Test, SpikesCloseEveryTurnUntilTheDigitsAreTyped) {
     ASSERT_FALSE(run([&] { case4(t); })) << "still playing\n" << t.utf8();
     View v;
     ASSERT_TRUE(read_view(t.screen(), v)) << t.screen().utf8();
-    EXPECT_EQ(v.top(), k.top) << t.screen().utf8();
+    EXPECT_EQ(top(v), k.top) << t.screen().utf8();
     // The walls stand symmetrically: as many spike rows below as above.
-    for (int r = 0; r < 15; ++r) EXPECT_EQ(v.room[r] == std::string(15, '^'), r <= k.top || r >= 14 - k.top) << r;
+    for (int r = 0; r < 15; ++r) EXPECT_EQ(spikes(v.rows[r]), r <= k.top || r >= 14 - k.top) << r;
     EXPECT_EQ(v.status[0] == kWallsStopped, k.stopped_line) << u8(v.status[0]);
   }
   install(&s);
@@ -303,9 +268,9 @@ TEST_F(Level4Test, MogeAppearsBesideTheTelevisionOnceCalled) {
   ASSERT_TRUE(survive("DDE2"));
   std::vector<View> v = turns(s);
   ASSERT_EQ(v.size(), 5u);
-  EXPECT_EQ(v[3].room[7].substr(9, 3), "..@") << "no 墨 before 2";
-  EXPECT_EQ(v[4].room[7].substr(9, 3), ".M@");
-  EXPECT_EQ(s.attr_of("墨我"), 2);
+  EXPECT_EQ(v[3].rows[7].substr(9, 3), "..@") << "no 墨 before 2";
+  EXPECT_EQ(v[4].rows[7].substr(9, 3), ".M@");
+  EXPECT_EQ(v[4].attr[7][10], 2);
 }
 
 TEST_F(Level4Test, AchievementLineOnlyWhileItWasLocked) {
@@ -350,13 +315,13 @@ TEST_F(Level4Test, TheRoomAsDrawn) {
       "#.............#", "#.............#", "#D.......@.T..#", "#.............#", "#.............#",
       "#.............#", "#.............#", "#.............#", "#.............#", "^^^^^^^^^^^^^^^",
   };
-  EXPECT_EQ(v.room, room);
+  EXPECT_EQ(v.rows, room);
   EXPECT_EQ(v.status, std::vector<std::string>{""});
-  EXPECT_EQ(s.attr_of("墙"), 13) << "this level's walls are pink";
-  EXPECT_EQ(s.attr_of("门"), 9);
-  EXPECT_EQ(s.attr_of("电"), 10);
-  EXPECT_EQ(s.attr_of("刺"), 8);
-  EXPECT_EQ(s.attr_of("我"), 7);
+  EXPECT_EQ(v.attr[1][0], 13) << "this level's walls are pink";
+  EXPECT_EQ(v.attr[7][1], 9) << "the door";
+  EXPECT_EQ(v.attr[7][11], 10) << "the television";
+  EXPECT_EQ(v.attr[0][0], 8) << "the spikes";
+  EXPECT_EQ(v.attr[7][9], 7) << "the player";
   EXPECT_EQ(s.attr(), 8) << "no colorclear after the room: the spikes' colour stays";
 }
 
@@ -365,9 +330,9 @@ TEST_F(Level4Test, DStopsAtColumnThirteen) {
   ASSERT_TRUE(survive("113DDDDDD"));
   View v;
   ASSERT_TRUE(read_view(s.screen(), v));
-  EXPECT_TRUE(v.player_at(7, 13)) << s.screen().utf8();
+  EXPECT_EQ(v.find('@'), (std::pair{7, 13})) << s.screen().utf8();
   // The television's cell is walked over like any other and stays.
-  EXPECT_EQ(v.room[7], "#D.........T.@#");
+  EXPECT_EQ(v.rows[7], "#D.........T.@#");
 }
 
 TEST_F(Level4Test, SpikesCoverThePlayer) {
@@ -377,9 +342,9 @@ TEST_F(Level4Test, SpikesCoverThePlayer) {
   ASSERT_TRUE(play("DD....."));
   std::vector<View> v = turns(s);
   ASSERT_EQ(v.size(), 8u);
-  EXPECT_EQ(v.back().room[7], std::string(15, '^'));
-  EXPECT_FALSE(v.back().shows_player());
-  EXPECT_TRUE(v[6].player_at(7, 11));
+  EXPECT_TRUE(spikes(v.back().rows[7]));
+  EXPECT_EQ(v.back().count('@'), 0);
+  EXPECT_EQ(v[6].find('@'), (std::pair{7, 11}));
 }
 
 }  // namespace

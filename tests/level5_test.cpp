@@ -9,6 +9,7 @@
 
 #include "shell/game.h"
 #include "support/game_test.h"
+#include "support/maze_view.h"
 #include "support/route.h"
 
 namespace qw {
@@ -50,88 +51,29 @@ const std::string kHasFlashlight = "你拾取了道具:手电筒x1,你可以看�
 const std::string kHasKey = "你拾取了道具:钥匙x1";
 const std::string kGunHint = "看来你也不是第一次玩了,既然你已经买下了枪械,就快去和怪物决一死战吧!";
 
-// One turn's picture read back from the screen: the lines above the maze and
-// the maze, one letter per cell: # wall, D door, F flashlight, K key,
-// M monster, * light, @ the player, ? dark, . floor; and each cell's colour.
-struct View {
-  std::vector<std::string> status;
-  std::vector<std::string> maze;
-  std::vector<std::vector<int>> attr;
+// The maze, one letter per cell: # wall, D door, F flashlight, K key,
+// M monster, * light, @ the player, ? dark, . floor.
+const testing::Legend kLegend = {{"墙", '#'}, {"门", 'D'}, {"电", 'F'}, {"钥", 'K'}, {"怪", 'M'},
+                                 {"光", '*'}, {"我", '@'}, {"??", '?'}, {"  ", '.'}};
+using View = testing::MazeView;
 
-  char at(int r, int c) const { return maze[r][c]; }
-  std::pair<int, int> find(char ch) const {
-    for (int r = 0; r < 10; ++r)
-      for (int c = 0; c < 30; ++c)
-        if (maze[r][c] == ch) return {r, c};
-    return {-1, -1};
-  }
-  int count(char ch) const {
-    int n = 0;
-    for (const auto& row : maze)
-      for (char x : row) n += x == ch;
-    return n;
-  }
-  // Whether exactly the cells of the square reaching `half` from the
-  // player (cut to the grid) are lit.
-  bool lit_square(int half) const {
-    auto [pr, pc] = find('@');
-    for (int r = 0; r < 10; ++r)
-      for (int c = 0; c < 30; ++c) {
-        bool inside = r >= pr - half && r <= pr + half && c >= pc - half && c <= pc + half;
-        if ((maze[r][c] != '?') != inside) return false;
-      }
-    return true;
-  }
-};
-
-// The maze of a screen; false when the screen draws none (the intro, the
-// endings).
 bool read_view(const Screen& screen, View& v) {
-  std::vector<int> attr_of_byte;
-  for (const Piece& p : screen.pieces) attr_of_byte.insert(attr_of_byte.end(), p.text.size(), p.attr);
-  std::vector<std::string> lines = screen.lines();
-  if (lines.size() < 11 || !lines.back().empty()) return false;
-  const std::size_t first = lines.size() - 11;
-  v = View{};
-  std::size_t offset = 0;
-  for (std::size_t i = 0; i < first; ++i) {
-    v.status.push_back(lines[i]);
-    offset += lines[i].size() + 1;
-  }
-  for (std::size_t i = first; i + 1 < lines.size(); ++i) {
-    if (lines[i].size() != 60) return false;
-    std::string row;
-    std::vector<int> attrs;
-    for (std::size_t x = 0; x < 60; x += 2) {
-      const std::string cell = lines[i].substr(x, 2);
-      const char letter = cell == "墙"   ? '#'
-                          : cell == "门" ? 'D'
-                          : cell == "电" ? 'F'
-                          : cell == "钥" ? 'K'
-                          : cell == "怪" ? 'M'
-                          : cell == "光" ? '*'
-                          : cell == "我" ? '@'
-                          : cell == "??" ? '?'
-                          : cell == "  " ? '.'
-                                         : 0;
-      if (letter == 0) return false;
-      row += letter;
-      attrs.push_back(attr_of_byte[offset + x]);
-    }
-    v.maze.push_back(row);
-    v.attr.push_back(attrs);
-    offset += lines[i].size() + 1;
-  }
-  return true;
+  auto m = testing::read_maze(screen, 10, 30, kLegend);
+  if (m) v = *m;
+  return m.has_value();
 }
+std::vector<View> turns(const Script& s) { return testing::mazes(s, 10, 30, kLegend); }
 
-std::vector<View> turns(const Script& s) {
-  std::vector<View> out;
-  for (const Screen& screen : s.screens()) {
-    View v;
-    if (read_view(screen, v)) out.push_back(v);
-  }
-  return out;
+// Whether exactly the cells of the square reaching `half` from the player
+// (cut to the grid) are lit.
+bool lit_square(const View& v, int half) {
+  auto [pr, pc] = v.find('@');
+  for (int r = 0; r < 10; ++r)
+    for (int c = 0; c < 30; ++c) {
+      bool inside = r >= pr - half && r <= pr + half && c >= pc - half && c <= pc + half;
+      if ((v.at(r, c) != '?') != inside) return false;
+    }
+  return true;
 }
 
 class Level5Test : public GameTest {
@@ -242,10 +184,10 @@ TEST_F(Level5Test, TheFirstTurnShowsThreeByThreeAroundTheStart) {
   std::vector<View> v = survive("");
   ASSERT_EQ(v.size(), 1u);
   EXPECT_TRUE(v[0].status.empty()) << "nothing above the maze yet";
-  EXPECT_TRUE(v[0].lit_square(1));
-  EXPECT_EQ(v[0].maze[0].substr(0, 3), "###");
-  EXPECT_EQ(v[0].maze[1].substr(0, 3), "#@.");
-  EXPECT_EQ(v[0].maze[2].substr(0, 3), "#.#");
+  EXPECT_TRUE(lit_square(v[0], 1));
+  EXPECT_EQ(v[0].rows[0].substr(0, 3), "###");
+  EXPECT_EQ(v[0].rows[1].substr(0, 3), "#@.");
+  EXPECT_EQ(v[0].rows[2].substr(0, 3), "#.#");
   EXPECT_EQ(v[0].attr[5][5], 8) << "the dark";
   EXPECT_EQ(v[0].attr[0][0], 10) << "a wall";
   EXPECT_EQ(v[0].attr[1][1], 7) << "the player";
@@ -279,7 +221,7 @@ TEST_F(Level5Test, TheLitSquareGrowsWithTheFlashlightAndTheChase) {
     ASSERT_FALSE(run([&] { case5(t); })) << t.utf8();
     View v;
     ASSERT_TRUE(read_view(t.screen(), v)) << t.screen().utf8();
-    EXPECT_TRUE(v.lit_square(k.half)) << t.screen().utf8();
+    EXPECT_TRUE(lit_square(v, k.half)) << t.screen().utf8();
     if (k.status == nullptr) {
       EXPECT_TRUE(v.status.empty()) << t.screen().utf8();
     } else {
@@ -328,7 +270,7 @@ TEST_F(Level5Test, OnHardTheKeyOpensNothing) {
   std::vector<View> v = survive(kHardDoorRoute.substr(0, 36));
   EXPECT_EQ(v.back().find('@'), (std::pair{2, 24}));
   EXPECT_EQ(v.back().find('M'), (std::pair{2, 26}));
-  EXPECT_EQ(v.back().maze[2].substr(26, 4), "M###");
+  EXPECT_EQ(v.back().rows[2].substr(26, 4), "M###");
 }
 
 TEST_F(Level5Test, NormalWallsUpEightTwoFromEightThree) {
@@ -359,11 +301,11 @@ TEST_F(Level5Test, HardKeyWakesTheMonsterInTheSameTurn) {
   const View& before = v[kWake.size() - 1];  // on (4, 10), the key below
   EXPECT_EQ(before.at(5, 10), 'K');
   EXPECT_TRUE(before.status.empty());
-  EXPECT_TRUE(before.lit_square(1));
+  EXPECT_TRUE(lit_square(before, 1));
   const View& woken = v[kWake.size()];  // the turn after taking the key
   ASSERT_EQ(woken.status.size(), 1u) << "the monster's line, not the key's";
   EXPECT_EQ(woken.status[0], kChased);
-  EXPECT_TRUE(woken.lit_square(5));
+  EXPECT_TRUE(lit_square(woken, 5));
   EXPECT_EQ(woken.find('@'), (std::pair{5, 10}));
   EXPECT_EQ(woken.find('M'), (std::pair{8, 10})) << "its first step comes in this turn";
   EXPECT_EQ(v.back().find('M'), (std::pair{6, 10}));
@@ -375,7 +317,7 @@ TEST_F(Level5Test, OnlyColumnTenFromRowFiveWakesTheMonster) {
   std::vector<View> v = survive(kWake.substr(0, kWake.size() - 1) + "...");
   EXPECT_EQ(v.back().find('@'), (std::pair{4, 10}));
   EXPECT_TRUE(v.back().status.empty());
-  EXPECT_TRUE(v.back().lit_square(1));
+  EXPECT_TRUE(lit_square(v.back(), 1));
 }
 
 TEST_F(Level5Test, TheMonsterLeapsOverAPlayerRightNextToIt) {
@@ -574,7 +516,7 @@ TEST_F(Level5Test, AMonsterBelowTheGridWritesNothingAndComesBack) {
       EXPECT_EQ(v[i].find('M'), (std::pair{8, 10}));
       EXPECT_EQ(v[i].count('M'), 1);
     }
-    EXPECT_EQ(v[i].maze[9].substr(6, 11), ".....@.....") << "row 9 as it was";
+    EXPECT_EQ(v[i].rows[9].substr(6, 11), ".....@.....") << "row 9 as it was";
   }
 }
 
