@@ -182,22 +182,22 @@ End play(Console& h) {
     // 8. Ctrl+Z.
     if (exit()) return End::left;
 
-    // 9. Events, in this order.
-    if (key('1') && m.digits <= 1 && level == 1) ++m.digits;  // 9.1
-    if (key('3') && m.digits == 2 && level == 1) ++m.digits;  // 9.2
-    if (key('2') && m.tv_used && level == 2) {                // 9.3
+    // 9. Events, in this order; each sees what the ones before changed.
+    if (key('1') && m.digits <= 1 && level == 1) ++m.digits;  // 9.1 easy: a 1
+    if (key('3') && m.digits == 2 && level == 1) ++m.digits;  // 9.2 easy: the 3
+    if (key('2') && m.tv_used && level == 2) {                // 9.3 normal: 墨哥 steps out
       m.moge = Moge::placed;
       m.g.set(kMogeRow, kMogeCol, kMoge);
     }
-    if (m.here() == kMoge) m.moge = Moge::met;               // 9.4
-    if (key('K') && m.here() == kMoge) return End::won;      // 9.5
-    if (m.here() == kTv) m.tv_found = true;                  // 9.6
-    if (key('E') && m.tv_found) {                            // 9.7
+    if (m.here() == kMoge) m.moge = Moge::met;                // 9.4
+    if (key('K') && m.here() == kMoge) return End::won;       // 9.5 "/kill"
+    if (m.here() == kTv) m.tv_found = true;                   // 9.6
+    if (key('E') && m.tv_found) {                             // 9.7 watching
       cls();
       m.tv_used = true;
     }
-    if (m.here() == kDoor) return End::won;                  // 9.8
-    if (m.digits <= 2) ++m.top, --m.bottom;                  // 9.9
+    if (m.here() == kDoor) return End::won;                   // 9.8
+    if (m.digits <= 2) ++m.top, --m.bottom;                   // 9.9 the walls close in
   }
 }
 
