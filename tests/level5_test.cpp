@@ -10,7 +10,7 @@
 #include "shell/game.h"
 #include "support/game_test.h"
 #include "support/maze_view.h"
-#include "support/route.h"
+#include "support/maze_test.h"
 
 namespace qw {
 namespace {
