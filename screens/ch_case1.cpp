@@ -4,6 +4,7 @@
 // Level N is started with the digit (N + 3) mod 10 once cs[1] >= N - 1. The
 // menu writes no state; when the level returns, so does the menu, and the
 // player is back on the main menu.
+#include "screens/level_menu.h"
 #include "shell/game.h"
 #include "shell/prims.h"
 #include "shell/state.h"
@@ -42,16 +43,6 @@ const Level kLevels[7] = {
      "游戏将在3秒后开始\n提示:如果你的Windows版本在win10以下,全屏游戏体验更佳!"},
 };
 
-struct Difficulty {
-  const char* name;
-  int attr;
-};
-const Difficulty kDifficulty[3] = {{"简单模式", 10}, {"普通模式", 14}, {"困难模式", 12}};
-
-// c[1] as an index into the tables above. The control panel only ever sets
-// 1 to 3; anything else reads as normal rather than past the tables.
-int difficulty() { return c[1] >= 1 && c[1] <= 3 ? c[1] - 1 : 1; }
-
 // The seven level lines: passed green, current red, locked grey.
 void level_lines(Console& h) {
   const int p = cs[1];
@@ -71,43 +62,17 @@ void level_lines(Console& h) {
   }
 }
 
-// The screen before a level: banner, title, difficulty, three seconds.
-void prelude(Console& h, const Level& l) {
-  cls();
-  logo(h);
-  h.write(l.title);
-  h.write("\n");
-  h.set_attr(8);
-  h.write("当前难度:");
-  const Difficulty& d = kDifficulty[difficulty()];
-  h.set_attr(d.attr);
-  h.write(d.name);
-  h.write("\n");
-  h.set_attr(13);
-  h.write(l.line[difficulty()]);
-  h.write("\n");
-  h.set_attr(3);
-  h.write(l.notice);
-  h.write("\n");
-  wait(3);
-}
-
 }  // namespace
 
 void ch_case1(Console& h) {
   for (;;) {
     cls();
-    h.set_attr(8);
-    h.write("开始冒险吧!\n");
-    colorclear(h);
+    level_menu::head(h);
     level_lines(h);
     h.set_attr(8);
     h.write(c[3] == 0 ? "挑战关卡I:暂未制作,敬请期待!" : "挑战关卡I:拼手速大战!(敬请期待)");
     h.write("\n\n");
-    h.set_attr(13);
-    h.write("温馨提示:关卡内按Ctrl+Z可退出关卡,播放剧情时按Ctrl+Z优先跳过剧情!\n");
-    h.set_attr(9);
-    h.write("如果想游玩关卡,请按下关卡编号+3对应的数字按键\n小贴士:单击按键B即可返回首页!\n\n");
+    level_menu::hints(h, "如果想游玩关卡,请按下关卡编号+3对应的数字按键");
     colorclear(h);
     pause();
 
@@ -116,7 +81,7 @@ void ch_case1(Console& h) {
     for (int n = 1; n <= 7; ++n) {
       const Level& l = kLevels[n - 1];
       if (key(l.key) && (n == 1 || cs[1] >= n - 1)) {
-        prelude(h, l);
+        level_menu::prelevel(h, l.title, l.line, l.notice);
         l.play(h);
         return;
       }
