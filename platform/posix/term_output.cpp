@@ -40,8 +40,8 @@ std::string_view fit(std::string_view gbk, int cells) {
 
 }  // namespace
 
-std::string sgr(int attr) {
-  attr &= 0xFF;
+namespace {
+std::string make_sgr(int attr) {
   if (attr == 7) return "\x1b[0m";
   int fg = attr & 0x0F, bg = attr >> 4;
   std::string s = "\x1b[0";
@@ -55,6 +55,19 @@ std::string sgr(int attr) {
   }
   s += 'm';
   return s;
+}
+}  // namespace
+
+std::string sgr(int attr) { return make_sgr(attr & 0xFF); }
+
+// Every frame changes colour hundreds of times: the sequences are made once.
+static const std::string& sgr_of(int attr) {
+  static const auto table = [] {
+    std::vector<std::string> t;
+    for (int a = 0; a < 256; ++a) t.push_back(make_sgr(a));
+    return t;
+  }();
+  return table[static_cast<std::size_t>(attr & 0xFF)];
 }
 
 TermOutput::TermOutput(bool transcode) : transcode_(transcode) {}
@@ -143,13 +156,13 @@ void TermOutput::mark() {
 
 void TermOutput::show_attr() {
   if (shown_ == attr_) return;
-  out_ += sgr(attr_);
+  out_ += sgr_of(attr_);
   shown_ = attr_;
 }
 
 void TermOutput::plain_background() {
   if (shown_ >= 0 && (shown_ & 0xF0) == 0) return;
-  out_ += sgr(7);
+  out_ += sgr_of(7);
   shown_ = 7;
 }
 
