@@ -196,11 +196,12 @@ class TerminalConsole final : public Console {
  protected:
   std::string read_line() override {
     out_.sync_attr();  // the echo shows in the colour in force
-    flush();
     drain();
     // With every key reported as an escape code, typed text would arrive as
-    // escape codes: the terminal's own line editing needs plain text.
-    if (kitty_) send(std::string(kKittyPop) + kFocusOff);
+    // escape codes: the terminal's own line editing needs plain text. The
+    // flags go in the same write as the prompt, so that whatever is typed
+    // once the prompt shows is text.
+    flush(kitty_ ? std::string(kKittyPop) + kFocusOff : std::string());
     term::tty::line();
     std::string line;
     while (line.empty() || line.back() != '\n') {
@@ -233,10 +234,12 @@ class TerminalConsole final : public Console {
     if (!write_all(out_fd_, bytes)) end_of_input();
   }
 
-  void flush() {
+  // Everything drawn since the last flush in one write, and `then` after it.
+  void flush(std::string_view then = {}) {
     if (term::tty::resized()) update_size();
     frame_.clear();
     out_.take(frame_);
+    frame_ += then;
     if (!frame_.empty()) send(frame_);
   }
 
@@ -250,8 +253,11 @@ class TerminalConsole final : public Console {
   int ask() {
     answered_ = false;
     flags_ = -1;
+    // An answer cut in two by a slow link must not pass for a lone Escape.
+    esc_ms_ = kAnswerMs;
     Ms until = now_ms() + kAnswerMs;
     for (Ms t = now_ms(); !answered_ && t < until; t = now_ms()) pump(static_cast<int>(until - t));
+    esc_ms_ = kEscMs;
     return flags_;
   }
 
@@ -260,11 +266,11 @@ class TerminalConsole final : public Console {
   bool pump(int timeout_ms) {
     if (dec_.pending()) {
       Ms waited = now_ms() - pending_since_;
-      if (waited >= kEscMs) {
+      if (waited >= esc_ms_) {
         dec_.flush(inputs_);
         handle();
-      } else if (timeout_ms < 0 || timeout_ms > kEscMs - waited) {
-        timeout_ms = static_cast<int>(kEscMs - waited);
+      } else if (timeout_ms < 0 || timeout_ms > esc_ms_ - waited) {
+        timeout_ms = static_cast<int>(esc_ms_ - waited);
       }
     }
     pollfd p{in_, POLLIN, 0};
@@ -323,6 +329,7 @@ class TerminalConsole final : public Console {
   std::vector<Input> inputs_;
   std::string frame_;
   Ms pending_since_ = 0;
+  Ms esc_ms_ = kEscMs;
   bool kitty_ = false, events_ = false, cursor_ = true;
   bool answered_ = false;
   int flags_ = -1;
