@@ -47,6 +47,8 @@ constexpr Ms kEscMs = 50;
 constexpr Ms kAnswerMs = 1000;
 // A screen written without a wait in between goes out in parts this big.
 constexpr std::size_t kMaxPending = 256 * 1024;
+// A typed line longer than this keeps only its start.
+constexpr std::size_t kMaxLine = 4096;
 
 // The kitty keyboard flags the game asks for: disambiguate (1), report event
 // types (2), report all keys as escape codes (8): every key as CSI u with its
@@ -204,7 +206,7 @@ class TerminalConsole final : public Console {
     flush(kitty_ ? std::string(kKittyPop) + kFocusOff : std::string());
     term::tty::line();
     std::string line;
-    while (line.empty() || line.back() != '\n') {
+    for (bool ended = false; !ended;) {
       pollfd p[2] = {{in_, POLLIN, 0}, {term::tty::interrupt_fd(), POLLIN, 0}};
       int r = ::poll(p, p[1].fd >= 0 ? 2 : 1, -1);
       if (r < 0 && errno == EINTR) continue;
@@ -215,11 +217,14 @@ class TerminalConsole final : public Console {
       ssize_t n = ::read(in_, buf, sizeof buf);
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (n <= 0) end_of_input();
-      if (line.size() < 64 * 1024) line.append(buf, static_cast<std::size_t>(n));
+      std::string_view got(buf, static_cast<std::size_t>(n));
+      ended = got.find('\n') != std::string_view::npos;  // a read in line mode ends with its line
+      if (line.size() < kMaxLine) line.append(got.substr(0, kMaxLine - line.size()));
     }
     term::tty::raw();
     if (kitty_) send(std::string(kKittyPush) + (events_ ? kFocusOn : ""));
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    line = line.substr(0, line.find('\n'));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     std::string gbk = gbk_ ? line : utf8_to_gbk(line);
     out_.echoed(gbk);
     return gbk;
