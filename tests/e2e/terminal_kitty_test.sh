@@ -30,7 +30,7 @@ fail() {
   screen
   exit 1
 }
-screen() { kitty @ --to "unix:$dir/sock" get-text 2>/dev/null; }
+screen() { timeout 5 kitty @ --to "unix:$dir/sock" get-text 2>/dev/null; }
 
 # A free display, chosen by the server itself.
 exec 3>"$dir/display"
@@ -74,7 +74,8 @@ LIBGL_ALWAYS_SOFTWARE=1 LANG=C.UTF-8 kitty --config NONE -o allow_remote_control
 kitty_pid=$!
 
 wait_screen() {
-  for _ in $(seq 150); do
+  local until=$((SECONDS + 15))
+  while [ "$SECONDS" -lt "$until" ]; do
     screen | grep -qF -- "$1" && return 0
     sleep 0.1
   done
@@ -96,7 +97,8 @@ wait_screen "请选择想要游玩的章节:"
 keys keydown --window "$win" ctrl
 keys key --window "$win" c
 keys keyup --window "$win" ctrl
-for _ in $(seq 100); do [ -s "$dir/flags" ] && break; sleep 0.1; done
+until=$((SECONDS + 10))
+while [ ! -s "$dir/flags" ] && [ "$SECONDS" -lt "$until" ]; do sleep 0.1; done
 [ -s "$dir/status" ] || fail "the game did not end"
 [ "$(cat "$dir/status")" = 130 ] || fail "Ctrl+C ended the game with status $(cat "$dir/status"), not 130"
 cmp -s "$dir/before" "$dir/after" || fail "stty -g differs: $(cat "$dir/before") / $(cat "$dir/after")"

@@ -51,7 +51,8 @@ run_game() {
 }
 
 wait_screen() {
-  for _ in $(seq 100); do
+  local until=$((SECONDS + 10))
+  while [ "$SECONDS" -lt "$until" ]; do
     tm capture-pane -p | grep -qF -- "$1" && return 0
     sleep 0.1
   done
@@ -59,7 +60,8 @@ wait_screen() {
 }
 
 wait_exit() {
-  for _ in $(seq 100); do
+  local until=$((SECONDS + 10))
+  while [ "$SECONDS" -lt "$until" ]; do
     if [ -s "$E2E_DIR/status" ] && [ -s "$E2E_DIR/after" ]; then
       cat "$E2E_DIR/status"
       return 0
