@@ -1,6 +1,356 @@
-// Not built yet: a placeholder so the game links while this file is written.
+// The game's console on a POSIX terminal (Linux, macOS; any emulator, tmux,
+// SSH, the Linux console).
+//
+// The pieces, each in its own file: tty.* switches the terminal's modes and
+// puts them back on every way out; term_output.* turns what the game draws
+// into escape sequences and UTF-8; key_decoder.* turns what the terminal
+// sends into key events; key_timeline.* answers "wait for a key" and "is
+// this key held" from them. This file joins them to the file descriptors
+// and the clock. See docs/terminal.md for how held keys behave on each kind
+// of terminal.
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
 #include "platform/native.h"
+#include "platform/posix/charset.h"
+#include "platform/posix/key_decoder.h"
+#include "platform/posix/key_timeline.h"
+#include "platform/posix/term_output.h"
+#include "platform/posix/tty.h"
+#include "platform/process.h"
+#include "platform/text.h"
 
 namespace qw {
-std::unique_ptr<Console> open_native_console() { return nullptr; }
+
+namespace {
+
+using term::Input;
+using term::KeyTimeline;
+using term::Ms;
+
+constexpr int kInterrupted = 130;  // Ctrl+C: what a shell reports for SIGINT
+constexpr int kNoTerminal = 3;     // no terminal to play in, or it went away
+
+// A lone ESC waits this long for the rest of its sequence.
+constexpr Ms kEscMs = 50;
+// The longest the console waits for the terminal to answer its queries at
+// start; every terminal answers the device attributes request at once, so
+// this bounds only a terminal that answers nothing at all.
+constexpr Ms kAnswerMs = 1000;
+// A screen written without a wait in between goes out in parts this big.
+constexpr std::size_t kMaxPending = 256 * 1024;
+// A typed line longer than this keeps only its start.
+constexpr std::size_t kMaxLine = 4096;
+
+// The kitty keyboard flags the game asks for: disambiguate (1), report event
+// types (2), report all keys as escape codes (8): every key as CSI u with its
+// press, repeat and release, the modifier keys included.
+constexpr const char* kKittyPush = "\x1b[>11u";
+constexpr const char* kKittyPop = "\x1b[<u";
+constexpr const char* kFocusOn = "\x1b[?1004h";
+constexpr const char* kFocusOff = "\x1b[?1004l";
+
+// The steady clock. (<chrono> cannot be used: its headers hold a literal
+// the GBK execution character set lacks.)
+Ms now_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<Ms>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+bool write_all(int fd, std::string_view s) {
+  while (!s.empty()) {
+    ssize_t w = ::write(fd, s.data(), s.size());
+    if (w < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (w <= 0) return false;
+    s.remove_prefix(static_cast<std::size_t>(w));
+  }
+  return true;
+}
+
+// One line on the shell's screen (Chinese, then the same in English) and
+// the end of the program.
+[[noreturn]] void give_up(std::string_view chinese, const char* english) {
+  term::tty::restore();
+  std::string line = term::for_terminal(chinese);
+  line += " (";
+  line += english;
+  line += ")\n";
+  write_all(2, line);
+  std::exit(kNoTerminal);
+}
+
+[[noreturn]] void end_of_input() { give_up("输入已结束,游戏退出", "end of input: the game ends"); }
+
+class TerminalConsole final : public Console {
+ public:
+  TerminalConsole(int in, int out, bool gbk) : in_(in), out_fd_(out), gbk_(gbk), out_(!gbk) {}
+  ~TerminalConsole() override { term::tty::restore(); }
+
+  // The alternate screen, and the kitty keyboard protocol where the
+  // terminal has it.
+  void start() {
+    std::string leave = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
+    term::tty::set_leave(leave);
+    term::tty::raw();
+    update_size();
+    // The protocol's query, then the device attributes request: an answer
+    // to the first before the answer to the second means the protocol is
+    // there.
+    send("\x1b[?1049h\x1b[H\x1b[2J\x1b[?u\x1b[c");
+    int flags = ask();
+    if (flags < 0) return;
+    kitty_ = true;
+    // The flags stack belongs to the alternate screen: pop before leaving it.
+    term::tty::set_leave(std::string("\x1b[?2026l\x1b[0m\x1b[?25h") + kFocusOff + kKittyPop + "\x1b[?1049l");
+    send(std::string(kKittyPush) + "\x1b[?u\x1b[c");
+    flags = ask();
+    // Releases are reported only when the terminal took flag 2.
+    events_ = flags >= 0 && (flags & 2) != 0;
+    dec_.set_event_types(events_);
+    // Losing the keyboard loses the releases of what is held: say so.
+    if (events_) send(kFocusOn);
+  }
+
+  void set_attr(int attr) override { out_.set_attr(attr); }
+
+  void write(std::string_view gbk) override {
+    out_.write(gbk);
+    if (out_.pending_bytes() > kMaxPending) flush();
+  }
+
+  void clear() override { out_.clear(); }
+
+  void wait_key() override {
+    flush();
+    drain();  // what came before the wait was typed ahead
+    keys_.wait_begins(now_ms());
+    while (!keys_.take(now_ms())) pump(-1);
+    if (keys_.taken_emulated()) {
+      // The other keys of a chord may still be on their way.
+      Ms until = keys_.taken_at() + KeyTimeline::kChordMs;
+      for (Ms t = now_ms(); t < until; t = now_ms()) pump(static_cast<int>(until - t));
+    }
+  }
+
+  bool held(int vk) override {
+    drain();
+    return keys_.held(now_ms(), vk);
+  }
+
+  void sleep_ms(long ms) override {
+    flush();
+    drain();
+    keys_.sleep_begins(now_ms());
+    Ms until = now_ms() + (ms > 0 ? ms : 0);
+    for (Ms t = now_ms(); t < until; t = now_ms()) pump(static_cast<int>(until - t));
+  }
+
+  long long time_s() override { return static_cast<long long>(std::time(nullptr)); }
+
+  void show_cursor(bool visible) override {
+    cursor_ = visible;
+    out_.cursor(visible);
+  }
+
+  void message_box(std::string_view caption, std::string_view text) override {
+    out_.cursor(false);
+    out_.box(caption, text);
+    flush();
+    drain();
+    keys_.wait_begins(now_ms());
+    while (!keys_.take(now_ms())) pump(-1);
+    keys_.wait_begins(now_ms());  // the key that closed the box was the box's
+    out_.redraw();
+    if (cursor_) out_.cursor(true);
+    flush();
+  }
+
+  bool download(const std::string& url, const std::string& file) override {
+    flush();
+    return run_download(url, file);
+  }
+
+  void open_url(const std::string& url) override {
+    flush();
+    run_open_url(url);
+  }
+
+  [[noreturn]] void quit(int status, std::string_view farewell) override {
+    flush();
+    term::tty::restore();
+    if (!farewell.empty()) {
+      std::string text = term::for_terminal(farewell);
+      text += '\n';
+      write_all(out_fd_, text);
+    }
+    std::exit(status);
+  }
+
+ protected:
+  std::string read_line() override {
+    out_.sync_attr();  // the echo shows in the colour in force
+    drain();
+    // With every key reported as an escape code, typed text would arrive as
+    // escape codes: the terminal's own line editing needs plain text. The
+    // flags go in the same write as the prompt, so that whatever is typed
+    // once the prompt shows is text.
+    flush(kitty_ ? std::string(kKittyPop) + kFocusOff : std::string());
+    term::tty::line();
+    std::string line;
+    for (bool ended = false; !ended;) {
+      pollfd p[2] = {{in_, POLLIN, 0}, {term::tty::interrupt_fd(), POLLIN, 0}};
+      int r = ::poll(p, p[1].fd >= 0 ? 2 : 1, -1);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) end_of_input();
+      if (p[1].fd >= 0 && p[1].revents) interrupt();
+      if (!p[0].revents) continue;
+      char buf[512];
+      ssize_t n = ::read(in_, buf, sizeof buf);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n <= 0) end_of_input();
+      std::string_view got(buf, static_cast<std::size_t>(n));
+      ended = got.find('\n') != std::string_view::npos;  // a read in line mode ends with its line
+      if (line.size() < kMaxLine) line.append(got.substr(0, kMaxLine - line.size()));
+    }
+    term::tty::raw();
+    if (kitty_) send(std::string(kKittyPush) + (events_ ? kFocusOn : ""));
+    line = line.substr(0, line.find('\n'));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string gbk = gbk_ ? line : utf8_to_gbk(line);
+    out_.echoed(gbk);
+    return gbk;
+  }
+
+ private:
+  // Ctrl+C: the player's way to close the game. It ends cleanly, with the
+  // farewell (the save code) on the shell's screen.
+  [[noreturn]] void interrupt() { quit(kInterrupted, farewell()); }
+
+  void send(std::string_view bytes) {
+    if (!write_all(out_fd_, bytes)) end_of_input();
+  }
+
+  // Everything drawn since the last flush in one write, and `then` after it.
+  void flush(std::string_view then = {}) {
+    if (term::tty::resized()) update_size();
+    frame_.clear();
+    out_.take(frame_);
+    frame_ += then;
+    if (!frame_.empty()) send(frame_);
+  }
+
+  void update_size() {
+    winsize ws{};
+    if (ioctl(out_fd_, TIOCGWINSZ, &ws) == 0) out_.set_size(ws.ws_row, ws.ws_col);
+  }
+
+  // Waits up to the safety bound for the answer to the device attributes
+  // request; returns the kitty flags answered before it, or -1.
+  int ask() {
+    answered_ = false;
+    flags_ = -1;
+    // An answer cut in two by a slow link must not pass for a lone Escape.
+    esc_ms_ = kAnswerMs;
+    Ms until = now_ms() + kAnswerMs;
+    for (Ms t = now_ms(); !answered_ && t < until; t = now_ms()) pump(static_cast<int>(until - t));
+    esc_ms_ = kEscMs;
+    return flags_;
+  }
+
+  // Reads whatever the terminal sent within timeout_ms (-1: until it sends
+  // something) and acts on it. Returns whether anything was read.
+  bool pump(int timeout_ms) {
+    if (dec_.pending()) {
+      Ms waited = now_ms() - pending_since_;
+      if (waited >= esc_ms_) {
+        dec_.flush(inputs_);
+        handle();
+      } else if (timeout_ms < 0 || timeout_ms > esc_ms_ - waited) {
+        timeout_ms = static_cast<int>(esc_ms_ - waited);
+      }
+    }
+    pollfd p{in_, POLLIN, 0};
+    int r = ::poll(&p, 1, timeout_ms);
+    if (r < 0 && errno == EINTR) return false;
+    if (r < 0) end_of_input();
+    if (r == 0) return false;
+    char buf[4096];
+    ssize_t n = ::read(in_, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+    if (n <= 0) end_of_input();
+    bool was_pending = dec_.pending();
+    dec_.feed(std::string_view(buf, static_cast<std::size_t>(n)), inputs_);
+    if (dec_.pending() && !was_pending) pending_since_ = now_ms();
+    handle();
+    return true;
+  }
+
+  void drain() {
+    while (pump(0)) {
+    }
+  }
+
+  void handle() {
+    Ms t = now_ms();
+    for (const Input& in : inputs_) {
+      switch (in.type) {
+        case Input::key:
+          if (in.vk == 'C' && in.ctrl && in.event != Input::release) interrupt();
+          if (in.event == Input::release)
+            keys_.release(t, in.vk);
+          else
+            keys_.press(t, in.vk, in.ctrl, in.exact, in.event == Input::repeat);
+          break;
+        case Input::kitty_flags:
+          flags_ = in.flags;
+          break;
+        case Input::device_attributes:
+          answered_ = true;
+          break;
+        case Input::focus_out:
+          keys_.release_all();
+          break;
+        case Input::focus_in:
+          break;
+      }
+    }
+    inputs_.clear();
+  }
+
+  int in_, out_fd_;
+  bool gbk_;
+  term::TermOutput out_;
+  term::KeyDecoder dec_;
+  KeyTimeline keys_;
+  std::vector<Input> inputs_;
+  std::string frame_;
+  Ms pending_since_ = 0;
+  Ms esc_ms_ = kEscMs;
+  bool kitty_ = false, events_ = false, cursor_ = true;
+  bool answered_ = false;
+  int flags_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<Console> open_native_console() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+    give_up("没有可用的终端,请在终端窗口里运行本游戏", "no terminal: run the game in a terminal window");
+  bool gbk = term::locale_is_gbk();
+  if (!term::tty::take(STDIN_FILENO, STDOUT_FILENO, !gbk))
+    give_up("无法设置终端", "the terminal's modes cannot be set");
+  auto console = std::make_unique<TerminalConsole>(STDIN_FILENO, STDOUT_FILENO, gbk);
+  console->start();
+  return console;
+}
+
 }  // namespace qw

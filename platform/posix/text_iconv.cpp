@@ -1,7 +1,9 @@
 // GBK <-> UTF-8 through the C library's iconv (POSIX systems).
 #include <iconv.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/text.h"
 
@@ -36,6 +38,26 @@ struct Iconv {
   bool ok() const { return cd != reinterpret_cast<iconv_t>(-1); }
 };
 
+// The UTF-8 of each two-byte GBK character, asked of iconv the first time
+// the character is met: the terminal converts every character of every
+// frame, and iconv costs far more per call than a look-up. An entry holds
+// the length (low byte, 0 while unknown) and up to three bytes.
+std::atomic<std::uint32_t> g_pairs[1 << 16];
+
+void append_pair(iconv_t cd, bool ok, unsigned char lead, unsigned char trail, std::string& out) {
+  std::atomic<std::uint32_t>& slot = g_pairs[lead << 8 | trail];
+  std::uint32_t e = slot.load(std::memory_order_relaxed);
+  if (e == 0) {
+    std::string u;
+    const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+    if (!ok || !convert(cd, std::string_view(pair, 2), u) || u.empty() || u.size() > 3) u = kReplacement;
+    e = static_cast<std::uint32_t>(u.size());
+    for (size_t k = 0; k < u.size(); ++k) e |= static_cast<std::uint32_t>(static_cast<unsigned char>(u[k])) << (8 * (k + 1));
+    slot.store(e, std::memory_order_relaxed);
+  }
+  for (std::uint32_t k = 1; k <= (e & 0xFF); ++k) out += static_cast<char>((e >> (8 * k)) & 0xFF);
+}
+
 }  // namespace
 
 std::string gbk_to_utf8(std::string_view gbk) {
@@ -48,7 +70,7 @@ std::string gbk_to_utf8(std::string_view gbk) {
       out += static_cast<char>(b);
       ++i;
     } else if (is_lead(b) && i + 1 < gbk.size() && is_trail(static_cast<unsigned char>(gbk[i + 1]))) {
-      if (!cv.ok() || !convert(cv.cd, gbk.substr(i, 2), out)) out += kReplacement;
+      append_pair(cv.cd, cv.ok(), b, static_cast<unsigned char>(gbk[i + 1]), out);
       i += 2;
     } else if (is_lead(b) && i + 1 == gbk.size()) {
       ++i;  // a lead byte still waiting for its trail

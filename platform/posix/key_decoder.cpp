@@ -1,0 +1,269 @@
+#include "platform/posix/key_decoder.h"
+
+namespace qw::term {
+
+LegacyKey legacy_key(unsigned char b) {
+  switch (b) {
+    case 0x00: return {kVkSpace, true};  // Ctrl+Space
+    case 0x08: return {kVkBack, false};
+    case 0x09: return {kVkTab, false};
+    case 0x0A:
+    case 0x0D: return {kVkReturn, false};
+    case 0x1B: return {kVkEscape, false};
+    case 0x20: return {kVkSpace, false};
+    case 0x7F: return {kVkBack, false};
+  }
+  // Ctrl+letter arrives as its control byte. Tab, Enter and Backspace,
+  // which share theirs with Ctrl+I, Ctrl+M and Ctrl+H, are those keys.
+  if (b >= 0x01 && b <= 0x1A) return {'A' + b - 1, true};
+  if (b >= 0x1C && b <= 0x1F) return {kVkNone, true};  // Ctrl+\ ] ^ _
+  if (b >= '0' && b <= '9') return {b, false};
+  if (b >= 'A' && b <= 'Z') return {b, false};
+  if (b >= 'a' && b <= 'z') return {b - 'a' + 'A', false};
+  return {kVkNone, false};
+}
+
+int kitty_vk(long code) {
+  if (code >= 'a' && code <= 'z') return static_cast<int>(code - 'a' + 'A');
+  if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9')) return static_cast<int>(code);
+  switch (code) {
+    case 8:
+    case 127: return kVkBack;
+    case 9: return kVkTab;
+    case 13:
+    case 57414: return kVkReturn;  // and the keypad's Enter
+    case 27: return kVkEscape;
+    case 32: return kVkSpace;
+    case 57441:
+    case 57447: return kVkShift;
+    case 57442:
+    case 57448: return kVkControl;
+    case 57443:
+    case 57449: return kVkAlt;
+  }
+  if (code >= 57399 && code <= 57408) return static_cast<int>(kVkNumpad0 + (code - 57399));
+  return kVkNone;
+}
+
+namespace {
+
+// The functional keys of the CSI 1;mods X and SS3 X forms.
+int letter_vk(unsigned char final) {
+  switch (final) {
+    case 'A': return 0x26;  // up
+    case 'B': return 0x28;  // down
+    case 'C': return 0x27;  // right
+    case 'D': return 0x25;  // left
+    case 'H': return 0x24;  // home
+    case 'F': return 0x23;  // end
+    case 'P': return 0x70;  // F1-F4
+    case 'Q': return 0x71;
+    case 'R': return 0x72;
+    case 'S': return 0x73;
+    case 'Z': return kVkTab;  // Shift+Tab
+  }
+  return -1;  // not a key
+}
+
+// The keys of the CSI number;mods ~ form.
+int tilde_vk(long n) {
+  switch (n) {
+    case 1:
+    case 7: return 0x24;  // home
+    case 2: return 0x2D;  // insert
+    case 3: return 0x2E;  // delete
+    case 4:
+    case 8: return 0x23;  // end
+    case 5: return 0x21;  // page up
+    case 6: return 0x22;  // page down
+  }
+  if (n >= 11 && n <= 15) return static_cast<int>(0x70 + (n - 11));  // F1-F5
+  if (n >= 17 && n <= 21) return static_cast<int>(0x75 + (n - 17));  // F6-F10
+  if (n >= 23 && n <= 24) return static_cast<int>(0x7A + (n - 23));  // F11-F12
+  return kVkNone;
+}
+
+// The numbers of a CSI's parameters: fields split by ";", sub-fields by
+// ":"; -1 where one is empty or missing.
+struct Params {
+  long v[3][2] = {{-1, -1}, {-1, -1}, {-1, -1}};
+  int fields = 0;
+};
+
+Params parse(const char* p, int n) {
+  Params out;
+  int f = 0, s = 0;
+  bool any = false;
+  for (int i = 0; i < n; ++i) {
+    char ch = p[i];
+    if (ch == ';') {
+      ++f;
+      s = 0;
+    } else if (ch == ':') {
+      ++s;
+    } else if (ch >= '0' && ch <= '9' && f < 3 && s < 2) {
+      long& x = out.v[f][s];
+      if (x < 0) x = 0;
+      if (x < 10000000) x = x * 10 + (ch - '0');
+      any = true;
+    }
+  }
+  out.fields = any || n > 0 ? f + 1 : 0;
+  return out;
+}
+
+}  // namespace
+
+void KeyDecoder::key(int vk, bool ctrl, Input::Event ev, bool csi, std::vector<Input>& out) const {
+  Input in;
+  in.type = Input::key;
+  in.event = ev;
+  in.vk = vk;
+  in.ctrl = ctrl;
+  in.exact = csi && event_types_;
+  out.push_back(in);
+}
+
+void KeyDecoder::feed(std::string_view bytes, std::vector<Input>& out) {
+  for (char ch : bytes) {
+    unsigned char b = static_cast<unsigned char>(ch);
+    switch (state_) {
+      case State::ground:
+        ground(b, out);
+        break;
+      case State::esc:
+        if (b == '[') {
+          state_ = State::csi;
+          marker_ = 0;
+          nparams_ = 0;
+          inter_ = false;
+        } else if (b == 'O') {
+          state_ = State::ss3;
+        } else if (b == 0x1B) {
+          key(kVkEscape, false, Input::press, false, out);  // Escape, and a new ESC
+        } else if (b >= 0x20 && b < 0x7F) {
+          state_ = State::ground;  // Alt+key: the key
+          ground(b, out);
+        } else if (b < 0x20 || b == 0x7F) {
+          state_ = State::ground;  // Alt+Ctrl+key: the Ctrl+key
+          ground(b, out);
+        } else {
+          key(kVkEscape, false, Input::press, false, out);
+          state_ = State::ground;
+          ground(b, out);
+        }
+        break;
+      case State::csi:
+        if (b >= 0x30 && b <= 0x3F) {
+          if (nparams_ == 0 && marker_ == 0 && b >= 0x3C)
+            marker_ = static_cast<char>(b);
+          else if (nparams_ < kMaxParams)
+            params_[nparams_++] = static_cast<char>(b);
+          else
+            state_ = State::skip;  // too long to be anything we asked for
+        } else if (b >= 0x20 && b <= 0x2F) {
+          inter_ = true;
+        } else if (b >= 0x40 && b <= 0x7E) {
+          state_ = State::ground;
+          dispatch(b, out);
+        } else if (b == 0x1B) {
+          state_ = State::esc;  // a broken sequence; a new one begins
+        } else {
+          state_ = State::ground;  // broken: the byte stands for itself
+          ground(b, out);
+        }
+        break;
+      case State::ss3:
+        state_ = State::ground;
+        if (b >= 0x40 && b <= 0x7E) {
+          int vk = letter_vk(b);
+          if (b >= 'p' && b <= 'y') vk = kVkNumpad0 + (b - 'p');  // keypad digits
+          if (b == 'M') vk = kVkReturn;                          // keypad Enter
+          key(vk < 0 ? kVkNone : vk, false, Input::press, false, out);
+        } else {
+          ground(b, out);
+        }
+        break;
+      case State::utf8:
+        if (b >= 0x80 && b <= 0xBF && --utf8_left_ > 0) break;
+        state_ = State::ground;
+        if (!(b >= 0x80 && b <= 0xBF)) ground(b, out);
+        break;
+      case State::skip:
+        if (b >= 0x20 && b <= 0x3F) break;
+        state_ = State::ground;
+        if (!(b >= 0x40 && b <= 0x7E)) ground(b, out);
+        break;
+    }
+  }
+}
+
+void KeyDecoder::ground(unsigned char b, std::vector<Input>& out) {
+  if (b == 0x1B) {
+    state_ = State::esc;
+    return;
+  }
+  if (b >= 0x80) {
+    // A typed character that is not ASCII (an input method): one key the
+    // game has no code for, however many bytes it takes.
+    key(kVkNone, false, Input::press, false, out);
+    int more = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
+    if (more > 0) {
+      state_ = State::utf8;
+      utf8_left_ = more;
+    }
+    return;
+  }
+  LegacyKey k = legacy_key(b);
+  key(k.vk, k.ctrl, Input::press, false, out);
+}
+
+void KeyDecoder::dispatch(unsigned char final, std::vector<Input>& out) {
+  Params p = parse(params_, nparams_);
+  if (marker_ == '?') {
+    if (inter_) return;
+    if (final == 'u') {
+      Input in;
+      in.type = Input::kitty_flags;
+      in.flags = p.v[0][0] < 0 ? 0 : static_cast<int>(p.v[0][0]);
+      out.push_back(in);
+    } else if (final == 'c') {
+      Input in;
+      in.type = Input::device_attributes;
+      out.push_back(in);
+    }
+    return;
+  }
+  if (marker_ != 0 || inter_) return;  // mouse reports and the like: not asked for
+  if ((final == 'I' || final == 'O') && nparams_ == 0) {
+    Input in;
+    in.type = final == 'I' ? Input::focus_in : Input::focus_out;
+    out.push_back(in);
+    return;
+  }
+  // The modifiers field: 1 + the modifier bits (ctrl 4), and the event.
+  long mods = p.v[1][0] < 1 ? 1 : p.v[1][0];
+  long ev = p.v[1][1] < 0 ? 1 : p.v[1][1];
+  if (ev < 1 || ev > 3) return;
+  Input::Event event = ev == 1 ? Input::press : ev == 2 ? Input::repeat : Input::release;
+  bool ctrl = ((mods - 1) & 4) != 0;
+  int vk;
+  if (final == 'u') {
+    if (p.v[0][0] < 0) return;
+    vk = kitty_vk(p.v[0][0]);
+  } else if (final == '~') {
+    if (p.v[0][0] < 0) return;
+    vk = tilde_vk(p.v[0][0]);
+  } else {
+    vk = letter_vk(final);
+    if (vk < 0) return;  // a sequence that is not a key
+  }
+  key(vk, ctrl, event, true, out);
+}
+
+void KeyDecoder::flush(std::vector<Input>& out) {
+  if (state_ == State::esc) key(kVkEscape, false, Input::press, false, out);
+  state_ = State::ground;
+}
+
+}  // namespace qw::term

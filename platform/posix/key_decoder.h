@@ -1,0 +1,87 @@
+// The bytes a terminal sends, as key events.
+//
+// A pure state machine: fed whatever read() returned, it appends what the
+// bytes mean. It understands the legacy encodings (text, control bytes,
+// CSI and SS3 sequences for the other keys) and the kitty keyboard protocol
+// (CSI code ; mods : event u, with press, repeat and release), plus the
+// answers to the queries the console sends. A sequence split across reads is
+// completed by the next feed; anything it does not understand is dropped at
+// its end, so garbage never sticks.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace qw::term {
+
+// Virtual-key codes beyond those of platform/console.h.
+enum Vk : int {
+  kVkNone = 0,  // a key the game has no code for
+  kVkBack = 0x08,
+  kVkTab = 0x09,
+  kVkReturn = 0x0D,
+  kVkShift = 0x10,
+  kVkControl = 0x11,
+  kVkAlt = 0x12,
+  kVkEscape = 0x1B,
+  kVkSpace = 0x20,
+  kVkNumpad0 = 0x60,  // the keypad's digits, 0x60-0x69: not the main row's
+};
+
+struct Input {
+  enum Type { key, kitty_flags, device_attributes, focus_in, focus_out };
+  enum Event { press, repeat, release };
+  Type type = key;
+  Event event = press;
+  int vk = kVkNone;
+  bool ctrl = false;   // Ctrl was down with the key
+  bool exact = false;  // its release will be reported (kitty event types)
+  int flags = 0;       // kitty_flags: the flags in force
+
+  friend bool operator==(const Input&, const Input&) = default;
+};
+
+class KeyDecoder {
+ public:
+  // Whether the terminal reports key releases (kitty flag 2 in force): then
+  // the keys of its CSI u and CSI 1;mods forms are exact.
+  void set_event_types(bool on) { event_types_ = on; }
+
+  // Decodes the bytes, appending what they mean to `out`.
+  void feed(std::string_view bytes, std::vector<Input>& out);
+
+  // Whether a sequence has begun and not ended.
+  bool pending() const { return state_ != State::ground; }
+
+  // No byte has come for a while: a lone ESC was the Escape key, an
+  // unfinished sequence is dropped.
+  void flush(std::vector<Input>& out);
+
+ private:
+  enum class State { ground, esc, csi, ss3, utf8, skip };
+  void ground(unsigned char b, std::vector<Input>& out);
+  void dispatch(unsigned char final, std::vector<Input>& out);
+  void key(int vk, bool ctrl, Input::Event ev, bool csi, std::vector<Input>& out) const;
+
+  static constexpr int kMaxParams = 48;  // longer sequences are skipped
+  State state_ = State::ground;
+  bool event_types_ = false;
+  char marker_ = 0;  // a CSI's private marker: < = > ?
+  char params_[kMaxParams];
+  int nparams_ = 0;
+  bool inter_ = false;  // the CSI had intermediate bytes
+  int utf8_left_ = 0;
+};
+
+// The virtual-key code of a legacy byte and whether it means Ctrl held too.
+struct LegacyKey {
+  int vk;
+  bool ctrl;
+};
+LegacyKey legacy_key(unsigned char b);
+
+// The virtual-key code of a kitty key code (a Unicode code point or one of
+// the protocol's private-use codes).
+int kitty_vk(long code);
+
+}  // namespace qw::term

@@ -1,0 +1,95 @@
+// Which keys are held, and the presses waiting for a wait, on one clock.
+//
+// The game asks two things of the keyboard: "wait for one key press" (the
+// console input buffer: every press is queued, each wait takes the oldest)
+// and "is this key down right now" (the asynchronous key state). A terminal
+// tells presses; whether it also tells releases depends on the terminal:
+//
+//  * exact (the kitty keyboard protocol with event types): a key is held
+//    from its press to its release, like the console's key state. Ctrl is
+//    held while a Ctrl key is, or while a key pressed with Ctrl is when the
+//    terminal does not report the Ctrl key by itself.
+//
+//  * emulated (every other terminal: only presses arrive, a held key
+//    repeating). A press counts as held from its arrival
+//      - until the next wait for a key begins: the press that ends a wait is
+//        held for the key tests after it, while a key typed ahead during a
+//        countdown ends the next wait but moves nothing;
+//      - at most kHeldMs after it arrived;
+//      - and, once a key test has seen it, until the game next sleeps: in
+//        timed work (the typewriter's Ctrl+Z test, the jet-pack's W test,
+//        key tests with sleeps between and no wait) a tap acts at exactly one
+//        test. Each auto-repeat is a new press, so a key held down keeps
+//        acting once its repeat has started.
+//    Presses of different keys arriving within kChordMs are one press with
+//    those keys held together (D and S); a control byte is Ctrl and its
+//    letter together.
+//
+// Pure: the times are given by the caller (milliseconds on any steady
+// clock), so the rules are tested on synthetic timelines.
+#pragma once
+
+#include <bitset>
+#include <deque>
+
+namespace qw::term {
+
+using Ms = long long;
+
+class KeyTimeline {
+ public:
+  // Presses of different keys this close together are one chord.
+  static constexpr Ms kChordMs = 20;
+  // The longest a press counts as held without a release. Longer than the
+  // slowest timed work's pace (the jet-pack tests W every 100 ms plus the
+  // frame), so a tap that comes just after one test is seen by the next.
+  static constexpr Ms kHeldMs = 150;
+  // Presses waiting for a wait, at most; later ones are dropped.
+  static constexpr std::size_t kMaxQueued = 256;
+
+  // --- what the terminal reported --------------------------------------
+  // A key went down (or repeated) at t. `ctrl`: Ctrl was down with it.
+  // `exact`: its release will be reported. A modifier key alone (Shift,
+  // Ctrl, Alt) is held but ends no wait, as on the console.
+  void press(Ms t, int vk, bool ctrl, bool exact, bool repeat = false);
+  // An exact key came up.
+  void release(Ms t, int vk);
+  // The terminal lost the keyboard (focus out): no release will come for
+  // what is held now.
+  void release_all();
+
+  // --- what the game does ------------------------------------------------
+  // A wait for a key begins: every emulated press so far is over.
+  void wait_begins(Ms t);
+  // Takes the oldest press no wait has taken; false when there is none.
+  bool take(Ms t);
+  // When the press take() took arrived, and whether it was emulated (then
+  // the console gives a chord's other keys kChordMs to arrive).
+  Ms taken_at() const { return taken_at_; }
+  bool taken_emulated() const { return taken_emulated_; }
+  // The game sleeps: an emulated press a key test has seen is over.
+  void sleep_begins(Ms t);
+  // Whether the key is held at t (a key test: it marks what it saw).
+  bool held(Ms t, int vk);
+
+  std::size_t queued() const;
+
+ private:
+  struct Press {
+    Ms at;
+    std::bitset<256> keys;
+    bool exact;
+    bool taken = false;  // by a wait
+    bool over = false;   // emulated: no longer held
+    bool seen = false;   // emulated: a key test saw it held
+  };
+  void prune(Ms t);
+
+  std::deque<Press> presses_;
+  std::bitset<256> down_;       // exact: held now
+  std::bitset<256> with_ctrl_;  // exact: went down with Ctrl
+  Ms taken_at_ = 0;
+  bool taken_emulated_ = false;
+};
+
+}  // namespace qw::term

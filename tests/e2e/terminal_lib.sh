@@ -1,0 +1,90 @@
+# Shared by the terminal_*_test.sh scripts: the real game in a tmux pane,
+# driven the way a player meets it. Sourced, not run.
+#
+#   start_pane NAME        a fresh tmux server and a shell in a 100x30 pane
+#   run_game QIWEN         runs the game from that shell, noting `stty -g`
+#                          before and after, the game's pid and exit status
+#   wait_screen TEXT       until the pane shows TEXT (fails after 10 s)
+#   wait_exit              until the game has ended; prints its status
+#   expect_restored        the terminal is as it was found
+#   to_menu                types the fresh code and "0" to reach the menu
+
+set -u
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "SKIP: tmux is not installed"
+  exit 0
+fi
+
+E2E_DIR=$(mktemp -d)
+E2E_SOCK="qiwen-e2e-$$"
+tm() { tmux -u -L "$E2E_SOCK" -f /dev/null "$@"; }
+cleanup() {
+  tm kill-server >/dev/null 2>&1
+  rm -rf "$E2E_DIR"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "---- pane:"
+  tm capture-pane -p 2>/dev/null
+  exit 1
+}
+
+start_pane() {
+  tm new-session -d -x 100 -y 30 -s "$1" \
+    "cd '$E2E_DIR' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile" ||
+    fail "tmux did not start"
+  for _ in $(seq 50); do
+    tm capture-pane -p | grep -q '\$' && return 0
+    sleep 0.1
+  done
+  fail "no shell prompt"
+}
+
+run_game() {
+  local exe
+  exe="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+  tm send-keys -l "clear; echo SHELL-SCREEN-BEFORE; stty -g > before; sh -c 'echo \$\$ > pid; exec \"\$0\"' '$exe'; echo \$? > status; stty -g > after"
+  tm send-keys Enter
+}
+
+wait_screen() {
+  local until=$((SECONDS + 10))
+  while [ "$SECONDS" -lt "$until" ]; do
+    tm capture-pane -p | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the screen never showed: $1"
+}
+
+wait_exit() {
+  local until=$((SECONDS + 10))
+  while [ "$SECONDS" -lt "$until" ]; do
+    if [ -s "$E2E_DIR/status" ] && [ -s "$E2E_DIR/after" ]; then
+      cat "$E2E_DIR/status"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the game did not end"
+}
+
+game_pid() { cat "$E2E_DIR/pid"; }
+
+expect_restored() {
+  cmp -s "$E2E_DIR/before" "$E2E_DIR/after" ||
+    fail "stty -g differs: before $(cat "$E2E_DIR/before"), after $(cat "$E2E_DIR/after")"
+  [ "$(tm display -p '#{alternate_on}')" = 0 ] || fail "still in the alternate screen"
+  [ "$(tm display -p '#{cursor_flag}')" = 1 ] || fail "the cursor is still hidden"
+  tm capture-pane -p | grep -q SHELL-SCREEN-BEFORE || fail "the shell's screen is not back"
+}
+
+to_menu() {
+  wait_screen "初始存档码:00000"
+  tm send-keys "00000" Enter
+  wait_screen "是否允许游戏访问您的网络"
+  tm send-keys "0" Enter
+  wait_screen "请选择想要游玩的章节:"
+}

@@ -1,0 +1,221 @@
+// The held-key rules on synthetic timelines (milliseconds): what a wait
+// takes, and what a key test sees, on terminals that report releases
+// (exact) and on those that only send presses (emulated).
+#include "platform/posix/key_timeline.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/console.h"
+
+namespace qw::term {
+namespace {
+
+constexpr Ms kHeld = KeyTimeline::kHeldMs;
+constexpr Ms kChord = KeyTimeline::kChordMs;
+
+// A press as a legacy terminal sends it (no release will come).
+void tap(KeyTimeline& k, Ms t, int vk, bool ctrl = false) { k.press(t, vk, ctrl, false); }
+
+// Timed work: a key test every `pace` ms, a sleep right after each (the
+// jet-pack's W, the typewriter's Ctrl+Z). `arrivals` are the times the key
+// arrives. Returns the numbers of the frames whose test saw it held.
+std::vector<int> frames_held(Ms pace, int frames, std::vector<Ms> arrivals) {
+  KeyTimeline k;
+  std::vector<int> held;
+  std::size_t next = 0;
+  for (int f = 0; f < frames; ++f) {
+    Ms t = f * pace;
+    while (next < arrivals.size() && arrivals[next] <= t) tap(k, arrivals[next++], 'W');
+    if (k.held(t, 'W')) held.push_back(f);
+    k.sleep_begins(t);
+  }
+  return held;
+}
+
+TEST(EmulatedKeys, ThePressThatEndsAWaitIsHeldForTheTestsAfterIt) {
+  KeyTimeline k;
+  k.wait_begins(0);
+  EXPECT_FALSE(k.take(0));
+  tap(k, 100, 'D');
+  ASSERT_TRUE(k.take(100));
+  EXPECT_TRUE(k.held(101, 'D'));
+  EXPECT_TRUE(k.held(102, 'D')) << "a second test in the same turn sees it too";
+  EXPECT_FALSE(k.held(101, 'S'));
+  k.wait_begins(130);  // the next turn waits: the press is over
+  EXPECT_FALSE(k.held(131, 'D'));
+  EXPECT_FALSE(k.take(131));
+}
+
+TEST(EmulatedKeys, AKeyTypedAheadEndsTheNextWaitButMovesNothing) {
+  KeyTimeline k;
+  k.sleep_begins(0);  // a three-second countdown
+  tap(k, 2950, 'D');  // just before the countdown ends: well within the span
+  k.wait_begins(3000);
+  EXPECT_TRUE(k.take(3000)) << "it ends the wait";
+  EXPECT_FALSE(k.held(3000, 'D')) << "but is no longer held";
+}
+
+TEST(EmulatedKeys, APressCountsOnlyAShortSpanWithoutAWait) {
+  KeyTimeline k;
+  k.wait_begins(0);
+  tap(k, 10, 'S');
+  ASSERT_TRUE(k.take(10));
+  EXPECT_TRUE(k.held(10 + kHeld - 1, 'S'));
+  EXPECT_FALSE(k.held(10 + kHeld, 'S')) << "the game did long work before testing";
+}
+
+TEST(EmulatedKeys, KeysArrivingTogetherAreOnePressHeldTogether) {
+  KeyTimeline k;
+  k.wait_begins(0);
+  tap(k, 100, 'D');
+  tap(k, 100 + kChord, 'S');
+  ASSERT_TRUE(k.take(100 + kChord));
+  EXPECT_TRUE(k.held(125, 'D'));
+  EXPECT_TRUE(k.held(125, 'S'));
+  EXPECT_FALSE(k.take(125)) << "one press, one wait";
+
+  KeyTimeline apart;
+  tap(apart, 100, 'D');
+  tap(apart, 100 + kChord + 1, 'S');
+  EXPECT_TRUE(apart.take(130));
+  EXPECT_TRUE(apart.take(130)) << "farther apart they are two presses";
+
+  KeyTimeline twice;
+  tap(twice, 100, 'D');
+  tap(twice, 105, 'D');
+  EXPECT_TRUE(twice.take(110));
+  EXPECT_TRUE(twice.take(110)) << "the same key twice is two presses, not a chord";
+}
+
+TEST(EmulatedKeys, AControlByteIsCtrlAndItsLetter) {
+  KeyTimeline k;
+  k.wait_begins(0);
+  tap(k, 50, 'E', true);
+  ASSERT_TRUE(k.take(50));
+  EXPECT_TRUE(k.held(51, VK_CONTROL));
+  EXPECT_TRUE(k.held(51, 'E'));
+  EXPECT_FALSE(k.held(51, 'Z'));
+}
+
+TEST(EmulatedKeys, EveryPressIsQueuedAndEachWaitTakesOne) {
+  KeyTimeline k;
+  for (Ms t : {0, 100, 200}) tap(k, t, 'A');
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(k.take(300)) << i;
+  EXPECT_FALSE(k.take(300));
+}
+
+TEST(EmulatedKeys, CtrlZDuringAStoryCutsItAndEndsTheNextWait) {
+  // The typewriter: a byte, a 30 ms sleep, the Ctrl+Z test, and so on.
+  KeyTimeline k;
+  bool cut = false;
+  Ms t = 0;
+  for (; t < 3000 && !cut; t += 30) {
+    if (t == 900) tap(k, 905, 'Z', true);
+    k.sleep_begins(t);
+    cut = k.held(t + 30, VK_CONTROL) && k.held(t + 30, 'Z');
+  }
+  EXPECT_TRUE(cut);
+  EXPECT_EQ(t, 930) << "cut at the first test after the press";
+  k.wait_begins(t + 1);  // "press any key to go on"
+  EXPECT_TRUE(k.take(t + 1)) << "the same press ends that wait";
+  EXPECT_FALSE(k.held(t + 1, 'Z'));
+}
+
+TEST(EmulatedKeys, InTimedWorkATapActsExactlyOnce) {
+  // Wherever it falls between two tests: just after one, in the middle,
+  // just before the next; at the jet-pack's pace and the typewriter's.
+  for (Ms pace : {100, 30}) {
+    for (Ms offset : {Ms{1}, pace / 2, pace - 1, pace}) {
+      Ms at = 5 * pace + offset;
+      auto held = frames_held(pace, 20, {at});
+      ASSERT_EQ(held.size(), 1u) << "pace " << pace << ", offset " << offset;
+      EXPECT_EQ(held[0] * pace, 5 * pace + (offset == 0 ? 0 : pace)) << "at the first test after it";
+    }
+  }
+}
+
+TEST(EmulatedKeys, AHeldKeyKeepsActingOnceItsRepeatStarts) {
+  // W held from 10 ms to 1500 ms: the press, then after the terminal's
+  // repeat delay (500 ms) a repeat every 33 ms. Frames every 102 ms.
+  std::vector<Ms> arrivals{10};
+  for (Ms t = 510; t <= 1500; t += 33) arrivals.push_back(t);
+  auto held = frames_held(102, 25, arrivals);
+  std::vector<int> expect{1};                  // the press, at the next test
+  for (int f = 5; f <= 15; ++f) expect.push_back(f);  // 510 ms to the last repeat
+  EXPECT_EQ(held, expect) << "frames 2-4 fall in the repeat delay: the trade-off";
+}
+
+TEST(ExactKeys, AreHeldFromPressToReleaseWhateverTheGameDoes) {
+  KeyTimeline k;
+  k.press(0, 'W', false, true);
+  k.wait_begins(10);
+  EXPECT_TRUE(k.take(10));
+  k.sleep_begins(20);
+  EXPECT_TRUE(k.held(20, 'W'));
+  k.wait_begins(5000);
+  EXPECT_TRUE(k.held(5000, 'W')) << "no span, no wait ends it";
+  k.release(5001, 'W');
+  EXPECT_FALSE(k.held(5001, 'W'));
+}
+
+TEST(ExactKeys, KeysHeldTogetherAreHeldTogether) {
+  KeyTimeline k;
+  k.press(0, 'D', false, true);
+  k.press(40, 'S', false, true);
+  EXPECT_TRUE(k.held(50, 'D') && k.held(50, 'S'));
+  k.release(60, 'D');
+  EXPECT_FALSE(k.held(61, 'D'));
+  EXPECT_TRUE(k.held(61, 'S'));
+  EXPECT_TRUE(k.take(61));
+  EXPECT_TRUE(k.take(61)) << "two presses";
+}
+
+TEST(ExactKeys, CtrlAloneEndsNoWaitButIsHeld) {
+  KeyTimeline k;
+  k.press(0, VK_CONTROL, false, true);
+  EXPECT_FALSE(k.take(1));
+  EXPECT_TRUE(k.held(1, VK_CONTROL));
+  k.press(5, 'Z', true, true);
+  EXPECT_TRUE(k.take(6));
+  EXPECT_TRUE(k.held(6, VK_CONTROL) && k.held(6, 'Z'));
+  k.release(7, VK_CONTROL);
+  EXPECT_FALSE(k.held(7, VK_CONTROL)) << "Z still down, Ctrl up";
+}
+
+TEST(ExactKeys, CtrlFromTheModifiersWhenItsKeyIsNotReported) {
+  KeyTimeline k;
+  k.press(0, 'Z', true, true);
+  EXPECT_TRUE(k.held(1, VK_CONTROL));
+  k.release(2, 'Z');
+  EXPECT_FALSE(k.held(2, VK_CONTROL));
+}
+
+TEST(ExactKeys, RepeatsAreQueuedLikePresses) {
+  KeyTimeline k;
+  k.press(0, 'D', false, true);
+  k.press(500, 'D', false, true, true);
+  k.press(533, 'D', false, true, true);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(k.take(600)) << i;
+  EXPECT_FALSE(k.take(600));
+}
+
+TEST(ExactKeys, LosingTheKeyboardReleasesEverything) {
+  KeyTimeline k;
+  k.press(0, 'W', false, true);
+  k.press(0, VK_CONTROL, false, true);
+  k.release_all();
+  EXPECT_FALSE(k.held(1, 'W'));
+  EXPECT_FALSE(k.held(1, VK_CONTROL));
+}
+
+TEST(KeyTimeline, TheQueueIsBounded) {
+  KeyTimeline k;
+  for (int i = 0; i < 300; ++i) tap(k, i * 100, 'A');
+  EXPECT_EQ(k.queued(), KeyTimeline::kMaxQueued);
+  EXPECT_TRUE(k.held(29950, 'A')) << "a press past the bound still counts as held";
+}
+
+}  // namespace
+}  // namespace qw::term
