@@ -7,7 +7,10 @@
 #   wait_screen TEXT       until the pane shows TEXT (fails after 10 s)
 #   wait_exit              until the game has ended; prints its status
 #   expect_restored        the terminal is as it was found
-#   to_menu                types the fresh code and "0" to reach the menu
+#   to_menu [CODE]         types the code (the fresh one by default) and "0"
+#   with_notices SRC       puts the notice files beside the game
+#   press KEY...           key presses a turn apart; press_each WORD
+#   expect_file NAME TEXT  what the game wrote
 
 set -u
 
@@ -83,8 +86,39 @@ expect_restored() {
 
 to_menu() {
   wait_screen "初始存档码:00000"
-  tm send-keys "00000" Enter
+  tm send-keys "${1:-00000}" Enter
   wait_screen "是否允许游戏访问您的网络"
   tm send-keys "0" Enter
   wait_screen "请选择想要游玩的章节:"
+}
+
+# The notice files beside the game, as the play command has them.
+with_notices() { cp -r "$1/strings" "$E2E_DIR/" 2>/dev/null; }
+
+# One key press after another, each a turn of its own: a player's pace, well
+# apart from the few milliseconds in which presses count as held together.
+press() {
+  local k
+  for k in "$@"; do
+    tm send-keys "$k"
+    sleep 0.15
+  done
+}
+
+# Each character of a word as a press of its own ("SSAD").
+press_each() {
+  local i
+  for ((i = 0; i < ${#1}; i++)); do press "${1:i:1}"; done
+}
+
+# The pane with its colours as escape sequences.
+colour_screen() { tm capture-pane -p -e; }
+
+# A file the game wrote in its working directory.
+game_file() { cat "$E2E_DIR/$1" 2>/dev/null; }
+
+expect_file() {
+  local got
+  got=$(game_file "$1")
+  [ "$got" = "$2" ] || fail "$1 holds '$got', not '$2'"
 }
