@@ -35,7 +35,9 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <ctime>
+#include <cwchar>
 #include <exception>
 
 static_assert(qw::win::kProcessedInput == ENABLE_PROCESSED_INPUT);

@@ -7,6 +7,7 @@
 
 #include "platform/process.h"
 #include "platform/windows/command_line.h"
+#include "platform/windows/process_win.h"
 #include "platform/windows/text_win.h"
 
 namespace qw {
@@ -82,17 +83,20 @@ bool run(const std::wstring& program, const std::vector<std::wstring>& args, DWO
 }  // namespace
 
 bool run_download(const std::string& url, const std::string& file) {
+  return win::download_with(find_curl(), url, file, win::kDownloadKillMs);
+}
+
+namespace win {
+
+bool download_with(const std::wstring& curl, const std::string& url, const std::string& file, unsigned long limit_ms) {
   // The game's file names are in the machine's code page, as the C library
   // takes them.
-  const std::wstring target = win::widen(file, CP_ACP);
+  const std::wstring target = widen(file, CP_ACP);
   const std::wstring part = target + L".part";
   DeleteFileW(part.c_str());
   bool ok = false;
-  if (win::is_web_address(url)) {
-    std::wstring curl = find_curl();
-    if (!curl.empty() && run(curl, win::curl_args(win::widen(url, CP_ACP), part), win::kDownloadKillMs))
-      ok = is_file(part) && MoveFileExW(part.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
-  }
+  if (is_web_address(url) && !curl.empty() && run(curl, curl_args(widen(url, CP_ACP), part), limit_ms))
+    ok = is_file(part) && MoveFileExW(part.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
   if (!ok) {
     // Nothing usable arrived: the file is left empty, so an old answer is
     // never read as a new one.
@@ -102,6 +106,8 @@ bool run_download(const std::string& url, const std::string& file) {
   }
   return ok;
 }
+
+}  // namespace win
 
 void run_open_url(const std::string& url) {
   if (!win::is_web_address(url)) return;
