@@ -42,4 +42,16 @@ bool first_win(Console& h, int level, int coins) {
   return true;
 }
 
+void win_screen(Console& h, const std::string& story, int level, int coins, const char* closing) {
+  cls();
+  print(story, h);
+  first_win(h, level, coins);
+  if (closing) {
+    h.write("\n");
+    h.write(closing);
+    h.write("\n");
+  }
+  pause();
+}
+
 }  // namespace qw::maze

@@ -121,4 +121,10 @@ void end_screen(Console& h, const std::string& story, const char* closing);
 // the new save code is written. Returns whether it paid.
 bool first_win(Console& h, int level, int coins);
 
+// A win screen: cls, the story typed, the first-win reward of level N (see
+// first_win), then, where the level has one, a line break and the closing
+// line (in the award colour after a reward, plain on a replay), and a wait
+// for a key.
+void win_screen(Console& h, const std::string& story, int level, int coins, const char* closing = nullptr);
+
 }  // namespace qw::maze

@@ -1,0 +1,305 @@
+// The network path for real: curl against an HTTP server on 127.0.0.1
+// started here (Python's http.server), the arguments curl is given, the
+// hard stop of a download that hangs, and the web opener that must not block.
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+#include "platform/scripted.h"
+#include "shell/game.h"
+#include "shell/state.h"
+
+extern char** environ;
+
+namespace qw {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Seconds on the monotonic clock (<chrono> does not survive this build's
+// GBK execution character set).
+double now_s() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+double seconds_since(double t) { return now_s() - t; }
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void put(const fs::path& p, const std::string& bytes) {
+  if (p.has_parent_path()) fs::create_directories(p.parent_path());
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f << bytes;
+}
+
+// A port nothing listens on.
+int closed_port() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t n = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+// A working directory of its own for each test, and the environment put
+// back afterwards.
+class NetTest : public ::testing::Test {
+ protected:
+  NetTest() {
+    reset_state();
+    old_dir_ = fs::current_path();
+    std::random_device rd;
+    dir_ = fs::temp_directory_path() / ("qiwen-net-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(dir_ / "game");
+    fs::current_path(dir_ / "game");
+    if (const char* p = std::getenv("PATH")) path_ = p;
+    if (const char* p = std::getenv("QIWEN_SITE")) site_ = p;
+  }
+  ~NetTest() override {
+    setenv("PATH", path_.c_str(), 1);
+    if (site_)
+      setenv("QIWEN_SITE", site_->c_str(), 1);
+    else
+      unsetenv("QIWEN_SITE");
+    fs::current_path(old_dir_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // Puts a stand-in for `name` first on PATH: a shell script with this body.
+  void fake(const std::string& name, const std::string& body) {
+    const fs::path bin = dir_ / "bin";
+    put(bin / name, "#!/bin/sh\n" + body);
+    fs::permissions(bin / name, fs::perms::owner_all);
+    setenv("PATH", (bin.string() + ":" + path_).c_str(), 1);
+  }
+
+  fs::path dir_;
+
+ private:
+  fs::path old_dir_;
+  std::string path_;
+  std::optional<std::string> site_;
+};
+
+// An HTTP server on 127.0.0.1 serving dir_/www, for the tests that talk to
+// a real one; they skip when python3 is missing.
+class ServerTest : public NetTest {
+ protected:
+  void SetUp() override {
+    fs::create_directories(dir_ / "www" / "nvx");
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    const std::string www = (dir_ / "www").string();
+    std::vector<std::string> args = {"python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", www};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int err = posix_spawnp(&server_, "python3", &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(out[1]);
+    if (err != 0) {
+      close(out[0]);
+      server_ = -1;
+      GTEST_SKIP() << "python3 is not installed";
+    }
+    // "Serving HTTP on 127.0.0.1 port N (...)"
+    std::string said;
+    const std::regex port_re("port ([0-9]+)");
+    std::smatch m;
+    const auto start = now_s();
+    while (!std::regex_search(said, m, port_re) && seconds_since(start) < 20) {
+      pollfd p{out[0], POLLIN, 0};
+      if (poll(&p, 1, 200) <= 0) continue;
+      char buf[256];
+      ssize_t n = ::read(out[0], buf, sizeof buf);
+      if (n <= 0) break;
+      said.append(buf, static_cast<std::size_t>(n));
+    }
+    close(out[0]);
+    ASSERT_TRUE(std::regex_search(said, m, port_re)) << "the server did not start: " << said;
+    base_ = "http://127.0.0.1:" + m[1].str();
+  }
+  void TearDown() override {
+    if (server_ > 0) {
+      kill(server_, SIGTERM);
+      waitpid(server_, nullptr, 0);
+    }
+  }
+  void serve(const std::string& path, const std::string& body) { put(dir_ / "www" / path, body); }
+
+  pid_t server_ = -1;
+  std::string base_;
+};
+
+// The scripted console, but its downloads go through the real curl.
+class NetScript : public Script {
+ public:
+  bool download(const std::string& url, const std::string& file) override { return run_download(url, file); }
+};
+
+TEST_F(ServerTest, DownloadsTheVersionFile) {
+  serve("nvx/data.txt", "3\n");
+  put("data.txt", "old");
+  EXPECT_TRUE(run_download(base_ + "/nvx/data.txt", "data.txt"));
+  EXPECT_EQ(slurp("data.txt"), "3\n");
+  EXPECT_FALSE(fs::exists("data.txt.part"));
+}
+
+TEST_F(ServerTest, FailedDownloadsLeaveNothingHalfDone) {
+  serve("nvx/big.txt", std::string(200 * 1024, '3'));
+  for (const char* path : {"/nvx/missing.txt", "/nvx/big.txt"}) {
+    put("data.txt", "old");
+    EXPECT_FALSE(run_download(base_ + path, "data.txt")) << path;
+    EXPECT_EQ(slurp("data.txt"), "old") << path;
+    EXPECT_FALSE(fs::exists("data.txt.part")) << path;
+  }
+}
+
+TEST_F(ServerTest, LoginAnnouncesANewerVersion) {
+  struct Case {
+    const char* served;  // nullptr: no server at the address
+    int news;
+  } cases[] = {{"3", 1}, {"3\r\n", 1}, {"2", 0}, {"v1.1.1", 0}, {nullptr, 0}};
+  for (const Case& k : cases) {
+    reset_state();
+    fs::remove("data.txt");
+    const std::string site = k.served ? base_ : "http://127.0.0.1:" + std::to_string(closed_port());
+    if (k.served) serve("nvx/data.txt", k.served);
+    setenv("QIWEN_SITE", site.c_str(), 1);
+    NetScript s;
+    ScriptRun r(s);
+    s.line("00000").line("1");
+    const auto start = now_s();
+    read(s);
+    EXPECT_EQ(news, k.news) << (k.served ? k.served : "no server");
+    EXPECT_LT(seconds_since(start), 10) << "within the download's time limit";
+  }
+}
+
+TEST_F(NetTest, NoServerFailsAtOnce) {
+  put("data.txt", "3");
+  EXPECT_FALSE(run_download("http://127.0.0.1:" + std::to_string(closed_port()) + "/nvx/data.txt", "data.txt"));
+  EXPECT_EQ(slurp("data.txt"), "3");
+}
+
+TEST_F(NetTest, CurlIsGivenTheAddressAsOneArgument) {
+  fake("curl", "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args\"\nexit 0\n");
+  const std::string url = "http://127.0.0.1:1/nvx/data.txt?a=1;touch pwned&b=$(touch pwned2) `touch pwned3`";
+  EXPECT_FALSE(run_download(url, "data.txt")) << "nothing arrived";
+  std::vector<std::string> args;
+  std::ifstream f(dir_ / "bin" / "args");
+  for (std::string a; std::getline(f, a);) args.push_back(a);
+  ASSERT_FALSE(args.empty()) << "curl was not run";
+  auto value_of = [&](const std::string& option) -> std::string {
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+      if (args[i] == option) return args[i + 1];
+    return "<missing>";
+  };
+  EXPECT_EQ(value_of("--url"), url);
+  EXPECT_EQ(args.back(), url);
+  EXPECT_NE(std::find(args.begin(), args.end(), "--silent"), args.end());
+  const int max_time = std::atoi(value_of("--max-time").c_str());
+  EXPECT_GT(max_time, 0);
+  EXPECT_LE(max_time, 10);
+  EXPECT_GT(std::atol(value_of("--max-filesize").c_str()), 0);
+  EXPECT_EQ(value_of("--output"), "data.txt.part");
+  for (const char* p : {"pwned", "pwned2", "pwned3"}) EXPECT_FALSE(fs::exists(p)) << p;
+}
+
+TEST_F(NetTest, AnAnswerPastTheSizeLimitIsRefused) {
+  // A server that announces no size gets past curl's own limit; what
+  // arrives is measured again.
+  fake("curl",
+       "while [ $# -gt 0 ]; do [ \"$1\" = --output ] && out=$2; shift; done\n"
+       "head -c 300000 /dev/zero | tr '\\0' 3 > \"$out\"\n");
+  EXPECT_FALSE(run_download("http://127.0.0.1:1/nvx/data.txt", "data.txt"));
+  EXPECT_FALSE(fs::exists("data.txt"));
+  EXPECT_FALSE(fs::exists("data.txt.part"));
+}
+
+TEST_F(NetTest, AHangingDownloadIsStopped) {
+  // A curl that ignores its own time limit.
+  fake("curl", "exec sleep 60\n");
+  const auto start = now_s();
+  EXPECT_FALSE(run_download("http://127.0.0.1:1/nvx/data.txt", "data.txt"));
+  EXPECT_LT(seconds_since(start), 15);
+  EXPECT_FALSE(fs::exists("data.txt"));
+  EXPECT_FALSE(fs::exists("data.txt.part"));
+}
+
+TEST_F(NetTest, TheOpenerRunsWithoutBlockingOrLeavingAZombie) {
+#ifdef __APPLE__
+  const char* opener = "open";
+#else
+  const char* opener = "xdg-open";
+#endif
+  // It says something (which must not reach the game's screen), records its
+  // argument, and then takes its time, as a browser does.
+  fake(opener,
+       "echo noise\necho noise >&2\nd=$(dirname \"$0\")\necho $$ > \"$d/pid.tmp\"\nmv \"$d/pid.tmp\" \"$d/pid\"\n"
+       "printf '%s\\n' \"$@\" > \"$d/args.tmp\"\nmv \"$d/args.tmp\" \"$d/args\"\nexec sleep 30\n");
+  const std::string url = "http://127.0.0.1:1/nvx/down.html?x=1&y=$(id)";
+  // The game's screen, here a file: the opener must write nothing there.
+  const fs::path screen = dir_ / "screen";
+  fflush(stdout);
+  fflush(stderr);
+  const int saved_out = dup(1), saved_err = dup(2);
+  const int captured = open(screen.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(captured, 1);
+  dup2(captured, 2);
+  const auto start = now_s();
+  run_open_url(url);
+  const double took = seconds_since(start);
+  dup2(saved_out, 1);
+  dup2(saved_err, 2);
+  close(saved_out);
+  close(saved_err);
+  close(captured);
+  EXPECT_LT(took, 5) << "the game does not wait for the browser";
+  int status = 0;
+  EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1) << "no child of ours left to reap";
+
+  const fs::path bin = dir_ / "bin";
+  while (!(fs::exists(bin / "args") && fs::exists(bin / "pid")) && seconds_since(start) < 10)
+    usleep(20000);
+  ASSERT_TRUE(fs::exists(bin / "args")) << "the opener did not run";
+  EXPECT_EQ(slurp(bin / "args"), url + "\n");
+  EXPECT_EQ(slurp(screen), "") << "the opener's output stays off the screen";
+  const pid_t opener_pid = std::atoi(slurp(bin / "pid").c_str());
+  if (opener_pid > 0) kill(opener_pid, SIGKILL);
+}
+
+}  // namespace
+}  // namespace qw

@@ -1,0 +1,203 @@
+#include "support/maze_test.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/text.h"
+#include "shell/state.h"
+
+namespace qw::testing {
+
+void route(Script& s, std::string_view keys) {
+  std::vector<int> held;
+  bool together = false;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const char ch = keys[i];
+    if (ch == ' ') continue;  // groups a route into readable pieces
+    if (ch == '(') {
+      together = true;
+      continue;
+    }
+    if (ch == '^' && i + 1 < keys.size()) {
+      held.push_back(VK_CONTROL);
+      held.push_back(static_cast<unsigned char>(keys[++i]));
+    } else if (ch == '.') {
+      held.push_back('X');  // a key no level reads: the turn passes
+    } else if (ch != ')') {
+      held.push_back(static_cast<unsigned char>(ch));
+    } else {
+      together = false;
+    }
+    if (together) continue;
+    switch (held.size()) {
+      case 1: s.press({held[0]}); break;
+      case 2: s.press({held[0], held[1]}); break;
+      case 3: s.press({held[0], held[1], held[2]}); break;
+      case 4: s.press({held[0], held[1], held[2], held[3]}); break;
+      default: throw std::invalid_argument("a route press holds one to four keys");
+    }
+    held.clear();
+  }
+}
+
+std::string typed(std::string_view story) {
+  std::string out;
+  for (char ch : story) {
+    if (ch == ' ')
+      out += '\n';
+    else if (ch != '*')
+      out += ch;
+  }
+  return out;
+}
+
+std::string show(const Runs& runs) {
+  Screen merged;
+  merged.pieces = runs;
+  std::string out;
+  for (const Piece& p : merged.runs()) out += "[" + std::to_string(p.attr) + "]" + gbk_to_utf8(p.text);
+  return out;
+}
+
+std::string show(const Screen& screen) { return show(screen.runs()); }
+
+namespace {
+// A plain pointer, so that test tables built at start-up can use it.
+constexpr const char* kAward = "恭喜获得:[金币]x";
+}
+
+Runs failed(std::string_view story, std::string_view closing) {
+  return {{13, typed(story)}, {7, "\n\n" + std::string(closing) + "\n"}};
+}
+
+Runs first_won(std::string_view story, int coins, std::string_view closing) {
+  std::string award = std::string(kAward) + std::to_string(coins) + "\n";
+  if (!closing.empty()) award += "\n" + std::string(closing) + "\n";
+  return {{13, typed(story)}, {7, "\n\n"}, {6, award}};
+}
+
+Runs replayed(std::string_view story, std::string_view closing) {
+  std::string rest = "\n";
+  if (!closing.empty()) rest += "\n" + std::string(closing) + "\n";
+  return {{13, typed(story)}, {7, rest}};
+}
+
+namespace {
+// Where row r of the grid starts in the screen's text.
+std::size_t row_start(const Screen& screen, int rows, int r) {
+  const std::string text = screen.text();
+  // The grid ends with a line break; count `rows - r` more back from there.
+  std::size_t at = text.size();
+  for (int k = 0; k <= rows - r; ++k) {
+    if (at == 0) return std::string::npos;
+    at = text.rfind('\n', at - 1);
+    if (at == std::string::npos) return k == rows - r ? 0 : std::string::npos;
+  }
+  return at + 1;
+}
+
+
+// Row r of the grid.
+std::string row(const Screen& screen, int rows, int r) {
+  const std::size_t start = row_start(screen, rows, r);
+  if (start == std::string::npos) return "";
+  const std::string text = screen.text();
+  return text.substr(start, text.find('\n', start) - start);
+}
+}  // namespace
+
+std::string cell(const Screen& screen, int rows, Cell at) {
+  const std::string line = row(screen, rows, at.r);
+  return 2 * at.c + 2 <= static_cast<int>(line.size()) ? line.substr(2 * at.c, 2) : "";
+}
+
+int cell_attr(const Screen& screen, int rows, Cell at) {
+  const std::size_t start = row_start(screen, rows, at.r);
+  if (start == std::string::npos) return -1;
+  std::size_t off = 0;
+  for (const Piece& p : screen.pieces) {
+    if (start + 2 * at.c < off + p.text.size()) return p.attr;
+    off += p.text.size();
+  }
+  return -1;
+}
+
+Cell where(const Screen& screen, int rows) {
+  for (int r = 0; r < rows; ++r) {
+    const std::string line = row(screen, rows, r);
+    for (std::size_t i = 0; i + 1 < line.size(); i += 2)
+      if (line.compare(i, 2, "我") == 0) return {r, static_cast<int>(i / 2)};
+  }
+  return {-1, -1};
+}
+
+int count(const Screen& screen, int rows, std::string_view glyph) {
+  int n = 0;
+  for (int r = 0; r < rows; ++r) {
+    const std::string line = row(screen, rows, r);
+    for (std::size_t i = 0; i + 1 < line.size(); i += 2)
+      if (line.compare(i, 2, glyph) == 0) ++n;
+  }
+  return n;
+}
+
+std::string first_line(const Screen& screen) { return screen.lines().front(); }
+
+bool is_turn(const Screen& screen, int rows) {
+  const std::vector<std::string> lines = screen.lines();
+  // A hint of one or two lines, a blank line, the rows, the final break.
+  return (lines.size() == 3u + rows && lines[1].empty()) || (lines.size() == 4u + rows && lines[2].empty());
+}
+
+void LevelTest::expect_end(Level level, std::string_view keys, const After& after) {
+  route(s, keys);
+  ASSERT_TRUE(run([&] { level(s); })) << "the level did not end\n" << s.utf8();
+  EXPECT_EQ(s.presses_left(), 0u) << "the level ended before the route did\n" << s.utf8();
+  EXPECT_EQ(show(s.screen()), show(after.screen));
+  EXPECT_EQ(cs[1], after.progress);
+  EXPECT_EQ(coin, after.coins);
+  EXPECT_EQ(saved(), after.saved);
+}
+
+void LevelTest::expect_entry(Level level, const Entry& e, std::string_view keys, std::string_view needle,
+                             const Runs& intro) {
+  cs[1] = e.progress;
+  c[2] = e.stories;
+  coin = e.coins;
+  expect_end(level, (e.intro ? "." : "") + std::string(keys), e.after);
+  const Screen* shown = s.last_with(needle);
+  if (e.intro) {
+    ASSERT_NE(shown, nullptr) << s.utf8();
+    EXPECT_EQ(show(*shown), show(intro));
+  } else {
+    EXPECT_EQ(shown, nullptr) << shown->utf8();
+  }
+}
+
+void LevelTest::expect_leaves(Level level, int progress, int rows, const std::vector<Leave>& cases) {
+  for (const Leave& k : cases) {
+    SCOPED_TRACE(k.keys);
+    Fresh f;
+    c[1] = k.difficulty;
+    c[2] = 1;
+    cs[1] = progress;
+    route(f.s, k.keys);
+    ASSERT_TRUE(run([&] { level(f.s); })) << f.s.utf8();
+    EXPECT_EQ(f.s.presses_left(), 0u);
+    EXPECT_TRUE(is_turn(f.s.screen(), rows)) << "the last screen is the turn's own\n" << f.s.utf8();
+    EXPECT_EQ(cs[1], progress);
+    EXPECT_EQ(coin, 0);
+    EXPECT_EQ(saved(), "<none>");
+  }
+}
+
+Fresh::Fresh() : before_(&con()) {
+  reset_state();
+  std::error_code ec;
+  std::filesystem::remove(kSaveFile, ec);
+  install(&s);
+}
+
+Fresh::~Fresh() { install(before_); }
+
+}  // namespace qw::testing
