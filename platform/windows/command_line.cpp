@@ -32,7 +32,8 @@ std::wstring command_line(std::wstring_view program, const std::vector<std::wstr
 }
 
 std::vector<std::wstring> curl_args(const std::wstring& url, const std::wstring& file) {
-  return {L"--silent",
+  return {L"--disable",  // no _curlrc: these arguments are all that count
+          L"--silent",
           L"--fail",
           L"--proto",
           L"=http,https",
@@ -41,7 +42,7 @@ std::vector<std::wstring> curl_args(const std::wstring& url, const std::wstring&
           L"--max-time",
           std::to_wstring(kCurlMaxSeconds),
           L"--max-filesize",
-          L"65536",
+          std::to_wstring(kMaxDownloadBytes),
           L"--output",
           file,
           L"--url",

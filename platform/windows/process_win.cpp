@@ -92,18 +92,18 @@ bool download_with(const std::wstring& curl, const std::string& url, const std::
   // The game's file names are in the machine's code page, as the C library
   // takes them.
   const std::wstring target = widen(file, CP_ACP);
+  // Into a file beside the target first, so that a download cut short
+  // leaves no half file behind.
   const std::wstring part = target + L".part";
   DeleteFileW(part.c_str());
-  bool ok = false;
-  if (is_web_address(url) && !curl.empty() && run(curl, curl_args(widen(url, CP_ACP), part), limit_ms))
-    ok = is_file(part) && MoveFileExW(part.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
-  if (!ok) {
-    // Nothing usable arrived: the file is left empty, so an old answer is
-    // never read as a new one.
-    DeleteFileW(part.c_str());
-    HANDLE h = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
+  bool ok = is_web_address(url) && !curl.empty() && run(curl, curl_args(widen(url, CP_ACP), part), limit_ms);
+  // curl checks the size only where the server announces it.
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  ok = ok && GetFileAttributesExW(part.c_str(), GetFileExInfoStandard, &data) &&
+       !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && data.nFileSizeHigh == 0 &&
+       data.nFileSizeLow <= static_cast<DWORD>(kMaxDownloadBytes) &&
+       MoveFileExW(part.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+  if (!ok) DeleteFileW(part.c_str());
   return ok;
 }
 

@@ -66,6 +66,7 @@ TEST(CommandLineTest, TheAddressCanNeverReadAsAnOption) {
   auto output = std::find(args.begin(), args.end(), L"--output");
   ASSERT_NE(output, args.end());
   EXPECT_EQ(*(output + 1), L"data.txt.part");
+  EXPECT_EQ(args[1], L"--disable") << "the user's _curlrc is read unless this comes first";
   EXPECT_NE(std::find(args.begin(), args.end(), L"--max-time"), args.end());
   EXPECT_NE(std::find(args.begin(), args.end(), L"--fail"), args.end());
 }

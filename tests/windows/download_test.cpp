@@ -1,6 +1,6 @@
 // The download through curl.exe: the argument list arrives whole, a good
-// answer replaces the file, anything else leaves it empty, and a tool that
-// overruns its time is ended. native_tests.exe itself stands in for
+// answer replaces the file, anything else leaves it as it was, and a tool
+// that overruns its time is ended. native_tests.exe itself stands in for
 // curl.exe: started with curl's arguments, it acts out the address it is
 // given instead of running the tests.
 #include <gtest/gtest.h>
@@ -31,7 +31,8 @@ std::string narrow(const std::wstring& w) { return std::string(w.begin(), w.end(
 
 // Acts out the address when started as the download tool: /ok answers "3",
 // /args answers the arguments it got, one a line, /empty answers nothing,
-// /fail fails like an HTTP error, /slow never ends.
+// /big answers more than a version file may hold, /fail fails like an HTTP
+// error, /slow never ends.
 struct StandIn {
   StandIn() {
     int n = 0;
@@ -53,6 +54,8 @@ struct StandIn {
       std::string all;
       for (const auto& a : args) all += narrow(a) + "\n";
       write_file(output, all);
+    } else if (what == L"big") {
+      write_file(output, std::string(kMaxDownloadBytes + 1, '3'));
     } else if (what == L"fail") {
       write_file(output, "<html>not found</html>");
       status = 22;
@@ -114,29 +117,29 @@ TEST_F(DownloadTest, TheArgumentsArriveWhole) {
   EXPECT_EQ(content(), want);
 }
 
-TEST_F(DownloadTest, NothingUsableLeavesTheFileEmpty) {
+TEST_F(DownloadTest, NothingUsableLeavesTheFileAsItWas) {
   struct Case {
     const char* why;
     std::string url;
   } cases[] = {
       {"an HTTP error", "http://example.com/nvx/fail"},
       {"an empty answer", "http://example.com/nvx/empty"},
+      {"too much", "http://example.com/nvx/big"},
       {"not a web address", "file:///C:/Windows/win.ini"},
       {"no site configured", "/nvx/ok"},
   };
   for (const auto& c : cases) {
-    write_file(std::filesystem::path(file_).wstring(), "3");
+    write_file(std::filesystem::path(file_).wstring(), "old answer");
     EXPECT_FALSE(get(c.url)) << c.why;
-    EXPECT_EQ(content(), "") << c.why << ": an old answer must not be read as a new one";
+    EXPECT_EQ(content(), "old answer") << c.why;
     EXPECT_FALSE(part_left()) << c.why;
   }
 }
 
 TEST_F(DownloadTest, NoToolNoDownload) {
-  write_file(std::filesystem::path(file_).wstring(), "3");
   EXPECT_FALSE(download_with(L"", "http://example.com/nvx/ok", file_, 20000));
   EXPECT_FALSE(download_with((dir_ / "curl.exe").wstring(), "http://example.com/nvx/ok", file_, 20000));
-  EXPECT_EQ(content(), "");
+  EXPECT_EQ(content(), "<none>");
 }
 
 TEST_F(DownloadTest, AToolThatOverrunsIsEnded) {
@@ -144,7 +147,7 @@ TEST_F(DownloadTest, AToolThatOverrunsIsEnded) {
   // ended as soon as it has started, and what it may have written is gone,
   // which it could not be while the tool still held it.
   EXPECT_FALSE(get("http://example.com/nvx/slow", 0));
-  EXPECT_EQ(content(), "");
+  EXPECT_EQ(content(), "<none>");
   EXPECT_FALSE(part_left());
 }
 
