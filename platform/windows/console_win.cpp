@@ -102,7 +102,7 @@ class Locked {
 // read from the console stand in for it (platform/windows/keys.h).
 bool async_key_state_is_blank() {
   HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
 class WinConsole;

@@ -27,7 +27,13 @@ void write_file(const std::wstring& path, const std::string& bytes) {
   f << bytes;
 }
 
-std::string narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }  // ASCII here
+// ASCII here.
+std::string narrow(const std::wstring& w) {
+  std::string out;
+  for (wchar_t ch : w) out += static_cast<char>(ch);
+  return out;
+}
+std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
 // Acts out the address when started as the download tool: /ok answers "3",
 // /args answers the arguments it got, one a line, /empty answers nothing,
@@ -55,7 +61,7 @@ struct StandIn {
       for (const auto& a : args) all += narrow(a) + "\n";
       write_file(output, all);
     } else if (what == L"big") {
-      write_file(output, std::string(kMaxDownloadBytes + 1, '3'));
+      write_file(output, std::string(static_cast<std::size_t>(kMaxDownloadBytes) + 1, '3'));
     } else if (what == L"fail") {
       write_file(output, "<html>not found</html>");
       status = 22;
@@ -112,7 +118,7 @@ TEST_F(DownloadTest, TheArgumentsArriveWhole) {
   const std::string url = "http://example.com/nvx/args?a=1&b=%22x%22|more^";
   ASSERT_TRUE(get(url));
   std::string want;
-  for (const auto& a : curl_args(std::wstring(url.begin(), url.end()), std::filesystem::path(file_ + ".part").wstring()))
+  for (const auto& a : curl_args(wide(url), std::filesystem::path(file_ + ".part").wstring()))
     want += narrow(a) + "\n";
   EXPECT_EQ(content(), want);
 }
