@@ -94,14 +94,6 @@ until pane | grep -qF "请输入读档码" || ended; do
 done
 
 if ! pane | grep -qF "请输入读档码"; then
-  if grep -q "Not built yet" "$src/shell/login.cpp"; then
-    # The login is still a placeholder: check what there is, a clean start
-    # and end.
-    pane | grep -q "qiwen-exit:0" || { echo "windows: qiwen.exe failed:" >&2; pane >&2; exit 1; }
-    echo "windows: the login is not built yet: qiwen.exe started and ended cleanly (status 0)"
-    echo "windows: all green"
-    exit 0
-  fi
   echo "windows: qiwen.exe ended before its login screen:" >&2
   pane >&2
   exit 1
