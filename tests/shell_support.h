@@ -41,15 +41,9 @@ class SiteEnv {
 };
 
 // Runs as readable text, one "[attr]text" per run, for equality checks that
-// print well when they fail.
-inline std::string show(const std::vector<Piece>& pieces) {
-  Screen merged;
-  merged.pieces = pieces;
-  std::string out;
-  for (const Piece& p : merged.runs()) out += "[" + std::to_string(p.attr) + "]" + gbk_to_utf8(p.text);
-  return out;
-}
-inline std::string show(const Screen& screen) { return show(screen.pieces); }
+// print well when they fail (defined once, in support/maze_test.cpp).
+std::string show(const std::vector<Piece>& pieces);
+std::string show(const Screen& screen);
 
 // The banner's pieces, as logo() writes them.
 inline std::vector<Piece> banner() {

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Windows: cross-builds qiwen.exe and the tests with mingw-w64, checks that
+# qiwen.exe needs no DLL beyond Windows' own, runs game_tests.exe and
+# native_tests.exe under wine, and plays a short session of qiwen.exe in a
+# wine console inside tmux: the login, the main menu, the save key (the
+# saved file must hold exactly the code, no line break, no carriage return),
+# and Ctrl+C.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+src=$PWD
+
+need=()
+command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
+command -v wine >/dev/null || need+=(wine)
+[ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null || need+=(wine64)
+[ -e /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
+command -v tmux >/dev/null || need+=(tmux)
+if [ ${#need[@]} -gt 0 ]; then
+  echo "windows: installing ${need[*]}"
+  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
+fi
+
+jobs=$(nproc 2>/dev/null || echo 2)
+build=$src/build-win
+
+echo "windows: cross-build"
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQIWEN_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$jobs"
+
+echo "windows: qiwen.exe needs only the DLLs every Windows has"
+dlls=$(x86_64-w64-mingw32-objdump -p "$build/qiwen.exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
+for dll in $dlls; do
+  case "$dll" in
+    kernel32.dll | user32.dll | shell32.dll | ole32.dll | msvcrt.dll | advapi32.dll) ;;
+    *) echo "windows: qiwen.exe needs $dll, which a bare Windows lacks" >&2; exit 1 ;;
+  esac
+done
+echo "  $(echo $dlls)"
+
+# A wine of its own: a fresh prefix in a temporary directory, no debug
+# chatter, no offer to install Mono or Gecko.
+tmp=$(mktemp -d)
+sock="qiwen-win-$$"
+export WINEPREFIX=$tmp/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8
+cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+wine wineboot --init >/dev/null 2>&1 || true
+wineserver -w || true
+
+echo "windows: game_tests.exe under wine"
+(cd "$src" && wine "$build/game_tests.exe" --gtest_brief=1)
+echo "windows: native_tests.exe under wine"
+(cd "$src" && wine "$build/native_tests.exe" --gtest_brief=1)
+
+# --- The smoke run ------------------------------------------------------------
+# qiwen.exe needs a console: wine gives it one on the terminal it runs in,
+# here a tmux pane (wineconsole would need a display).
+echo "windows: qiwen.exe in a wine console"
+work=$tmp/play
+mkdir -p "$work"
+tmux -L "$sock" new-session -d -s play -x 120 -y 40 \
+  "cd '$work' && env WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' LANG=C.UTF-8 \
+   wine '$build/qiwen.exe'; echo \"qiwen-exit:\$?\"; sleep 600"
+pane() { tmux -L "$sock" capture-pane -p -t play; }
+# Waits until the pane shows $1; gives up after $2 seconds.
+wait_for() {
+  local deadline=$((SECONDS + $2))
+  while [ $SECONDS -lt $deadline ]; do
+    pane | grep -qF -- "$1" && return 0
+    sleep 0.2
+  done
+  echo "windows: gave up waiting for \"$1\"; the screen:" >&2
+  pane >&2
+  return 1
+}
+keys() { tmux -L "$sock" send-keys -t play "$@"; }
+ended() { pane | grep -q "qiwen-exit:"; }
+
+deadline=$((SECONDS + 90))  # the first start in a fresh prefix is slow
+until pane | grep -qF "请输入读档码" || ended; do
+  if [ $SECONDS -ge $deadline ]; then
+    echo "windows: qiwen.exe showed neither the login nor an end; the screen:" >&2
+    pane >&2
+    exit 1
+  fi
+  sleep 0.2
+done
+
+if ! pane | grep -qF "请输入读档码"; then
+  echo "windows: qiwen.exe ended before its login screen:" >&2
+  pane >&2
+  exit 1
+fi
+
+# The code shown for a fresh game, with 30 coins and three levels passed.
+fresh=$(pane | sed -n 's/.*初始存档码:\([0-9A-Za-z]\{5\}\).*/\1/p' | head -1)
+[ -n "$fresh" ] || { echo "windows: no fresh-game code on the login screen" >&2; pane >&2; exit 1; }
+code="3c${fresh:2:2}0"
+keys "$code" Enter
+wait_for "是否允许游戏访问您的网络" 20
+keys 0 Enter
+wait_for "请选择想要游玩的章节" 20
+wait_for "第二章节:暂未解锁(3/7)" 5
+keys 0
+wait_for "修改已生效:$code" 20
+saved=$(od -An -c "$work/userdata.txt" | tr -s ' ')
+if ! printf '%s' "$code" | cmp -s - "$work/userdata.txt"; then
+  echo "windows: userdata.txt holds [$saved], not exactly $code" >&2
+  exit 1
+fi
+echo "  userdata.txt holds exactly $code:$saved"
+# Ctrl+C ends the game cleanly, its farewell naming the current code.
+wait_for "请选择想要游玩的章节" 20
+keys C-c
+wait_for "qiwen-exit:0" 20
+pane | grep -v "修改已生效" | grep -qF "$code" || { echo "windows: no farewell with the code after Ctrl+C:" >&2; pane >&2; exit 1; }
+echo "windows: all green"

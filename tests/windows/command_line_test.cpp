@@ -1,0 +1,97 @@
+// Argument lists for CreateProcessW: every argument comes back whole from
+// the rules Windows programs split their command line by, and only web
+// addresses leave the game.
+#include "platform/windows/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+#include <shellapi.h>
+
+namespace qw::win {
+namespace {
+
+// The arguments a program finds in `line` (its runtime splits it the same way).
+std::vector<std::wstring> split(const std::wstring& line) {
+  int n = 0;
+  wchar_t** argv = CommandLineToArgvW(line.c_str(), &n);
+  std::vector<std::wstring> out;
+  if (!argv) return out;
+  for (int i = 0; i < n; ++i) out.emplace_back(argv[i]);
+  LocalFree(argv);
+  return out;
+}
+
+TEST(CommandLineTest, EveryArgumentComesBackAsItWas) {
+  const std::vector<std::wstring> args = {
+      L"plain",
+      L"",
+      L"two words",
+      L"tab\there",
+      L"a \"quoted\" word",
+      L"\"",
+      L"ends in a backslash\\",
+      L"C:\\Program Files\\qiwen\\",
+      L"\\\\server\\share\\data.txt",
+      L"backslashes\\\\\\\"then a quote",
+      L"\\\"",
+      L"& | > < ^ %PATH% !x!",
+      L"http://example.com/nvx/data.txt?a=1&b=\"2\"",
+      L"-o C:\\Windows\\evil.exe",
+      L"\u65b0\u00b7\u5947\u7eb9\u8ff7\u9635\u5f55",
+  };
+  const std::wstring program = L"C:\\Windows\\System32\\curl.exe";
+  std::vector<std::wstring> want = {program};
+  want.insert(want.end(), args.begin(), args.end());
+  EXPECT_EQ(split(command_line(program, args)), want);
+  for (const auto& a : args) EXPECT_EQ(split(L"x " + quote_arg(a)), (std::vector<std::wstring>{L"x", a})) << a;
+}
+
+TEST(CommandLineTest, PlainArgumentsAreLeftUnquoted) {
+  EXPECT_EQ(quote_arg(L"--silent"), L"--silent");
+  EXPECT_EQ(quote_arg(L"C:\\dir\\file.txt"), L"C:\\dir\\file.txt");
+  EXPECT_EQ(quote_arg(L""), L"\"\"");
+}
+
+TEST(CommandLineTest, TheAddressCanNeverReadAsAnOption) {
+  const std::wstring url = L"--config=C:\\x";  // a site setting gone wrong
+  const auto args = split(command_line(L"C:\\curl.exe", curl_args(url, L"data.txt.part")));
+  ASSERT_GE(args.size(), 3u);
+  EXPECT_EQ(args[args.size() - 2], L"--url");
+  EXPECT_EQ(args.back(), url);
+  auto output = std::find(args.begin(), args.end(), L"--output");
+  ASSERT_NE(output, args.end());
+  EXPECT_EQ(*(output + 1), L"data.txt.part");
+  EXPECT_EQ(args[1], L"--disable") << "the user's _curlrc is read unless this comes first";
+  EXPECT_NE(std::find(args.begin(), args.end(), L"--max-time"), args.end());
+  EXPECT_NE(std::find(args.begin(), args.end(), L"--fail"), args.end());
+}
+
+TEST(CommandLineTest, OnlyWebAddressesLeaveTheGame) {
+  struct Case {
+    const char* url;
+    bool ok;
+  } cases[] = {
+      {"http://example.com/nvx/data.txt", true},
+      {"https://example.com/nvx/down.html", true},
+      {"HTTPS://EXAMPLE.COM/", true},
+      {"http://", false},
+      {"", false},
+      {"/nvx/down.html", false},  // no site configured
+      {"C:\\Windows\\System32\\calc.exe", false},
+      {"file:///C:/Windows/System32/calc.exe", false},
+      {"ftp://example.com/x", false},
+      {"http://example.com/a b", false},
+      {"http://example.com/\r\nx", false},
+      {"http://example.com/\xc4\xe3", false},
+      {"javascript:alert(1)", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_web_address(c.url), c.ok) << c.url;
+}
+
+}  // namespace
+}  // namespace qw::win
