@@ -3,10 +3,13 @@
 // draw times, which is the spread of the frame periods (each period is the
 // 0.1 s wait plus the draw).
 //
-// The console here counts what the game asks of it and throws it away; its
-// waits return at once and it sleeps no real time, so the figures are the
-// game's own share of a frame. A terminal backend adds its own encoding and
-// write on top: run this against it by swapping the console below.
+// The console here sends what the game draws through the terminal
+// backend's output path (colours, UTF-8, the synchronized frame) into a
+// buffer and counts it; its waits return at once and it sleeps no real time,
+// so the figures are the cost of a frame short of the write() itself.
+// BM_JetpackPacing flies once with real sleeps, the way the terminal
+// backend sleeps (the frame goes out, then the wait), and measures the
+// frame periods.
 //
 //   cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release && cmake --build build-rel -j6
 //   ./build-rel/jetpack_bench
@@ -16,6 +19,9 @@
 #include <ctime>
 #include <vector>
 
+#include <poll.h>
+
+#include "platform/posix/term_output.h"
 #include "shell/game.h"
 
 namespace qw {
@@ -34,26 +40,33 @@ double now_ns() {
 class CountingConsole : public Console {
  public:
   // Per flight.
-  long long bytes = 0, writes = 0, attrs = 0, frames = 0;
+  long long bytes = 0, writes = 0, attrs = 0, frames = 0, term_bytes = 0;
+  bool real_sleep = false;            // sleep for real, as the terminal does
+  std::vector<double> period_ns;      // from one frame's wait to the next
   std::vector<double> draw_ns;  // from a frame's clear to its wait
   double first_frame = 0;
 
   void reset() {
-    bytes = writes = attrs = frames = 0;
+    bytes = writes = attrs = frames = term_bytes = 0;
+    period_ns.clear();
+    last_wait_ = 0;
     moves_ = 0;
     clears_ = 0;
     draw_ns.clear();
   }
 
-  void set_attr(int) override {
+  void set_attr(int a) override {
+    out_.set_attr(a);
     if (counting()) ++attrs;
   }
   void write(std::string_view gbk) override {
+    out_.write(gbk);
     if (!counting()) return;
     ++writes;
     bytes += static_cast<long long>(gbk.size());
   }
   void clear() override {
+    out_.clear();
     ++clears_;
     if (counting()) {
       if (frames == 0) first_frame = now_ns();
@@ -67,10 +80,19 @@ class CountingConsole : public Console {
     return vk == 'W' && moves_ >= 5 && moves_ % 4 == 1;
   }
   void sleep_ms(long ms) override {
+    flush();
     if (!counting()) return;  // the story's typewriter
     if (ms == 100) {
       if (moves_ > 0) end_of_draw();  // the first frame ended at its wait
       ++moves_;
+      if (real_sleep) {
+        const double t = now_ns();
+        if (last_wait_ > 0) period_ns.push_back(t - last_wait_);
+        last_wait_ = t;
+        // As the terminal sleeps: until the deadline, in polls.
+        const double until = t + 1e6 * static_cast<double>(ms);
+        for (double n = now_ns(); n < until; n = now_ns()) poll(nullptr, 0, static_cast<int>((until - n) / 1e6) + 1);
+      }
     }
   }
   long long time_s() override { return 0; }
@@ -87,8 +109,18 @@ class CountingConsole : public Console {
   // Screen 1 is the story; the frames come after it.
   bool counting() const { return clears_ >= 2; }
   void end_of_draw() {
+    flush();
     draw_ns.push_back(now_ns() - drawing_since_);
   }
+  // What the terminal would write() at this moment.
+  void flush() {
+    frame_.clear();
+    out_.take(frame_);
+    if (counting()) term_bytes += static_cast<long long>(frame_.size());
+  }
+  term::TermOutput out_{true};
+  std::string frame_;
+  double last_wait_ = 0;
   int clears_ = 0;
   long long moves_ = 0;
   double drawing_since_ = 0;
@@ -98,7 +130,7 @@ class CountingConsole : public Console {
 void BM_JetpackFlight(benchmark::State& state) {
   CountingConsole h;
   install(&h);
-  long long frames = 0, bytes = 0, writes = 0, attrs = 0;
+  long long frames = 0, bytes = 0, writes = 0, attrs = 0, term_bytes = 0;
   std::vector<double> draws;
   for (auto _ : state) {
     h.reset();
@@ -107,6 +139,7 @@ void BM_JetpackFlight(benchmark::State& state) {
     state.SetIterationTime(ns / 1e9);
     frames += h.frames;
     bytes += h.bytes;
+    term_bytes += h.term_bytes;
     writes += h.writes;
     attrs += h.attrs;
     draws.insert(draws.end(), h.draw_ns.begin(), h.draw_ns.end());
@@ -116,6 +149,7 @@ void BM_JetpackFlight(benchmark::State& state) {
   const auto per_frame = [&](long long n) { return static_cast<double>(n) / static_cast<double>(frames); };
   state.counters["frames/flight"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
   state.counters["bytes/frame"] = per_frame(bytes);
+  state.counters["term_bytes/frame"] = per_frame(term_bytes);
   state.counters["writes/frame"] = per_frame(writes);
   state.counters["attrs/frame"] = per_frame(attrs);
   state.counters["frame"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -127,6 +161,32 @@ void BM_JetpackFlight(benchmark::State& state) {
   state.counters["draw_max_ns"] = draws.back();
 }
 BENCHMARK(BM_JetpackFlight)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// One flight with real 100 ms sleeps: the spread of the frame periods.
+void BM_JetpackPacing(benchmark::State& state) {
+  CountingConsole h;
+  h.real_sleep = true;
+  install(&h);
+  std::vector<double> periods;
+  for (auto _ : state) {
+    h.reset();
+    case8(h);
+    periods = h.period_ns;
+  }
+  install(nullptr);
+  if (periods.empty()) return;
+  std::sort(periods.begin(), periods.end());
+  auto at = [&](double q) { return periods[static_cast<std::size_t>(q * static_cast<double>(periods.size() - 1))] / 1e6; };
+  double sum = 0;
+  for (double p : periods) sum += p;
+  state.counters["periods"] = static_cast<double>(periods.size());
+  state.counters["period_min_ms"] = periods.front() / 1e6;
+  state.counters["period_p50_ms"] = at(0.5);
+  state.counters["period_p99_ms"] = at(0.99);
+  state.counters["period_max_ms"] = periods.back() / 1e6;
+  state.counters["period_mean_ms"] = sum / static_cast<double>(periods.size()) / 1e6;
+}
+BENCHMARK(BM_JetpackPacing)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qw
