@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gbk.h"
 #include "platform/text.h"
 
 namespace qw::term {
@@ -17,8 +18,8 @@ constexpr const char* kEraseBelow = "\x1b[J";  // from the cursor to the screen'
 // keeps only its later part.
 constexpr std::size_t kMaxScreenBytes = 1 << 20;
 
-bool is_lead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
-bool is_trail(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
+using gbk::is_lead;
+using gbk::is_trail;
 
 // Windows colour bits (blue 1, green 2, red 4) to the ANSI colour number.
 constexpr char kAnsi[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};

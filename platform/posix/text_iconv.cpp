@@ -5,16 +5,11 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/text.h"
+#include "platform/gbk.h"
 
 namespace qw {
 
 namespace {
-
-const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
-
-bool is_lead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
-bool is_trail(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
 
 // One iconv conversion of a short run; false when iconv refuses it.
 bool convert(iconv_t cd, std::string_view in, std::string& out) {
@@ -50,7 +45,7 @@ void append_pair(iconv_t cd, bool ok, unsigned char lead, unsigned char trail, s
   if (e == 0) {
     std::string u;
     const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-    if (!ok || !convert(cd, std::string_view(pair, 2), u) || u.empty() || u.size() > 3) u = kReplacement;
+    if (!ok || !convert(cd, std::string_view(pair, 2), u) || u.empty() || u.size() > 3) u = gbk::kReplacement;
     e = static_cast<std::uint32_t>(u.size());
     for (size_t k = 0; k < u.size(); ++k) e |= static_cast<std::uint32_t>(static_cast<unsigned char>(u[k])) << (8 * (k + 1));
     slot.store(e, std::memory_order_relaxed);
@@ -60,43 +55,19 @@ void append_pair(iconv_t cd, bool ok, unsigned char lead, unsigned char trail, s
 
 }  // namespace
 
-std::string gbk_to_utf8(std::string_view gbk) {
+namespace gbk {
+
+bool pair_to_utf8(unsigned char lead, unsigned char trail, std::string& out) {
   static Iconv cv("UTF-8", "GBK");
-  std::string out;
-  out.reserve(gbk.size() * 3 / 2);
-  for (size_t i = 0; i < gbk.size();) {
-    unsigned char b = static_cast<unsigned char>(gbk[i]);
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-    } else if (is_lead(b) && i + 1 < gbk.size() && is_trail(static_cast<unsigned char>(gbk[i + 1]))) {
-      append_pair(cv.cd, cv.ok(), b, static_cast<unsigned char>(gbk[i + 1]), out);
-      i += 2;
-    } else if (is_lead(b) && i + 1 == gbk.size()) {
-      ++i;  // a lead byte still waiting for its trail
-    } else {
-      out += kReplacement;
-      ++i;
-    }
-  }
-  return out;
+  append_pair(cv.cd, cv.ok(), lead, trail, out);  // a character iconv lacks is remembered as the mark
+  return true;
 }
 
-std::string utf8_to_gbk(std::string_view utf8) {
+bool char_to_gbk(std::string_view utf8_char, std::string& out) {
   static Iconv cv("GBK", "UTF-8");
-  std::string out;
-  for (size_t i = 0; i < utf8.size();) {
-    unsigned char b = static_cast<unsigned char>(utf8[i]);
-    size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-    if (i + len > utf8.size()) len = utf8.size() - i;
-    if (len == 1 && b < 0x80) {
-      out += static_cast<char>(b);
-    } else if (!cv.ok() || !convert(cv.cd, utf8.substr(i, len), out)) {
-      out += '?';
-    }
-    i += len;
-  }
-  return out;
+  return cv.ok() && convert(cv.cd, utf8_char, out);
 }
+
+}  // namespace gbk
 
 }  // namespace qw

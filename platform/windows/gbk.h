@@ -5,14 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/gbk.h"
+
 namespace qw::win {
 
 // The Windows code page of GBK.
 constexpr unsigned kGbkCodePage = 936;
 
-// The first byte of a two-byte GBK character, and the bytes that may follow it.
-constexpr bool is_lead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
-constexpr bool is_trail(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
+using gbk::is_lead;
+using gbk::is_trail;
 
 // Joins GBK output written in pieces so that no character is cut in two: a
 // lead byte at the end of a piece is held back until its trail byte comes.
