@@ -82,4 +82,11 @@ Cell MazeScreen::player() const {
   return all.size() == 1 ? all.front() : Cell{-1, -1};
 }
 
+std::vector<MazeScreen> mazes(const Script& s, int rows, int cols, const Legend& legend) {
+  std::vector<MazeScreen> out;
+  for (const Screen& screen : s.screens())
+    if (MazeScreen m(screen, rows, cols, legend); m.found()) out.push_back(std::move(m));
+  return out;
+}
+
 }  // namespace qw::testing

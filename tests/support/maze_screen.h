@@ -90,4 +90,7 @@ class MazeScreen {
   std::vector<std::string> picture_;
 };
 
+// Every screen so far that draws the maze, in order.
+std::vector<MazeScreen> mazes(const Script& s, int rows, int cols, const Legend& legend = {});
+
 }  // namespace qw::testing
