@@ -91,10 +91,4 @@ inline Spot player_at(const MazeFrame& f) {
   return at.empty() ? Spot{-1, -1} : at[0];
 }
 
-// How many of the screens so far show `text`.
-inline int screens_with(const Script& s, std::string_view text) {
-  const auto& all = s.screens();
-  return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const Screen& sc) { return sc.has(text); }));
-}
-
 }  // namespace qw::testing

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/text.h"
 #include "shell/state.h"
 
 namespace qw::testing {
@@ -50,16 +49,6 @@ std::string typed(std::string_view story) {
   }
   return out;
 }
-
-std::string show(const Runs& runs) {
-  Screen merged;
-  merged.pieces = runs;
-  std::string out;
-  for (const Piece& p : merged.runs()) out += "[" + std::to_string(p.attr) + "]" + gbk_to_utf8(p.text);
-  return out;
-}
-
-std::string show(const Screen& screen) { return show(screen.runs()); }
 
 namespace {
 // A plain pointer, so that test tables built at start-up can use it.

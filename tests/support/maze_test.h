@@ -14,6 +14,7 @@
 #include "platform/scripted.h"
 #include "support/game_test.h"
 #include "support/maze_screen.h"
+#include "support/screens.h"
 
 namespace qw::testing {
 
@@ -27,12 +28,6 @@ void route(Script& s, std::string_view keys);
 // A story as the typewriter writes it: blanks become line breaks and the
 // stars go; without the closing line break, which is plain.
 std::string typed(std::string_view story);
-
-// A screen as runs of one attribute each, for comparing whole screens:
-// "[13]text[7]text", readable.
-using Runs = std::vector<Piece>;
-std::string show(const Runs& runs);
-std::string show(const Screen& screen);
 
 // The usual end screens. A story, then a line break and a closing line
 // (plain after the typewriter).
