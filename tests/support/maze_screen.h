@@ -7,7 +7,7 @@
 //   EXPECT_EQ(m.player(), (Cell{1, 2}));
 //   EXPECT_EQ(m.at(8, 1), "门");
 //   EXPECT_EQ(m.attr(8, 1), 9);
-//   EXPECT_EQ(m.status()[0], kHint);
+//   EXPECT_EQ(m.status(0), kHint);
 //
 // With a legend, each glyph reads as a letter and the whole grid can be
 // compared as a picture; a cell that shows none of the legend's glyphs means

@@ -1,7 +1,7 @@
-// Helpers for playing the maze levels through the scripted console and
-// reading their screens: routes written as key strings, screens compared as
-// runs of (attribute, text), and a fixture that plays a route to its end and
-// checks what it left. The grid of a turn is read with MazeScreen.
+// Helpers for playing the maze levels through the scripted console: routes
+// written as key strings, the usual end screens as runs of (attribute, text),
+// and a fixture that plays a route to its end and checks what it left. The
+// grid of a turn is read with MazeScreen (support/maze_screen.h).
 #pragma once
 
 #include <gtest/gtest.h>
