@@ -6,6 +6,7 @@
 
 #include "shell/game.h"
 #include "support/game_test.h"
+#include "support/maze_screen.h"
 
 namespace qw {
 namespace {
@@ -26,7 +27,8 @@ struct Frame {
   int distance_attr = -1;
   int distance = -1;
   // The view, one string per row, one letter per cell: X wall, P the
-  // player, J the jet pack, . empty. Empty when no grid was drawn.
+  // player, J the jet pack, . empty. Empty when no grid was drawn, or an
+  // odd one.
   std::vector<std::string> view;
   bool odd = false;  // a cell that is none of these, or a row of another width
   long long at_ms = 0;
@@ -38,6 +40,9 @@ struct Frame {
     return -1;
   }
 };
+
+// The view's glyphs as the letters of Frame::view.
+const testing::Legend kLegend = {{"墙", 'X'}, {"我", 'P'}, {"喷", 'J'}, {"  ", '.'}};
 
 Frame read_frame(const Screen& screen) {
   Frame f;
@@ -53,28 +58,13 @@ Frame read_frame(const Screen& screen) {
   f.distance_attr = screen.attr_of(lines[1]);
   const std::string label = "累计里程:";
   if (lines[1].rfind(label, 0) == 0) f.distance = std::stoi(lines[1].substr(label.size()));
-  // The view's rows follow, then the empty rest after the last line break.
-  for (std::size_t i = 2; i + 1 < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    if (line.size() != 40) f.odd = true;
-    std::string row;
-    for (std::size_t x = 0; x + 1 < line.size(); x += 2) {
-      std::string cell = line.substr(x, 2);
-      if (cell == "墙")
-        row += 'X';
-      else if (cell == "我")
-        row += 'P';
-      else if (cell == "喷")
-        row += 'J';
-      else if (cell == "  ")
-        row += '.';
-      else
-        f.odd = true, row += '?';
-    }
-    f.view.push_back(row);
-  }
-  if (!f.view.empty() && f.view.size() != 14) f.odd = true;
-  if (!lines.back().empty()) f.odd = true;  // every line ends with a break
+  // The view's 14 rows of 20 cells follow the two lines and end the screen;
+  // past the end of the course the two lines stand alone.
+  const testing::MazeScreen view(screen, 14, 20, kLegend);
+  if (view.found() && view.status().size() == 2 && view.below().empty())
+    f.view = view.picture();
+  else
+    f.odd = lines.size() > 3 || !lines.back().empty();
   return f;
 }
 

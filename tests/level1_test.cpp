@@ -9,7 +9,7 @@ namespace {
 
 using namespace testing;
 
-constexpr int kRows = 10;
+constexpr int kRows = 10, kCols = 10;
 
 // The stories, as the level types them.
 const char* const kIntro =
@@ -129,16 +129,17 @@ TEST_P(Level1Turns, LeaveTheLevelGoing) {
   c[2] = 1;
   route(s, t.keys);
   ASSERT_FALSE(run([&] { case1(s); })) << "the level ended\n" << s.utf8();
-  const Screen& turn = s.screen();
-  EXPECT_EQ(where(turn, kRows), t.player) << turn.utf8();
-  EXPECT_EQ(u8(first_line(turn)), u8(t.hint));
-  EXPECT_EQ(turn.attr_of(t.hint), 13);
+  const Screen& screen = s.screen();
+  const MazeScreen turn(screen, kRows, kCols);
+  EXPECT_EQ(turn.player(), t.player) << screen.utf8();
+  EXPECT_EQ(u8(turn.status(0)), u8(t.hint));
+  EXPECT_EQ(screen.attr_of(t.hint), 13);
   if (t.key.r < 0) {
-    EXPECT_EQ(count(turn, kRows, "钥"), 0) << turn.utf8();
+    EXPECT_EQ(turn.count("钥"), 0) << screen.utf8();
   } else {
-    EXPECT_EQ(count(turn, kRows, "钥"), 1) << turn.utf8();
-    EXPECT_EQ(cell(turn, kRows, t.key), "钥") << turn.utf8();
-    EXPECT_EQ(cell_attr(turn, kRows, t.key), 14);
+    EXPECT_EQ(turn.count("钥"), 1) << screen.utf8();
+    EXPECT_EQ(turn.at(t.key), "钥") << screen.utf8();
+    EXPECT_EQ(turn.attr(t.key), 14);
   }
   EXPECT_EQ(cs[1], 0);
   EXPECT_EQ(saved(), "<none>");
@@ -162,9 +163,10 @@ TEST_F(Level1Test, FirstScreenDrawsTheMapInItsColours) {
   std::vector<std::string> lines = s.screen().lines();
   ASSERT_EQ(lines.size(), expected.size()) << s.screen().utf8();
   for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(u8(lines[i]), u8(expected[i])) << "line " << i;
-  EXPECT_EQ(cell_attr(s.screen(), kRows, {0, 0}), 10);
-  EXPECT_EQ(cell_attr(s.screen(), kRows, {8, 1}), 9);
-  EXPECT_EQ(cell_attr(s.screen(), kRows, {1, 1}), 7);
+  const MazeScreen first(s.screen(), kRows, kCols);
+  EXPECT_EQ(first.attr(0, 0), 10);
+  EXPECT_EQ(first.attr(8, 1), 9);
+  EXPECT_EQ(first.attr(1, 1), 7);
   EXPECT_EQ(s.attr(), 7) << "the turn waits in plain colour";
 }
 
@@ -182,7 +184,7 @@ TEST_F(Level1Test, CaughtKeyHintTakesTwoLines) {
 
 // Ctrl+Z leaves at once, whatever the turn: no text, no wait, nothing paid.
 TEST_F(Level1Test, CtrlZLeavesAtAnyTurn) {
-  expect_leaves(case1, 0, kRows,
+  expect_leaves(case1, 0, kRows, kCols,
                 {
                     {2, "^Z"},                          // the first turn
                     {1, kToDoor + kDoorToKey1 + "^Z"},  // while the key is on the run

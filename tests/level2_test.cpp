@@ -9,7 +9,7 @@ namespace {
 
 using namespace testing;
 
-constexpr int kRows = 12;
+constexpr int kRows = 12, kCols = 12;
 
 using Level2Test = LevelTest;
 
@@ -150,13 +150,14 @@ TEST_P(Level2Turns, LeaveTheLevelGoing) {
   cs[1] = 1;
   route(s, t.keys);
   ASSERT_FALSE(run([&] { case2(s); })) << "the level ended\n" << s.utf8();
-  const Screen& turn = s.screen();
-  EXPECT_EQ(u8(first_line(turn)), u8(t.task));
-  EXPECT_EQ(turn.attr_of(t.task), t.task == kTask3 && t.difficulty == 3 ? 4 : 13);
-  EXPECT_EQ(where(turn, kRows), t.player) << turn.utf8();
+  const Screen& screen = s.screen();
+  const MazeScreen turn(screen, kRows, kCols);
+  EXPECT_EQ(u8(turn.status(0)), u8(t.task));
+  EXPECT_EQ(screen.attr_of(t.task), t.task == kTask3 && t.difficulty == 3 ? 4 : 13);
+  EXPECT_EQ(turn.player(), t.player) << screen.utf8();
   std::vector<std::string> seen, expected;
   for (const Screen& sc : s.screens())
-    if (!sc.pieces.empty() && !is_turn(sc, kRows)) seen.push_back(u8(sc.text()));
+    if (!sc.pieces.empty() && !is_turn(sc, kRows, kCols)) seen.push_back(u8(sc.text()));
   for (const char* story : t.stories) expected.push_back(u8(typed(story) + "\n\n按任意键继续游戏\n"));
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(cs[1], 1);
@@ -180,8 +181,7 @@ TEST_F(Level2Test, MapAndDifficultyChanges) {
     c[1] = k.difficulty;
     c[2] = 1;
     ASSERT_FALSE(run([&] { case2(f.s); }));
-    const Screen& first = f.s.screen();
-    const std::vector<std::string> lines = first.lines();
+    const std::vector<std::string> lines = f.s.screen().lines();
     ASSERT_EQ(lines.size(), 2u + kRows + 1);
     EXPECT_EQ(u8(lines[0]), u8(kTask1));
     EXPECT_EQ(u8(lines[2]), u8("墙樯墙墙墙墙墙墙墙墙墙墙"));
@@ -194,12 +194,13 @@ TEST_F(Level2Test, MapAndDifficultyChanges) {
     // The hollow walls are darker than the rest (easy has plain walls
     // there); the look-alike walls have the colour of a wall.
     const int hollow = k.difficulty == 1 ? 10 : 2;
-    EXPECT_EQ(cell_attr(first, kRows, {2, 1}), hollow);
-    EXPECT_EQ(cell_attr(first, kRows, {6, 1}), hollow);
-    EXPECT_EQ(cell_attr(first, kRows, {2, 2}), 10);
-    EXPECT_EQ(cell_attr(first, kRows, {0, 1}), 10);
-    EXPECT_EQ(cell_attr(first, kRows, {9, 11}), 10);
-    EXPECT_EQ(cell_attr(first, kRows, {10, 10}), 9);
+    const MazeScreen first(f.s.screen(), kRows, kCols);
+    EXPECT_EQ(first.attr(2, 1), hollow);
+    EXPECT_EQ(first.attr(6, 1), hollow);
+    EXPECT_EQ(first.attr(2, 2), 10);
+    EXPECT_EQ(first.attr(0, 1), 10);
+    EXPECT_EQ(first.attr(9, 11), 10);
+    EXPECT_EQ(first.attr(10, 10), 9);
   }
 }
 
@@ -230,15 +231,16 @@ TEST_F(Level2Test, HardKillCounters) {
     cs[1] = 1;
     route(f.s, k.keys);
     ASSERT_FALSE(run([&] { case2(f.s); }));
-    EXPECT_EQ(u8(first_line(f.s.screen())), u8(k.opens ? kTask3 : kTask2));
+    const MazeScreen turn(f.s.screen(), kRows, kCols);
+    EXPECT_EQ(u8(turn.status(0)), u8(k.opens ? kTask3 : kTask2));
     EXPECT_EQ(f.s.last_with("干脆输入了/kill") != nullptr, k.opens);
-    EXPECT_EQ(where(f.s.screen(), kRows), (k.opens ? Cell{9, 10} : Cell{9, 1}));
+    EXPECT_EQ(turn.player(), (k.opens ? Cell{9, 10} : Cell{9, 1}));
   }
 }
 
 // Ctrl+Z leaves at once, after the keys and before the events.
 TEST_F(Level2Test, CtrlZLeavesAtAnyTurn) {
-  expect_leaves(case2, 1, kRows,
+  expect_leaves(case2, 1, kRows, kCols,
                 {
                     {2, "^Z"},
                     {2, kDown + "^Z"},

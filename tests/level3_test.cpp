@@ -11,7 +11,7 @@ namespace {
 
 using namespace testing;
 
-constexpr int kRows = 12;
+constexpr int kRows = 12, kCols = 12;
 constexpr unsigned kSeed = 1;
 
 using Level3Test = LevelTest;
@@ -178,13 +178,14 @@ TEST_P(Level3Turns, LeaveTheLevelGoing) {
   route(s, expand(t.keys, d));
   qw::srand(kSeed);
   ASSERT_FALSE(run([&] { case3(s); })) << "the level ended\n" << s.utf8();
-  const Screen& turn = s.screen();
+  const Screen& screen = s.screen();
+  const MazeScreen turn(screen, kRows, kCols);
   const std::string hint =
       t.hint == "N1" ? "你在地上发现了" + std::to_string(d.n1) + "朵小花,十分漂亮,小花旁边放着一张纸条:一人站杆顶" : t.hint;
-  EXPECT_EQ(u8(first_line(turn)), u8(hint));
-  EXPECT_EQ(turn.attr_of(hint), 13);
-  EXPECT_EQ(where(turn, kRows), t.player) << turn.utf8();
-  for (const auto& [at, glyph] : t.cells) EXPECT_EQ(u8(cell(turn, kRows, at)), u8(glyph)) << at.r << ", " << at.c;
+  EXPECT_EQ(u8(turn.status(0)), u8(hint));
+  EXPECT_EQ(screen.attr_of(hint), 13);
+  EXPECT_EQ(turn.player(), t.player) << screen.utf8();
+  for (const auto& [at, glyph] : t.cells) EXPECT_EQ(u8(turn.at(at)), u8(glyph)) << at;
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, Level3Turns, ::testing::ValuesIn(kTurns), row_name<Turn>);
@@ -196,8 +197,7 @@ TEST_F(Level3Test, MapColoursAndDifficultyChanges) {
     c[1] = difficulty;
     c[2] = 1;
     ASSERT_FALSE(run([&] { case3(f.s); }));
-    const Screen& first = f.s.screen();
-    const std::vector<std::string> lines = first.lines();
+    const std::vector<std::string> lines = f.s.screen().lines();
     ASSERT_EQ(lines.size(), 2u + kRows + 1);
     EXPECT_EQ(u8(lines[0]), u8(kNote));
     EXPECT_EQ(u8(lines[2 + 1]), u8("墙我    墙      墙墙门墙"));
@@ -205,10 +205,11 @@ TEST_F(Level3Test, MapColoursAndDifficultyChanges) {
     EXPECT_EQ(u8(lines[2 + 3]), u8("墙糖墙          墙墙  墙"));
     EXPECT_EQ(u8(lines[2 + 6]), u8("墙        墙        花墙"));
     EXPECT_EQ(u8(lines[2 + 10]), u8("墙    墙墙  墙  墙墙墙墙"));
-    EXPECT_EQ(cell_attr(first, kRows, {3, 1}), difficulty == 1 ? 12 : 4) << "the candy, poisoned unless easy";
-    EXPECT_EQ(cell_attr(first, kRows, {1, 10}), 1) << "the door in the wrong colour";
-    EXPECT_EQ(cell_attr(first, kRows, {6, 10}), 14);
-    EXPECT_EQ(cell_attr(first, kRows, {0, 0}), 10);
+    const MazeScreen first(f.s.screen(), kRows, kCols);
+    EXPECT_EQ(first.attr(3, 1), difficulty == 1 ? 12 : 4) << "the candy, poisoned unless easy";
+    EXPECT_EQ(first.attr(1, 10), 1) << "the door in the wrong colour";
+    EXPECT_EQ(first.attr(6, 10), 14);
+    EXPECT_EQ(first.attr(0, 0), 10);
   }
 }
 
@@ -286,7 +287,7 @@ TEST_F(Level3Test, CursorShowsWhileTheCodeIsTyped) {
 
 // Ctrl+Z leaves at once, after the moves and before the events.
 TEST_F(Level3Test, CtrlZLeavesAtAnyTurn) {
-  expect_leaves(case3, 2, kRows,
+  expect_leaves(case3, 2, kRows, kCols,
                 {
                     {2, "^Z"},
                     {2, "DDDD^Z"},                                // while counting

@@ -6,13 +6,15 @@
 
 #include "shell/game.h"
 #include "support/game_test.h"
-#include "support/maze_view.h"
+#include "support/maze_screen.h"
 #include "support/maze_test.h"
 
 namespace qw {
 namespace {
 
+using testing::Cell;
 using testing::GameTest;
+using testing::MazeScreen;
 using testing::route;
 using testing::u8;
 
@@ -35,20 +37,16 @@ const std::string kMogeMet = "你掏出手机,却发现电视里的墨哥凭空�
 // player, ^ spikes, . floor.
 const testing::Legend kLegend = {{"墙", '#'}, {"门", 'D'}, {"电", 'T'}, {"墨", 'M'},
                                  {"我", '@'}, {"刺", '^'}, {"  ", '.'}};
-using View = testing::MazeView;
 
-bool read_view(const Screen& screen, View& v) {
-  auto m = testing::read_maze(screen, 15, 15, kLegend);
-  if (m) v = *m;
-  return m.has_value();
-}
-std::vector<View> turns(const Script& s) { return testing::mazes(s, 15, 15, kLegend); }
+// The room a screen draws, and every room drawn so far.
+MazeScreen maze(const Screen& screen) { return MazeScreen(screen, 15, 15, kLegend); }
+std::vector<MazeScreen> turns(const Script& s) { return testing::mazes(s, 15, 15, kLegend); }
 
 bool spikes(const std::string& row) { return row == std::string(15, '^'); }
 // The lowest spike row of the top wall (-1 when there is none).
-int top(const View& v) {
+int top(const MazeScreen& v) {
   int r = 0;
-  while (r < 15 && spikes(v.rows[r])) ++r;
+  while (r < 15 && spikes(v.picture()[r])) ++r;
   return r - 1;
 }
 
@@ -113,8 +111,7 @@ TEST_F(Level4Test, EveryWayOutAndEveryDeath) {
     EXPECT_TRUE(run([&] { case4(t); })) << t.utf8();
     EXPECT_EQ(t.presses_left(), 0u) << "the level ended before the route did\n" << t.utf8();
     if (k.ending == nullptr) {
-      View v;
-      EXPECT_TRUE(read_view(t.screen(), v)) << "Ctrl+Z leaves from the turn's picture, without a word";
+      EXPECT_TRUE(maze(t.screen()).found()) << "Ctrl+Z leaves from the turn's picture, without a word";
       EXPECT_EQ(cs[1], 3);
       continue;
     }
@@ -210,12 +207,12 @@ TEST_F(Level4Test, SpikesCloseEveryTurnUntilTheDigitsAreTyped) {
     c[1] = k.difficulty, c[2] = 1;
     route(t, k.keys);
     ASSERT_FALSE(run([&] { case4(t); })) << "still playing\n" << t.utf8();
-    View v;
-    ASSERT_TRUE(read_view(t.screen(), v)) << t.screen().utf8();
+    const MazeScreen v = maze(t.screen());
+    ASSERT_TRUE(v.found()) << t.screen().utf8();
     EXPECT_EQ(top(v), k.top) << t.screen().utf8();
     // The walls stand symmetrically: as many spike rows below as above.
-    for (int r = 0; r < 15; ++r) EXPECT_EQ(spikes(v.rows[r]), r <= k.top || r >= 14 - k.top) << r;
-    EXPECT_EQ(v.status[0] == kWallsStopped, k.stopped_line) << u8(v.status[0]);
+    for (int r = 0; r < 15; ++r) EXPECT_EQ(spikes(v.picture()[r]), r <= k.top || r >= 14 - k.top) << r;
+    EXPECT_EQ(v.status()[0] == kWallsStopped, k.stopped_line) << u8(v.status()[0]);
   }
   install(&s);
 }
@@ -266,11 +263,11 @@ TEST_F(Level4Test, StatusLineIsTheFirstThatApplies) {
 TEST_F(Level4Test, MogeAppearsBesideTheTelevisionOnceCalled) {
   c[1] = kNormal;
   ASSERT_TRUE(survive("DDE2"));
-  std::vector<View> v = turns(s);
+  std::vector<MazeScreen> v = turns(s);
   ASSERT_EQ(v.size(), 5u);
-  EXPECT_EQ(v[3].rows[7].substr(9, 3), "..@") << "no 墨 before 2";
-  EXPECT_EQ(v[4].rows[7].substr(9, 3), ".M@");
-  EXPECT_EQ(v[4].attr[7][10], 2);
+  EXPECT_EQ(v[3].picture()[7].substr(9, 3), "..@") << "no 墨 before 2";
+  EXPECT_EQ(v[4].picture()[7].substr(9, 3), ".M@");
+  EXPECT_EQ(v[4].attr(7, 10), 2);
 }
 
 TEST_F(Level4Test, AchievementLineOnlyWhileItWasLocked) {
@@ -282,13 +279,13 @@ TEST_F(Level4Test, AchievementLineOnlyWhileItWasLocked) {
     c[1] = kEasy, c[2] = 1, ac[0] = had;
     route(t, "DDE..");  // three turns show the quote
     EXPECT_FALSE(run([&] { case4(t); }));
-    std::vector<View> v = turns(t);
+    std::vector<MazeScreen> v = turns(t);
     ASSERT_EQ(v.size(), 6u);
     int unlock_lines = 0;
     for (std::size_t i = 3; i < 6; ++i) {
-      ASSERT_GE(v[i].status.size(), 2u);
-      EXPECT_EQ(v[i].status[0] + "\n" + v[i].status[1], kQuote);
-      if (v[i].status.size() == 3 && v[i].status[2] == kUnlocked) ++unlock_lines;
+      ASSERT_GE(v[i].status().size(), 2u);
+      EXPECT_EQ(v[i].status()[0] + "\n" + v[i].status()[1], kQuote);
+      if (v[i].status().size() == 3 && v[i].status()[2] == kUnlocked) ++unlock_lines;
     }
     EXPECT_EQ(unlock_lines, had ? 0 : 1);
     EXPECT_EQ(ac[0], 1);
@@ -308,31 +305,31 @@ TEST_F(Level4Test, WatchingThenDyingKeepsTheAchievementInMemoryOnly) {
 TEST_F(Level4Test, TheRoomAsDrawn) {
   c[1] = kEasy;
   ASSERT_TRUE(survive(""));
-  View v;
-  ASSERT_TRUE(read_view(s.screen(), v));
+  const MazeScreen v = maze(s.screen());
+  ASSERT_TRUE(v.found());
   const std::vector<std::string> room = {
       "^^^^^^^^^^^^^^^", "#.............#", "#.............#", "#.............#", "#.............#",
       "#.............#", "#.............#", "#D.......@.T..#", "#.............#", "#.............#",
       "#.............#", "#.............#", "#.............#", "#.............#", "^^^^^^^^^^^^^^^",
   };
-  EXPECT_EQ(v.rows, room);
-  EXPECT_EQ(v.status, std::vector<std::string>{""});
-  EXPECT_EQ(v.attr[1][0], 13) << "this level's walls are pink";
-  EXPECT_EQ(v.attr[7][1], 9) << "the door";
-  EXPECT_EQ(v.attr[7][11], 10) << "the television";
-  EXPECT_EQ(v.attr[0][0], 8) << "the spikes";
-  EXPECT_EQ(v.attr[7][9], 7) << "the player";
+  EXPECT_EQ(v.picture(), room);
+  EXPECT_EQ(v.status(), std::vector<std::string>{""});
+  EXPECT_EQ(v.attr(1, 0), 13) << "this level's walls are pink";
+  EXPECT_EQ(v.attr(7, 1), 9) << "the door";
+  EXPECT_EQ(v.attr(7, 11), 10) << "the television";
+  EXPECT_EQ(v.attr(0, 0), 8) << "the spikes";
+  EXPECT_EQ(v.attr(7, 9), 7) << "the player";
   EXPECT_EQ(s.attr(), 8) << "no colorclear after the room: the spikes' colour stays";
 }
 
 TEST_F(Level4Test, DStopsAtColumnThirteen) {
   c[1] = kEasy;
   ASSERT_TRUE(survive("113DDDDDD"));
-  View v;
-  ASSERT_TRUE(read_view(s.screen(), v));
-  EXPECT_EQ(v.find('@'), (std::pair{7, 13})) << s.screen().utf8();
+  const MazeScreen v = maze(s.screen());
+  ASSERT_TRUE(v.found());
+  EXPECT_EQ(v.player(), (Cell{7, 13})) << s.screen().utf8();
   // The television's cell is walked over like any other and stays.
-  EXPECT_EQ(v.rows[7], "#D.........T.@#");
+  EXPECT_EQ(v.picture()[7], "#D.........T.@#");
 }
 
 TEST_F(Level4Test, SpikesCoverThePlayer) {
@@ -340,11 +337,11 @@ TEST_F(Level4Test, SpikesCoverThePlayer) {
   // row 7 as spikes, and no player.
   c[1] = kHard;
   ASSERT_TRUE(play("DD....."));
-  std::vector<View> v = turns(s);
+  std::vector<MazeScreen> v = turns(s);
   ASSERT_EQ(v.size(), 8u);
-  EXPECT_TRUE(spikes(v.back().rows[7]));
-  EXPECT_EQ(v.back().count('@'), 0);
-  EXPECT_EQ(v[6].find('@'), (std::pair{7, 11}));
+  EXPECT_TRUE(spikes(v.back().picture()[7]));
+  EXPECT_EQ(v.back().count("我"), 0);
+  EXPECT_EQ(v[6].player(), (Cell{7, 11}));
 }
 
 }  // namespace

@@ -9,13 +9,15 @@
 
 #include "shell/game.h"
 #include "support/game_test.h"
-#include "support/maze_view.h"
+#include "support/maze_screen.h"
 #include "support/maze_test.h"
 
 namespace qw {
 namespace {
 
+using testing::Cell;
 using testing::GameTest;
+using testing::MazeScreen;
 using testing::route;
 using testing::u8;
 
@@ -55,23 +57,19 @@ const std::string kGunHint = "看来你也不是第一次玩了,既然你已经�
 // M monster, * light, @ the player, ? dark, . floor.
 const testing::Legend kLegend = {{"墙", '#'}, {"门", 'D'}, {"电", 'F'}, {"钥", 'K'}, {"怪", 'M'},
                                  {"光", '*'}, {"我", '@'}, {"??", '?'}, {"  ", '.'}};
-using View = testing::MazeView;
 
-bool read_view(const Screen& screen, View& v) {
-  auto m = testing::read_maze(screen, 10, 30, kLegend);
-  if (m) v = *m;
-  return m.has_value();
-}
-std::vector<View> turns(const Script& s) { return testing::mazes(s, 10, 30, kLegend); }
+// The maze a screen draws, and every maze drawn so far.
+MazeScreen maze(const Screen& screen) { return MazeScreen(screen, 10, 30, kLegend); }
+std::vector<MazeScreen> turns(const Script& s) { return testing::mazes(s, 10, 30, kLegend); }
 
 // Whether exactly the cells of the square reaching `half` from the player
 // (cut to the grid) are lit.
-bool lit_square(const View& v, int half) {
-  auto [pr, pc] = v.find('@');
+bool lit_square(const MazeScreen& v, int half) {
+  auto [pr, pc] = v.player();
   for (int r = 0; r < 10; ++r)
     for (int c = 0; c < 30; ++c) {
       bool inside = r >= pr - half && r <= pr + half && c >= pc - half && c <= pc + half;
-      if ((v.at(r, c) != '?') != inside) return false;
+      if ((v.at(r, c) != "??") != inside) return false;
     }
   return true;
 }
@@ -81,7 +79,7 @@ class Level5Test : public GameTest {
   Level5Test() { c[2] = 1; }  // stories off unless a test wants the intro
 
   // Plays `keys` and stops at the next turn's wait; the turns drawn.
-  std::vector<View> survive(const std::string& keys) {
+  std::vector<MazeScreen> survive(const std::string& keys) {
     route(s, keys);
     EXPECT_FALSE(run([&] { case5(s); })) << "the level ended\n" << s.utf8();
     return turns(s);
@@ -149,8 +147,7 @@ TEST_F(Level5Test, EveryWayOutAndEveryFailure) {
         EXPECT_EQ(saved(), "<none>");
         break;
       case End::left: {
-        View v;
-        EXPECT_TRUE(read_view(t.screen(), v)) << "Ctrl+Z leaves from the turn's picture, without a word";
+        EXPECT_TRUE(maze(t.screen()).found()) << "Ctrl+Z leaves from the turn's picture, without a word";
         EXPECT_EQ(cs[1], k.progress);
         break;
       }
@@ -181,16 +178,16 @@ TEST_F(Level5Test, IntroOnlyBeforeTheFirstWinWithStoriesOn) {
 }
 
 TEST_F(Level5Test, TheFirstTurnShowsThreeByThreeAroundTheStart) {
-  std::vector<View> v = survive("");
+  std::vector<MazeScreen> v = survive("");
   ASSERT_EQ(v.size(), 1u);
-  EXPECT_TRUE(v[0].status.empty()) << "nothing above the maze yet";
+  EXPECT_TRUE(v[0].status().empty()) << "nothing above the maze yet";
   EXPECT_TRUE(lit_square(v[0], 1));
-  EXPECT_EQ(v[0].rows[0].substr(0, 3), "###");
-  EXPECT_EQ(v[0].rows[1].substr(0, 3), "#@.");
-  EXPECT_EQ(v[0].rows[2].substr(0, 3), "#.#");
-  EXPECT_EQ(v[0].attr[5][5], 8) << "the dark";
-  EXPECT_EQ(v[0].attr[0][0], 10) << "a wall";
-  EXPECT_EQ(v[0].attr[1][1], 7) << "the player";
+  EXPECT_EQ(v[0].picture()[0].substr(0, 3), "###");
+  EXPECT_EQ(v[0].picture()[1].substr(0, 3), "#@.");
+  EXPECT_EQ(v[0].picture()[2].substr(0, 3), "#.#");
+  EXPECT_EQ(v[0].attr(5, 5), 8) << "the dark";
+  EXPECT_EQ(v[0].attr(0, 0), 10) << "a wall";
+  EXPECT_EQ(v[0].attr(1, 1), 7) << "the player";
 }
 
 TEST_F(Level5Test, TheLitSquareGrowsWithTheFlashlightAndTheChase) {
@@ -219,14 +216,14 @@ TEST_F(Level5Test, TheLitSquareGrowsWithTheFlashlightAndTheChase) {
     c[1] = k.difficulty, c[2] = 1;
     route(t, k.keys);
     ASSERT_FALSE(run([&] { case5(t); })) << t.utf8();
-    View v;
-    ASSERT_TRUE(read_view(t.screen(), v)) << t.screen().utf8();
+    const MazeScreen v = maze(t.screen());
+    ASSERT_TRUE(v.found()) << t.screen().utf8();
     EXPECT_TRUE(lit_square(v, k.half)) << t.screen().utf8();
     if (k.status == nullptr) {
-      EXPECT_TRUE(v.status.empty()) << t.screen().utf8();
+      EXPECT_TRUE(v.status().empty()) << t.screen().utf8();
     } else {
-      ASSERT_FALSE(v.status.empty());
-      EXPECT_EQ(v.status[0], *k.status);
+      ASSERT_FALSE(v.status().empty());
+      EXPECT_EQ(v.status()[0], *k.status);
       EXPECT_EQ(t.attr_of(*k.status), k.status_attr);
     }
   }
@@ -235,42 +232,42 @@ TEST_F(Level5Test, TheLitSquareGrowsWithTheFlashlightAndTheChase) {
 
 TEST_F(Level5Test, TheFlashlightPutsTheKeyAtOneTen) {
   c[1] = kEasy;
-  std::vector<View> v = survive(kToFlashlight + kToKey.substr(0, kToKey.size() - 1));
+  std::vector<MazeScreen> v = survive(kToFlashlight + kToKey.substr(0, kToKey.size() - 1));
   // One cell short of the flashlight, in the false wall; then on it.
-  const View& in_the_wall = v[kToFlashlight.size() - 1];
-  EXPECT_EQ(in_the_wall.find('@'), (std::pair{7, 1}));
-  EXPECT_EQ(in_the_wall.at(8, 1), 'F');
-  EXPECT_EQ(in_the_wall.attr[8][1], 12);
-  const View& on_flashlight = v[kToFlashlight.size()];
-  EXPECT_EQ(on_flashlight.find('@'), (std::pair{8, 1}));
-  EXPECT_EQ(on_flashlight.at(7, 1), '#') << "the false wall looks like any wall";
-  EXPECT_EQ(on_flashlight.attr[7][1], 10);
+  const MazeScreen& in_the_wall = v[kToFlashlight.size() - 1];
+  EXPECT_EQ(in_the_wall.player(), (Cell{7, 1}));
+  EXPECT_EQ(in_the_wall.at(8, 1), "电");
+  EXPECT_EQ(in_the_wall.attr(8, 1), 12);
+  const MazeScreen& on_flashlight = v[kToFlashlight.size()];
+  EXPECT_EQ(on_flashlight.player(), (Cell{8, 1}));
+  EXPECT_EQ(on_flashlight.at(7, 1), "墙") << "the false wall looks like any wall";
+  EXPECT_EQ(on_flashlight.attr(7, 1), 10);
   // One cell short of the key.
-  EXPECT_EQ(v.back().find('@'), (std::pair{1, 9}));
-  EXPECT_EQ(v.back().at(1, 10), 'K');
-  EXPECT_EQ(v.back().attr[1][10], 6);
+  EXPECT_EQ(v.back().player(), (Cell{1, 9}));
+  EXPECT_EQ(v.back().at(1, 10), "钥");
+  EXPECT_EQ(v.back().attr(1, 10), 6);
 }
 
 TEST_F(Level5Test, TheKeyLineSpansTwoLinesAndTheWallUnderTheDoorOpens) {
   c[1] = kEasy;
-  std::vector<View> v = survive(kToFlashlight + kToKey + "AAASSDSDDWDWDWDDDDSSSSDDDWWWDDDDDSSSDDWWDDW");
-  ASSERT_GE(v.back().status.size(), 2u);
-  EXPECT_EQ(v.back().status[0], kHasKey);
-  EXPECT_EQ(v.back().status[1], "快去寻找通关的大门吧!");
-  EXPECT_EQ(v.back().find('@'), (std::pair{2, 28}));
-  EXPECT_EQ(v.back().at(1, 28), 'D');
-  EXPECT_EQ(v.back().attr[1][28], 9);
-  EXPECT_EQ(v.back().at(3, 28), '.');
+  std::vector<MazeScreen> v = survive(kToFlashlight + kToKey + "AAASSDSDDWDWDWDDDDSSSSDDDWWWDDDDDSSSDDWWDDW");
+  ASSERT_GE(v.back().status().size(), 2u);
+  EXPECT_EQ(v.back().status()[0], kHasKey);
+  EXPECT_EQ(v.back().status()[1], "快去寻找通关的大门吧!");
+  EXPECT_EQ(v.back().player(), (Cell{2, 28}));
+  EXPECT_EQ(v.back().at(1, 28), "门");
+  EXPECT_EQ(v.back().attr(1, 28), 9);
+  EXPECT_EQ(v.back().at(3, 28), "  ");
 }
 
 TEST_F(Level5Test, OnHardTheKeyOpensNothing) {
   c[1] = kHard;
   // On the way east along row 2, the key long taken, the monster two cells
   // behind: the wall under the door still stands.
-  std::vector<View> v = survive(kHardDoorRoute.substr(0, 36));
-  EXPECT_EQ(v.back().find('@'), (std::pair{2, 24}));
-  EXPECT_EQ(v.back().find('M'), (std::pair{2, 26}));
-  EXPECT_EQ(v.back().rows[2].substr(26, 4), "M###");
+  std::vector<MazeScreen> v = survive(kHardDoorRoute.substr(0, 36));
+  EXPECT_EQ(v.back().player(), (Cell{2, 24}));
+  EXPECT_EQ(v.back().first("怪"), (Cell{2, 26}));
+  EXPECT_EQ(v.back().picture()[2].substr(26, 4), "M###");
 }
 
 TEST_F(Level5Test, NormalWallsUpEightTwoFromEightThree) {
@@ -282,13 +279,13 @@ TEST_F(Level5Test, NormalWallsUpEightTwoFromEightThree) {
     c[1] = difficulty, c[2] = 1;
     route(t, "SSSDDSSDSS" "AA");  // along row 8 toward the flashlight
     ASSERT_FALSE(run([&] { case5(t); }));
-    View v;
-    ASSERT_TRUE(read_view(t.screen(), v));
+    const MazeScreen v = maze(t.screen());
+    ASSERT_TRUE(v.found());
     if (difficulty == kNormal) {
-      EXPECT_EQ(v.find('@'), (std::pair{8, 3}));
-      EXPECT_EQ(v.at(8, 2), '#');
+      EXPECT_EQ(v.player(), (Cell{8, 3}));
+      EXPECT_EQ(v.at(8, 2), "墙");
     } else {
-      EXPECT_EQ(v.find('@'), (std::pair{8, 2}));
+      EXPECT_EQ(v.player(), (Cell{8, 2}));
     }
   }
   install(&s);
@@ -296,72 +293,72 @@ TEST_F(Level5Test, NormalWallsUpEightTwoFromEightThree) {
 
 TEST_F(Level5Test, HardKeyWakesTheMonsterInTheSameTurn) {
   c[1] = kHard;
-  std::vector<View> v = survive(kWake + ".");
+  std::vector<MazeScreen> v = survive(kWake + ".");
   ASSERT_EQ(v.size(), kWake.size() + 2);
-  const View& before = v[kWake.size() - 1];  // on (4, 10), the key below
-  EXPECT_EQ(before.at(5, 10), 'K');
-  EXPECT_TRUE(before.status.empty());
+  const MazeScreen& before = v[kWake.size() - 1];  // on (4, 10), the key below
+  EXPECT_EQ(before.at(5, 10), "钥");
+  EXPECT_TRUE(before.status().empty());
   EXPECT_TRUE(lit_square(before, 1));
-  const View& woken = v[kWake.size()];  // the turn after taking the key
-  ASSERT_EQ(woken.status.size(), 1u) << "the monster's line, not the key's";
-  EXPECT_EQ(woken.status[0], kChased);
+  const MazeScreen& woken = v[kWake.size()];  // the turn after taking the key
+  ASSERT_EQ(woken.status().size(), 1u) << "the monster's line, not the key's";
+  EXPECT_EQ(woken.status()[0], kChased);
   EXPECT_TRUE(lit_square(woken, 5));
-  EXPECT_EQ(woken.find('@'), (std::pair{5, 10}));
-  EXPECT_EQ(woken.find('M'), (std::pair{8, 10})) << "its first step comes in this turn";
-  EXPECT_EQ(v.back().find('M'), (std::pair{6, 10}));
+  EXPECT_EQ(woken.player(), (Cell{5, 10}));
+  EXPECT_EQ(woken.first("怪"), (Cell{8, 10})) << "its first step comes in this turn";
+  EXPECT_EQ(v.back().first("怪"), (Cell{6, 10}));
 }
 
 TEST_F(Level5Test, OnlyColumnTenFromRowFiveWakesTheMonster) {
   c[1] = kEasy;
   // (4, 10) is one row short: the monster sleeps on.
-  std::vector<View> v = survive(kWake.substr(0, kWake.size() - 1) + "...");
-  EXPECT_EQ(v.back().find('@'), (std::pair{4, 10}));
-  EXPECT_TRUE(v.back().status.empty());
+  std::vector<MazeScreen> v = survive(kWake.substr(0, kWake.size() - 1) + "...");
+  EXPECT_EQ(v.back().player(), (Cell{4, 10}));
+  EXPECT_TRUE(v.back().status().empty());
   EXPECT_TRUE(lit_square(v.back(), 1));
 }
 
 TEST_F(Level5Test, TheMonsterLeapsOverAPlayerRightNextToIt) {
   c[1] = kEasy;
-  std::vector<View> v = survive(kWake + "....");
+  std::vector<MazeScreen> v = survive(kWake + "....");
   const std::size_t w = kWake.size();
   // It swings between rows 6 and 4 of column 10 over the player in row 5,
   // clearing the cells it passes.
-  const std::pair<int, int> at[] = {{8, 10}, {6, 10}, {4, 10}, {6, 10}, {4, 10}};
+  const Cell at[] = {{8, 10}, {6, 10}, {4, 10}, {6, 10}, {4, 10}};
   for (std::size_t i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(v[w + i].find('M'), at[i]);
-    EXPECT_EQ(v[w + i].find('@'), (std::pair{5, 10}));
-    EXPECT_EQ(v[w + i].count('M'), 1);
+    EXPECT_EQ(v[w + i].first("怪"), at[i]);
+    EXPECT_EQ(v[w + i].player(), (Cell{5, 10}));
+    EXPECT_EQ(v[w + i].count("怪"), 1);
   }
-  EXPECT_EQ(v.back().at(6, 10), '.');
-  EXPECT_EQ(v.back().at(7, 10), '.');
-  EXPECT_EQ(v.back().at(8, 10), '.') << "its first cell is floor now";
+  EXPECT_EQ(v.back().at(6, 10), "  ");
+  EXPECT_EQ(v.back().at(7, 10), "  ");
+  EXPECT_EQ(v.back().at(8, 10), "  ") << "its first cell is floor now";
 }
 
 TEST_F(Level5Test, APlayerSteppingOntoTheMonsterSendsItTwoRight) {
   c[1] = kEasy;
-  std::vector<View> v = survive(kWake + ".S");  // the monster at (6, 10), then onto it
-  EXPECT_EQ(v.back().find('@'), (std::pair{6, 10}));
-  EXPECT_EQ(v.back().find('M'), (std::pair{6, 12}));
-  EXPECT_EQ(v.back().at(6, 11), '.') << "it digs through the wall it passes";
+  std::vector<MazeScreen> v = survive(kWake + ".S");  // the monster at (6, 10), then onto it
+  EXPECT_EQ(v.back().player(), (Cell{6, 10}));
+  EXPECT_EQ(v.back().first("怪"), (Cell{6, 12}));
+  EXPECT_EQ(v.back().at(6, 11), "  ") << "it digs through the wall it passes";
 }
 
 TEST_F(Level5Test, TheShotLightsTheEightCellsAroundTheMonsterThenTheMazeBlowsUp) {
   c[1] = kEasy;
   route(s, kGunRoute + ".");
   ASSERT_TRUE(run([&] { case5(s); }));
-  std::vector<View> v = turns(s);
-  const View& lit = v.back();  // the turn after the shot
-  EXPECT_EQ(lit.find('@'), (std::pair{6, 10}));
-  EXPECT_EQ(lit.find('M'), (std::pair{8, 10})) << "hit, it moves no more";
-  EXPECT_EQ(lit.count('*'), 8);
+  std::vector<MazeScreen> v = turns(s);
+  const MazeScreen& lit = v.back();  // the turn after the shot
+  EXPECT_EQ(lit.player(), (Cell{6, 10}));
+  EXPECT_EQ(lit.first("怪"), (Cell{8, 10})) << "hit, it moves no more";
+  EXPECT_EQ(lit.count("光"), 8);
   for (int r = 7; r <= 9; ++r)
     for (int c = 9; c <= 11; ++c)
       if (r != 8 || c != 10) {
-        EXPECT_EQ(lit.at(r, c), '*') << r << "," << c;
+        EXPECT_EQ(lit.at(r, c), "光") << r << "," << c;
       }
-  EXPECT_EQ(lit.attr[7][9], 11);
-  EXPECT_EQ(lit.attr[8][10], 7) << "the monster";
+  EXPECT_EQ(lit.attr(7, 9), 11);
+  EXPECT_EQ(lit.attr(8, 10), 7) << "the monster";
 
   // The ending: ten lines of thirty 炸, a second, the story, the award.
   const Screen* boom = s.last_with("炸炸炸");
@@ -404,7 +401,7 @@ TEST_F(Level5Test, TheGunHintShowsOnEveryTurnForItsOwner) {
     c[1] = kEasy, c[2] = 1, shop[0] = gun;
     route(t, kToFlashlight + "W");
     ASSERT_FALSE(run([&] { case5(t); }));
-    std::vector<View> v = turns(t);
+    std::vector<MazeScreen> v = turns(t);
     ASSERT_EQ(v.size(), kToFlashlight.size() + 2);
     for (std::size_t i = 0; i < v.size(); ++i) {
       SCOPED_TRACE(i);
@@ -412,7 +409,7 @@ TEST_F(Level5Test, TheGunHintShowsOnEveryTurnForItsOwner) {
       std::vector<std::string> expect;
       if (flashlight) expect.push_back(kHasFlashlight);
       if (gun) expect.push_back(kGunHint);
-      EXPECT_EQ(v[i].status, expect);
+      EXPECT_EQ(v[i].status(), expect);
     }
     if (gun) {
       EXPECT_EQ(t.attr_of(kGunHint), 11);
@@ -503,20 +500,20 @@ TEST_F(Level5Test, AMonsterBelowTheGridWritesNothingAndComesBack) {
   // Wake it on (5, 10), then down column 11 into row 9.
   route(s, "DDDDDDDDDSSSS" "DSSSS" "...");
   ASSERT_FALSE(run([&] { level5::play(s, kOpenFloor); }));
-  std::vector<View> v = turns(s);
+  std::vector<MazeScreen> v = turns(s);
   ASSERT_EQ(v.size(), 22u);
   // Turn by turn from the player's arrival in row 9: the monster is off the
   // grid (row 10), back on (8, 10), off again, back again.
   for (std::size_t i = 18; i < 22; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(v[i].find('@'), (std::pair{9, 11}));
+    EXPECT_EQ(v[i].player(), (Cell{9, 11}));
     if (i % 2 == 0) {
-      EXPECT_EQ(v[i].count('M'), 0) << "no trace of it anywhere";
+      EXPECT_EQ(v[i].count("怪"), 0) << "no trace of it anywhere";
     } else {
-      EXPECT_EQ(v[i].find('M'), (std::pair{8, 10}));
-      EXPECT_EQ(v[i].count('M'), 1);
+      EXPECT_EQ(v[i].first("怪"), (Cell{8, 10}));
+      EXPECT_EQ(v[i].count("怪"), 1);
     }
-    EXPECT_EQ(v[i].rows[9].substr(6, 11), ".....@.....") << "row 9 as it was";
+    EXPECT_EQ(v[i].picture()[9].substr(6, 11), ".....@.....") << "row 9 as it was";
   }
 }
 

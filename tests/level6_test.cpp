@@ -6,17 +6,18 @@
 #include "levels/maze.h"
 #include "shell/game.h"
 #include "support/game_test.h"
-#include "support/maze_frame.h"
+#include "support/maze_screen.h"
+#include "support/maze_test.h"
+#include "support/screens.h"
 
 namespace qw {
 namespace {
 
+using testing::Cell;
 using testing::GameTest;
-using testing::MazeFrame;
-using testing::player_at;
+using testing::MazeScreen;
 using testing::route;
 using testing::screens_with;
-using testing::Spot;
 
 constexpr int kEasy = 1, kNormal = 2, kHard = 3;
 
@@ -50,14 +51,14 @@ class Level6Test : public GameTest {
     s = Script();
   }
 
-  static MazeFrame frame(const Screen& sc) { return MazeFrame(sc, 15, 15); }
-  MazeFrame frame() const { return frame(s.screen()); }
+  static MazeScreen frame(const Screen& sc) { return MazeScreen(sc, 15, 15); }
+  MazeScreen frame() const { return frame(s.screen()); }
 
   // Every cell that shows a spike in any frame so far.
   std::set<std::pair<int, int>> spikes_seen() const {
     std::set<std::pair<int, int>> out;
     for (const Screen& sc : s.screens())
-      for (Spot p : frame(sc).find("刺")) out.insert({p.r, p.c});
+      for (Cell p : frame(sc).find("刺")) out.insert({p.r, p.c});
     return out;
   }
 };
@@ -98,7 +99,7 @@ TEST_P(Level6Way, EndsAsItShould) {
   EXPECT_EQ(s.presses_left(), 0u) << "every key of the route was taken";
   EXPECT_EQ(s.screens()[1].has(kIntro), first) << "the intro only before the first win";
   if (w.out == Out::kLift) {
-    EXPECT_EQ(player_at(frame()), (Spot{13, 12})) << "the ride ends on the bottom wall";
+    EXPECT_EQ(frame().player(), (Cell{13, 12})) << "the ride ends on the bottom wall";
     EXPECT_EQ(s.screen().has(kAward), first);
     EXPECT_EQ(cs[1], 6);
     EXPECT_EQ(coin, first ? 10 : 0);
@@ -120,10 +121,10 @@ TEST_F(Level6Test, TheRideSinksThreeFramesASecondEachThenPays) {
   ASSERT_TRUE(play(kNormal, std::string(kNormalTopDoor) + " ."));
   const auto& sc = s.screens();
   ASSERT_GE(sc.size(), 4u);
-  const MazeFrame f1 = frame(sc[sc.size() - 3]), f2 = frame(sc[sc.size() - 2]), f3 = frame(sc.back());
-  EXPECT_EQ(player_at(f1), (Spot{11, 12}));
-  EXPECT_EQ(player_at(f2), (Spot{12, 12}));
-  EXPECT_EQ(player_at(f3), (Spot{13, 12}));
+  const MazeScreen f1 = frame(sc[sc.size() - 3]), f2 = frame(sc[sc.size() - 2]), f3 = frame(sc.back());
+  EXPECT_EQ(f1.player(), (Cell{11, 12}));
+  EXPECT_EQ(f2.player(), (Cell{12, 12}));
+  EXPECT_EQ(f3.player(), (Cell{13, 12}));
 
   // Frame 1: the bottom wall closes above the lift, its door sinks to row 10.
   for (int col : {11, 12, 13}) {
@@ -154,7 +155,7 @@ TEST_F(Level6Test, TheRideSinksThreeFramesASecondEachThenPays) {
 
   // The ride's own legend: the monster and the spikes it left are gone, the
   // false walls of row 8 show as floor, the dark wall as a wall.
-  for (const MazeFrame* f : {&f1, &f2, &f3}) {
+  for (const MazeScreen* f : {&f1, &f2, &f3}) {
     EXPECT_TRUE(f->find("刺").empty());
     EXPECT_TRUE(f->find("怪").empty());
     for (int col : {3, 5, 7, 8}) EXPECT_EQ(f->at(8, col), "  ");
@@ -176,22 +177,22 @@ TEST_F(Level6Test, TheRideSinksThreeFramesASecondEachThenPays) {
 // (On hard the monster spikes (1, 5) before the player can get there.)
 TEST_F(Level6Test, TheTopDoorIsOutOfReachOnEasyAndMovesThePlayerInTheSameTurn) {
   EXPECT_FALSE(play(kEasy, "DDDD W"));
-  EXPECT_EQ(player_at(frame()), (Spot{1, 5})) << "on easy W from (1, 5) is blocked";
+  EXPECT_EQ(frame().player(), (Cell{1, 5})) << "on easy W from (1, 5) is blocked";
 
   fresh();
   EXPECT_FALSE(play(kNormal, "DDDD W"));
-  EXPECT_EQ(player_at(frame()), (Spot{0, 5})) << "up into the top wall";
+  EXPECT_EQ(frame().player(), (Cell{0, 5})) << "up into the top wall";
   fresh();
   EXPECT_FALSE(play(kNormal, "DDDD W D"));
-  EXPECT_EQ(player_at(frame()), (Spot{6, 11})) << "the door's move comes in the turn that reached it";
+  EXPECT_EQ(frame().player(), (Cell{6, 11})) << "the door's move comes in the turn that reached it";
   EXPECT_EQ(frame().at(0, 6), "门");
 }
 
 TEST_F(Level6Test, TheSpikeUnderTheTopDoorStrikesInTheNextTurn) {
   EXPECT_FALSE(play(kEasy, "DDDDD"));
-  MazeFrame f = frame();
+  MazeScreen f = frame();
   EXPECT_TRUE(f.find("我").empty()) << "the spike is drawn over the player";
-  EXPECT_EQ(f.find("刺"), (std::vector<Spot>{{1, 6}}));
+  EXPECT_EQ(f.find("刺"), (std::vector<Cell>{{1, 6}}));
   EXPECT_EQ(f.attr(1, 6), 8);
   EXPECT_TRUE(s.screen().has(std::string("\n") + kSpiked + "\n"));
   EXPECT_EQ(s.attr_of(kSpiked), 13);
@@ -199,7 +200,7 @@ TEST_F(Level6Test, TheSpikeUnderTheTopDoorStrikesInTheNextTurn) {
   fresh();
   EXPECT_FALSE(play(kEasy, "DDDDD ."));
   f = frame();
-  EXPECT_EQ(player_at(f), (Spot{1, 1})) << "back at the start";
+  EXPECT_EQ(f.player(), (Cell{1, 1})) << "back at the start";
   EXPECT_EQ(f.at(1, 6), "刺") << "the maze keeps its spike";
   EXPECT_FALSE(s.screen().has(kSpiked));
 }
@@ -217,9 +218,9 @@ TEST_F(Level6Test, TheTrapRowThrowsThePlayerBackAndWallsItselfUp) {
     fresh();
     EXPECT_FALSE(play(kEasy, k.keys));
     for (const Screen& sc : s.screens())
-      for (Spot p : frame(sc).find("我")) EXPECT_FALSE(p.r == 7 && p.c >= 5 && p.c <= 7) << p;
-    MazeFrame f = frame();
-    EXPECT_EQ(player_at(f), (Spot{6, 6}));
+      for (Cell p : frame(sc).find("我")) EXPECT_FALSE(p.r == 7 && p.c >= 5 && p.c <= 7) << p;
+    MazeScreen f = frame();
+    EXPECT_EQ(f.player(), (Cell{6, 6}));
     for (int col : {5, 6, 7}) {
       EXPECT_EQ(f.at(7, col), "墙");
       EXPECT_EQ(f.attr(7, col), 10);
@@ -228,7 +229,7 @@ TEST_F(Level6Test, TheTrapRowThrowsThePlayerBackAndWallsItselfUp) {
 
     fresh();
     EXPECT_FALSE(play(kEasy, std::string(k.keys) + " S"));
-    EXPECT_EQ(player_at(frame()), (Spot{6, 6})) << "the new wall holds";
+    EXPECT_EQ(frame().player(), (Cell{6, 6})) << "the new wall holds";
   }
 }
 
@@ -237,8 +238,8 @@ TEST_F(Level6Test, OnEasyStandingOnTheRightSideClosesTheWayDownAndOpensRow8) {
   // into the right side.
   const char* const to_6_13 = "SSS DDDDDDDD W DDDD S AA SS DD";
   EXPECT_FALSE(play(kEasy, std::string(to_6_13) + " S"));
-  MazeFrame f = frame();
-  EXPECT_EQ(player_at(f), (Spot{6, 13})) << "S is blocked by the new wall";
+  MazeScreen f = frame();
+  EXPECT_EQ(f.player(), (Cell{6, 13})) << "S is blocked by the new wall";
   EXPECT_EQ(f.at(7, 13), "墙");
   EXPECT_EQ(f.attr(7, 13), 10);
   EXPECT_EQ(f.at(8, 7), "  ");
@@ -252,9 +253,9 @@ TEST_F(Level6Test, TheMonstersSpikesLandWhereItsTwoCellStepsTakeIt) {
   // Hard, one turn: the monster goes from (6, 9) to (4, 7); the spikes are on
   // the four cells around it, not on its own.
   EXPECT_FALSE(play(kHard, "D"));
-  MazeFrame f = frame();
-  EXPECT_EQ(f.find("怪", 12), (std::vector<Spot>{{4, 7}}));
-  EXPECT_EQ(f.find("刺"), (std::vector<Spot>{{3, 7}, {4, 6}, {4, 8}, {5, 7}}));
+  MazeScreen f = frame();
+  EXPECT_EQ(f.find("怪", 12), (std::vector<Cell>{{4, 7}}));
+  EXPECT_EQ(f.find("刺"), (std::vector<Cell>{{3, 7}, {4, 6}, {4, 8}, {5, 7}}));
 
   // Normal, eleven turns: one spike on each cell the monster lands on,
   // (4, 7) (2, 5) (0, 3) (2, 5) (0, 7) (2, 5) (4, 7) (6, 9) (8, 11) (6, 13),
@@ -264,7 +265,7 @@ TEST_F(Level6Test, TheMonstersSpikesLandWhereItsTwoCellStepsTakeIt) {
   fresh();
   EXPECT_FALSE(play(kNormal, "DDDD W D DD D A D"));
   f = frame();
-  EXPECT_EQ(f.find("刺"), (std::vector<Spot>{{0, 3}, {0, 7}, {2, 5}, {4, 7}, {6, 9}, {6, 13}, {8, 11}, {9, 0}}));
+  EXPECT_EQ(f.find("刺"), (std::vector<Cell>{{0, 3}, {0, 7}, {2, 5}, {4, 7}, {6, 9}, {6, 13}, {8, 11}, {9, 0}}));
   EXPECT_TRUE(f.find("我").empty());
   EXPECT_TRUE(f.find("怪").empty());
   EXPECT_TRUE(s.screen().has(kSpiked));
@@ -273,7 +274,7 @@ TEST_F(Level6Test, TheMonstersSpikesLandWhereItsTwoCellStepsTakeIt) {
   fresh();
   EXPECT_FALSE(play(kNormal, "DDDD W D DD W W"));
   f = frame();
-  EXPECT_EQ(f.find("怪", 12), (std::vector<Spot>{{6, 13}}));
+  EXPECT_EQ(f.find("怪", 12), (std::vector<Cell>{{6, 13}}));
   EXPECT_TRUE(f.find("我").empty());
 
   // Easy: the monster is parked and never drawn, and leaves no spike.
@@ -318,9 +319,9 @@ TEST_F(Level6Test, SpikesKeepToTheMonstersCellParity) {
 TEST_F(Level6Test, TheHardDeadEndIsLeftWithCtrlZ) {
   EXPECT_FALSE(play(kHard, ". . . . . . ."));
   EXPECT_EQ(screens_with(s, kSpiked), 4) << "every turn after the fourth is a death turn";
-  MazeFrame f = frame();
+  MazeScreen f = frame();
   EXPECT_EQ(f.at(1, 1), "刺");
-  EXPECT_EQ(f.find("怪", 12), (std::vector<Spot>{{2, 1}})) << "death turns do not move the monster";
+  EXPECT_EQ(f.find("怪", 12), (std::vector<Cell>{{2, 1}})) << "death turns do not move the monster";
 
   fresh();
   EXPECT_TRUE(play(kHard, ". . . . ^Z"));

@@ -5,17 +5,18 @@
 #include "levels/maze.h"
 #include "shell/game.h"
 #include "support/game_test.h"
-#include "support/maze_frame.h"
+#include "support/maze_screen.h"
+#include "support/maze_test.h"
+#include "support/screens.h"
 
 namespace qw {
 namespace {
 
+using testing::Cell;
 using testing::GameTest;
-using testing::MazeFrame;
-using testing::player_at;
+using testing::MazeScreen;
 using testing::route;
 using testing::screens_with;
-using testing::Spot;
 
 constexpr int kEasy = 1, kNormal = 2, kHard = 3;
 
@@ -73,8 +74,8 @@ class Level7Test : public GameTest {
     s = Script();
   }
 
-  static MazeFrame frame(const Screen& sc) { return MazeFrame(sc, 25, 30); }
-  MazeFrame frame() const { return frame(s.screen()); }
+  static MazeScreen frame(const Screen& sc) { return MazeScreen(sc, 25, 30); }
+  MazeScreen frame() const { return frame(s.screen()); }
   // The screen `back` clears before the last one.
   const Screen& before_last(std::size_t back = 1) const { return s.screens()[s.screens().size() - 1 - back]; }
 };
@@ -176,7 +177,7 @@ TEST_F(Level7Test, TheFirstShotOverflowsOnlyFromTheYellowBulletsExactCount) {
     const char* name;
     std::string keys;
     bool overflow;
-    Spot player;  // where the frame after the shot shows him
+    Cell player;  // where the frame after the shot shows him
   } shots[] = {
       {"yellow, from two rows below", std::string(kToYellow) + kYellowToBoss + kShootFromBelow, true, {22, 24}},
       // Ctrl+S from (18, 24): the S moves first, the shot flies one row.
@@ -189,22 +190,22 @@ TEST_F(Level7Test, TheFirstShotOverflowsOnlyFromTheYellowBulletsExactCount) {
     fresh();
     ASSERT_TRUE(play(kNormal, k.keys + " ."));
     const Screen& after = before_last();
-    const MazeFrame f = frame(after);
-    EXPECT_EQ(player_at(f), k.player);
+    const MazeScreen f = frame(after);
+    EXPECT_EQ(f.player(), k.player);
     if (k.overflow) {
       EXPECT_TRUE(after.has("剩余弹药:9223372036854775807\n"));
       EXPECT_EQ(after.attr_of(kRule2), 10) << "the count is no longer negative";
       EXPECT_FALSE(after.has(kNegative));
       EXPECT_EQ(after.attr_of(kRule3), 10);
-      EXPECT_EQ(f.find("怪", 4), (std::vector<Spot>{{20, 24}}));
+      EXPECT_EQ(f.find("怪", 4), (std::vector<Cell>{{20, 24}}));
       EXPECT_EQ(f.count_not("光"), 2) << "all light but the player and the boss";
       EXPECT_EQ(f.find("光", 9).size(), 748u);
     } else {
       EXPECT_TRUE(after.has("剩余弹药:-2147483646\n")) << "one blue and one shot after the yellow";
       EXPECT_EQ(after.attr_of(kNegative), 11);
       EXPECT_EQ(after.attr_of(kRule3), 12) << "rule 3 turns red";
-      EXPECT_EQ(f.find("怪", 4), (std::vector<Spot>{{1, 1}})) << "the boss moved to (1, 1)";
-      for (Spot p : {Spot{22, 22}, Spot{22, 23}, Spot{22, 24}, Spot{23, 24}}) {
+      EXPECT_EQ(f.find("怪", 4), (std::vector<Cell>{{1, 1}})) << "the boss moved to (1, 1)";
+      for (Cell p : {Cell{22, 22}, Cell{22, 23}, Cell{22, 24}, Cell{23, 24}}) {
         EXPECT_EQ(f.at(p.r, p.c), "墙") << p;
         EXPECT_EQ(f.attr(p.r, p.c), 10) << p;
       }
@@ -267,9 +268,9 @@ TEST_F(Level7Test, TheFlashlightsTurnEndsBeforeTheMonsterSteps) {
   // of the player at (7, 5) three turns later; had it stepped, it would
   // stand at (7, 3), on his other side.
   EXPECT_FALSE(play(kNormal, "SSSSSS DDD"));
-  MazeFrame f = frame();
-  EXPECT_EQ(player_at(f), (Spot{7, 4}));
-  EXPECT_EQ(f.find("怪", 7), (std::vector<Spot>{{7, 5}})) << "drawn over the blue bullet";
+  MazeScreen f = frame();
+  EXPECT_EQ(f.player(), (Cell{7, 4}));
+  EXPECT_EQ(f.find("怪", 7), (std::vector<Cell>{{7, 5}})) << "drawn over the blue bullet";
 }
 
 // --- The misfire -----------------------------------------------------------------
@@ -304,11 +305,11 @@ TEST_F(Level7Test, AChordBeforeTheBossWakesMisfiresInTheNextTurn) {
     auto first = std::find_if(sc.begin(), sc.end(), [](const Screen& x) { return x.has(kMisfire); });
     ASSERT_NE(first, sc.end());
     const Screen& chord_frame = *(first - 1);
-    EXPECT_EQ(player_at(frame(chord_frame)), (Spot{4, 2}));
+    EXPECT_EQ(frame(chord_frame).player(), (Cell{4, 2}));
     EXPECT_EQ(first->cleared_at_ms - chord_frame.cleared_at_ms, 2000);
 
     // Blown back to the start; no shot was counted.
-    EXPECT_EQ(player_at(frame()), (Spot{1, 1}));
+    EXPECT_EQ(frame().player(), (Cell{1, 1}));
     EXPECT_TRUE(s.screen().has("剩余弹药:0\n"));
   }
 }
@@ -323,7 +324,7 @@ TEST_F(Level7Test, TheMonstersCatchBeforeTheTriggerThrowsThePlayerBack) {
   EXPECT_TRUE(caught.has(kCaught));
   EXPECT_EQ(caught.attr_of("你被怪物抓住了"), 4);
   EXPECT_EQ(s.screen().cleared_at_ms - caught.cleared_at_ms - Script::kReactMs, 2000) << "two seconds after the catch";
-  EXPECT_EQ(player_at(frame()), (Spot{3, 1}));
+  EXPECT_EQ(frame().player(), (Cell{3, 1}));
   EXPECT_TRUE(frame().find("怪").empty()) << "the monster is off to the bottom row, in the dark";
 }
 
@@ -331,7 +332,7 @@ TEST_F(Level7Test, OnHardTheMonsterStaysAfterTheTriggerAndItsCatchOnlyCostsTime)
   const std::string keys = std::string(kToYellow) + kYellowToBoss + "S";
   EXPECT_FALSE(play(kHard, keys));
   EXPECT_TRUE(before_last().has(kCaught));
-  EXPECT_EQ(player_at(frame()), (Spot{17, 21})) << "not thrown back once the spike wall has started";
+  EXPECT_EQ(frame().player(), (Cell{17, 21})) << "not thrown back once the spike wall has started";
   EXPECT_TRUE(s.screen().has(kRule3));
 
   // On normal the same walk meets nobody: the monster left when the boss
@@ -360,7 +361,7 @@ TEST_F(Level7Test, TheSpikeWallSweepsAColumnPerTurnAndSkipsAPlayerStandingStill)
   EXPECT_TRUE(frame(sc[f0]).find("刺").empty());
   for (int k = 0; k <= 6; ++k) {
     SCOPED_TRACE(k);
-    const MazeFrame f = frame(sc[f0 + 1 + k]);
+    const MazeScreen f = frame(sc[f0 + 1 + k]);
     for (int r = 0; r < 25; ++r) {
       if (r == 17 && k == 5) continue;  // the player stands there
       EXPECT_EQ(f.at(r, k), "刺") << r;
@@ -373,8 +374,8 @@ TEST_F(Level7Test, TheSpikeWallSweepsAColumnPerTurnAndSkipsAPlayerStandingStill)
     EXPECT_EQ(f.attr(0, 0), k == 0 ? 8 : 9);
     EXPECT_NE(f.at(3, k + 1), "刺") << "one column a turn";
   }
-  const MazeFrame last = frame();
-  EXPECT_EQ(player_at(last), (Spot{17, 5})) << "the wall has passed him";
+  const MazeScreen last = frame();
+  EXPECT_EQ(last.player(), (Cell{17, 5})) << "the wall has passed him";
   EXPECT_EQ(last.at(16, 5), "光");
   EXPECT_EQ(last.at(18, 5), "光");
   EXPECT_FALSE(s.screen().has("过关失败"));
@@ -399,8 +400,8 @@ TEST_F(Level7Test, TheBossCannotBeHitFromItsOwnCell) {
     SCOPED_TRACE(k.name);
     fresh();
     ASSERT_TRUE(play(kNormal, std::string(kStraightToBoss) + k.keys + " ^Z"));
-    const MazeFrame f = frame();
-    EXPECT_EQ(player_at(f), (Spot{20, 24}));
+    const MazeScreen f = frame();
+    EXPECT_EQ(f.player(), (Cell{20, 24}));
     EXPECT_TRUE(f.find("怪").empty()) << "the player is drawn over the boss";
     EXPECT_EQ(s.attr_of(kRule3), 10) << "not struck";
     EXPECT_TRUE(s.screen().has("剩余弹药:0\n")) << "no shot counted";
@@ -415,7 +416,7 @@ TEST_F(Level7Test, AShotReachesTwoCellsAfterTheChordsOwnStep) {
     const char* name;
     const char* keys;  // from (16, 21), where the boss wakes
     bool hit;
-    Spot then;  // where the frame after the chord shows the player
+    Cell then;  // where the frame after the chord shows the player
   } shots[] = {
       {"Ctrl+S from three rows above: one step, then two rows", "SSSSSSS DDD WWWWWW ^S", true, {23, 23}},
       {"Ctrl+S from four rows above: three rows after the step", "SSSSSSS DDD WWWWWWW ^S", false, {17, 24}},
@@ -430,7 +431,7 @@ TEST_F(Level7Test, AShotReachesTwoCellsAfterTheChordsOwnStep) {
     const Screen& after = k.hit ? before_last() : s.screen();
     EXPECT_EQ(after.attr_of(kRule3), k.hit ? 12 : 10);
     EXPECT_EQ(after.has("剩余弹药:-1\n"), k.hit);
-    EXPECT_EQ(player_at(frame(after)), k.then);
+    EXPECT_EQ(frame(after).player(), k.then);
   }
 }
 

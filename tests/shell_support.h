@@ -1,5 +1,5 @@
 // What the shell and hub screen tests share: the site setting for one test,
-// and screens written out as coloured runs for comparing every colour.
+// and the banner's pieces; screens are read with support/screens.h.
 #pragma once
 
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include "platform/scripted.h"
 #include "platform/text.h"
 #include "shell/prims.h"
+#include "support/screens.h"
 
 namespace qw::testing {
 
@@ -40,11 +41,6 @@ class SiteEnv {
   std::optional<std::string> old_;
 };
 
-// Runs as readable text, one "[attr]text" per run, for equality checks that
-// print well when they fail (defined once, in support/maze_test.cpp).
-std::string show(const std::vector<Piece>& pieces);
-std::string show(const Screen& screen);
-
 // The banner's pieces, as logo() writes them.
 inline std::vector<Piece> banner() {
   Script t;
@@ -57,13 +53,6 @@ inline std::vector<Piece> with_banner(std::vector<Piece> rest) {
   std::vector<Piece> all = banner();
   all.insert(all.end(), rest.begin(), rest.end());
   return all;
-}
-
-// Index of the first screen at or after `from` that shows `needle`; -1 when none.
-inline int screen_with(const Script& s, std::string_view needle, int from = 0) {
-  for (int i = from; i < static_cast<int>(s.screens().size()); ++i)
-    if (s.screens()[i].has(needle)) return i;
-  return -1;
 }
 
 }  // namespace qw::testing

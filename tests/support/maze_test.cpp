@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/text.h"
 #include "shell/state.h"
 
 namespace qw::testing {
@@ -51,16 +50,6 @@ std::string typed(std::string_view story) {
   return out;
 }
 
-std::string show(const Runs& runs) {
-  Screen merged;
-  merged.pieces = runs;
-  std::string out;
-  for (const Piece& p : merged.runs()) out += "[" + std::to_string(p.attr) + "]" + gbk_to_utf8(p.text);
-  return out;
-}
-
-std::string show(const Screen& screen) { return show(screen.runs()); }
-
 namespace {
 // A plain pointer, so that test tables built at start-up can use it.
 constexpr const char* kAward = "恭喜获得:[金币]x";
@@ -82,71 +71,11 @@ Runs replayed(std::string_view story, std::string_view closing) {
   return {{13, typed(story)}, {7, rest}};
 }
 
-namespace {
-// Where row r of the grid starts in the screen's text.
-std::size_t row_start(const Screen& screen, int rows, int r) {
-  const std::string text = screen.text();
-  // The grid ends with a line break; count `rows - r` more back from there.
-  std::size_t at = text.size();
-  for (int k = 0; k <= rows - r; ++k) {
-    if (at == 0) return std::string::npos;
-    at = text.rfind('\n', at - 1);
-    if (at == std::string::npos) return k == rows - r ? 0 : std::string::npos;
-  }
-  return at + 1;
-}
-
-
-// Row r of the grid.
-std::string row(const Screen& screen, int rows, int r) {
-  const std::size_t start = row_start(screen, rows, r);
-  if (start == std::string::npos) return "";
-  const std::string text = screen.text();
-  return text.substr(start, text.find('\n', start) - start);
-}
-}  // namespace
-
-std::string cell(const Screen& screen, int rows, Cell at) {
-  const std::string line = row(screen, rows, at.r);
-  return 2 * at.c + 2 <= static_cast<int>(line.size()) ? line.substr(2 * at.c, 2) : "";
-}
-
-int cell_attr(const Screen& screen, int rows, Cell at) {
-  const std::size_t start = row_start(screen, rows, at.r);
-  if (start == std::string::npos) return -1;
-  std::size_t off = 0;
-  for (const Piece& p : screen.pieces) {
-    if (start + 2 * at.c < off + p.text.size()) return p.attr;
-    off += p.text.size();
-  }
-  return -1;
-}
-
-Cell where(const Screen& screen, int rows) {
-  for (int r = 0; r < rows; ++r) {
-    const std::string line = row(screen, rows, r);
-    for (std::size_t i = 0; i + 1 < line.size(); i += 2)
-      if (line.compare(i, 2, "我") == 0) return {r, static_cast<int>(i / 2)};
-  }
-  return {-1, -1};
-}
-
-int count(const Screen& screen, int rows, std::string_view glyph) {
-  int n = 0;
-  for (int r = 0; r < rows; ++r) {
-    const std::string line = row(screen, rows, r);
-    for (std::size_t i = 0; i + 1 < line.size(); i += 2)
-      if (line.compare(i, 2, glyph) == 0) ++n;
-  }
-  return n;
-}
-
-std::string first_line(const Screen& screen) { return screen.lines().front(); }
-
-bool is_turn(const Screen& screen, int rows) {
-  const std::vector<std::string> lines = screen.lines();
-  // A hint of one or two lines, a blank line, the rows, the final break.
-  return (lines.size() == 3u + rows && lines[1].empty()) || (lines.size() == 4u + rows && lines[2].empty());
+bool is_turn(const Screen& screen, int rows, int cols) {
+  const MazeScreen turn(screen, rows, cols);
+  const std::vector<std::string>& hint = turn.status();
+  return turn.found() && turn.below().empty() &&
+         ((hint.size() == 2 && hint[1].empty()) || (hint.size() == 3 && hint[2].empty()));
 }
 
 void LevelTest::expect_end(Level level, std::string_view keys, const After& after) {
@@ -174,7 +103,7 @@ void LevelTest::expect_entry(Level level, const Entry& e, std::string_view keys,
   }
 }
 
-void LevelTest::expect_leaves(Level level, int progress, int rows, const std::vector<Leave>& cases) {
+void LevelTest::expect_leaves(Level level, int progress, int rows, int cols, const std::vector<Leave>& cases) {
   for (const Leave& k : cases) {
     SCOPED_TRACE(k.keys);
     Fresh f;
@@ -184,7 +113,7 @@ void LevelTest::expect_leaves(Level level, int progress, int rows, const std::ve
     route(f.s, k.keys);
     ASSERT_TRUE(run([&] { level(f.s); })) << f.s.utf8();
     EXPECT_EQ(f.s.presses_left(), 0u);
-    EXPECT_TRUE(is_turn(f.s.screen(), rows)) << "the last screen is the turn's own\n" << f.s.utf8();
+    EXPECT_TRUE(is_turn(f.s.screen(), rows, cols)) << "the last screen is the turn's own\n" << f.s.utf8();
     EXPECT_EQ(cs[1], progress);
     EXPECT_EQ(coin, 0);
     EXPECT_EQ(saved(), "<none>");

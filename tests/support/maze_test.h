@@ -1,7 +1,7 @@
-// Helpers for playing the maze levels through the scripted console and
-// reading their screens: routes written as key strings, the grid of a turn
-// screen cell by cell, screens compared as runs of (attribute, text), and a
-// fixture that plays a route to its end and checks what it left.
+// Helpers for playing the maze levels through the scripted console: routes
+// written as key strings, the usual end screens as runs of (attribute, text),
+// and a fixture that plays a route to its end and checks what it left. The
+// grid of a turn is read with MazeScreen (support/maze_screen.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,8 @@
 
 #include "platform/scripted.h"
 #include "support/game_test.h"
+#include "support/maze_screen.h"
+#include "support/screens.h"
 
 namespace qw::testing {
 
@@ -27,12 +29,6 @@ void route(Script& s, std::string_view keys);
 // stars go; without the closing line break, which is plain.
 std::string typed(std::string_view story);
 
-// A screen as runs of one attribute each, for comparing whole screens:
-// "[13]text[7]text", readable.
-using Runs = std::vector<Piece>;
-std::string show(const Runs& runs);
-std::string show(const Screen& screen);
-
 // The usual end screens. A story, then a line break and a closing line
 // (plain after the typewriter).
 Runs failed(std::string_view story, std::string_view closing);
@@ -42,21 +38,9 @@ Runs first_won(std::string_view story, int coins, std::string_view closing = {})
 // A story on a replay: no award; the closing line plain.
 Runs replayed(std::string_view story, std::string_view closing = {});
 
-// The grid of a turn screen: its last `rows` lines, two bytes a cell.
-struct Cell {
-  int r, c;
-  bool operator==(const Cell&) const = default;
-};
-inline void PrintTo(const Cell& at, std::ostream* os) { *os << "(" << at.r << ", " << at.c << ")"; }
-std::string cell(const Screen& screen, int rows, Cell at);  // the cell's bytes
-int cell_attr(const Screen& screen, int rows, Cell at);
-Cell where(const Screen& screen, int rows);  // the player "我"; {-1, -1} if none
-// How often a glyph stands in the grid.
-int count(const Screen& screen, int rows, std::string_view glyph);
-// The first line of a screen.
-std::string first_line(const Screen& screen);
-// Whether a screen is a turn screen: a hint line, a blank line, the grid.
-bool is_turn(const Screen& screen, int rows);
+// Whether a screen is a turn screen of levels 1 to 3: a hint of one or two
+// lines, a blank line, the grid, nothing after it.
+bool is_turn(const Screen& screen, int rows, int cols);
 
 // Table rows are named by their `name` member in test names (and, with a
 // PrintTo beside the row type, in failure messages).
@@ -104,7 +88,7 @@ class LevelTest : public GameTest {
   // Each case from fresh globals (at `progress`, stories off): the level
   // returns at the case's last key, its turn screen the last thing written,
   // and nothing is paid or written.
-  void expect_leaves(Level level, int progress, int rows, const std::vector<Leave>& cases);
+  void expect_leaves(Level level, int progress, int rows, int cols, const std::vector<Leave>& cases);
 };
 
 // A fresh start inside one test, for a table of cases: the globals reset, no
