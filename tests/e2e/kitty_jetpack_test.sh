@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# The jet-pack in kitty, where W is held from its press to its release. Three
+# flights, each checked frame by frame against the rule (below):
+#  1. W held from the key that starts the flight: two lifts put the player
+#     into the ceiling, the flight ends at distance 2;
+#  2. no W at all: he sinks to the floor, the flight ends at distance 7;
+#  3. W held over three frames partway: up 3 rows at each of those frames,
+#     down 1 at every other, the floor at distance 19.
+#
+# Reading the frames: every frame is drawn and then waits 100 ms, but the
+# last one (the player on a wall) is followed by no wait: the game writes it
+# out together with the main menu drawn after it, in one synchronized
+# update, so kitty never shows it, however often its screen is read. The
+# record of what the game wrote (kitty's --dump-bytes) has every frame,
+# that one too: the last "累计里程:" in it is where the flight ended.
+#
+# Timing W: the flight runs on its own clock, so the test watches it. Each
+# frame's W test comes just before the frame is written out, so a W that
+# goes down once frame k is seen is first seen at the test of frame k + 1,
+# 100 ms later, and a W that comes up once frame m is seen was last seen at
+# the test of frame m. The watch (the record polled every 5 ms) and the key
+# event take some 20 ms of those 100. W is held 300 ms, so the X server's
+# auto-repeat (from 660 ms) adds no press.
+# Arguments: the qiwen executable, the source directory.
+. "$2/tests/e2e/kitty_lib.sh" "$@"
+
+# The rule: the first frame (distance 0) shows the player in row 6; at each
+# frame's test W held lifts him 3 rows, otherwise he sinks 1, and he moves
+# one column on (distance + 1); the frame that shows him on the ceiling
+# (row 0) or the floor (row 13) is the last. Above row 0 he is out of the
+# view ("-") and nothing stops him. (The pillars start at distance 86.)
+predict() { # W held at the tests of frames $1 to $2
+  local d=0 row=6
+  while :; do
+    if ((row < 0)); then echo "$d -"; else echo "$d $row"; fi
+    ((row == 0 || row == 13)) && return
+    if ((d >= $1 && d <= $2)); then ((row -= 3)); else ((row += 1)); fi
+    ((d += 1))
+  done
+}
+
+to_flight() {
+  k_press 2
+  k_wait "第八关:计算小能手(冒险中)"
+  k_press 4
+  k_wait "游戏将在3秒后开始"
+}
+
+expect_flight() { # MARK, then the frames W was held at
+  local got want
+  got=$(k_flight "$1")
+  want=$(predict "$2" "$3")
+  [ "$got" = "$want" ] ||
+    k_fail "frames (distance row) were: $(echo $got), not as the rule has it: $(echo $want)"
+  ended+=" ${got##*$'\n'}"
+}
+ended=""
+
+k_start
+k_to_menu
+
+# --- 1. W held from the start ------------------------------------------------
+mark=$(k_mark)
+to_flight
+# The story is typed whole, then the first frame waits for a key.
+k_wait "累计里程:0" 15
+sleep 0.5
+[ "$(k_flight "$mark")" = "0 6" ] || k_fail "the first frame did not wait: $(k_flight "$mark")"
+k_expect_at 6 2
+k_down w
+k_wait "请选择想要游玩的章节:" 5
+k_up w
+expect_flight "$mark" 0 999
+
+# --- 2. no W -----------------------------------------------------------------
+# Ctrl+Z cuts the story short, and its press ends the first frame's wait.
+mark=$(k_mark)
+to_flight
+k_wait "你来到了一个管道中" 5
+k_ctrl z 100
+k_wait "请选择想要游玩的章节:" 5
+expect_flight "$mark" -1 -1
+
+# --- 3. W held from frame 5 to frame 7 ---------------------------------------
+mark=$(k_mark)
+to_flight
+k_wait "你来到了一个管道中" 5
+k_ctrl z 100
+k_wait $'累计里程:4\n' 2
+k_down w
+k_wait $'累计里程:7\n' 2
+k_up w
+k_wait "请选择想要游玩的章节:" 5
+expect_flight "$mark" 5 7
+
+k_quit
+echo "ok: the flights ended at (distance row)$ended"
