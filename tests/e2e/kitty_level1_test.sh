@@ -42,8 +42,7 @@ mark=$(k_mark)
 k_press 4
 k_wait "你重重摔落" 10
 # The typewriter tests Ctrl+Z after every byte (30 ms); held 300 ms, it is
-# seen about ten times over. Released well before the X server's auto-repeat
-# (660 ms), no second press can end the level's first wait.
+# seen about ten times over.
 k_ctrl z 300
 k_wait "尝试着使用W,A,S,D控制角色进入大门吧!" 2
 k_expect_at 1 1
