@@ -68,25 +68,26 @@ k_wait "累计里程:0" 15
 sleep 0.5
 [ "$(k_flight "$mark")" = "0 6" ] || k_fail "the first frame did not wait: $(k_flight "$mark")"
 k_expect_at 6 2
-k_down w
-k_wait "请选择想要游玩的章节:" 5
-k_up w
+k_hold_until "请选择想要游玩的章节:" w
 expect_flight "$mark" 0 999
 
 # --- 2. no W -----------------------------------------------------------------
-# Ctrl+Z cuts the story short, and its press ends the first frame's wait.
+# Ctrl+Z (held until the first frame is drawn) cuts the story short, and its
+# press ends the first frame's wait.
+skip_story() {
+  k_wait "你来到了一个管道中" 5
+  k_hold_until "累计里程:0" ctrl z
+}
 mark=$(k_mark)
 to_flight
-k_wait "你来到了一个管道中" 5
-k_ctrl z 100
+skip_story
 k_wait "请选择想要游玩的章节:" 5
 expect_flight "$mark" -1 -1
 
 # --- 3. W held from frame 5 to frame 7 ---------------------------------------
 mark=$(k_mark)
 to_flight
-k_wait "你来到了一个管道中" 5
-k_ctrl z 100
+skip_story
 k_hold_in_flight w 4 7
 k_wait "请选择想要游玩的章节:" 5
 # The frames before each stop ("|"): W was held at the tests after the first

@@ -7,15 +7,17 @@
 #   k_start                   Xvfb, then kitty running the game in a fresh
 #                             working directory with the notice files
 #   k_to_menu                 the fresh code "00000", "0", the main menu
-#   k_wait TEXT [SECS]        until a screen the game draws from now on (or
-#                             the one it is drawing) shows TEXT
+#   k_wait TEXT [SECS]        until a screen the game drew since the last key
+#                             event (or the one it was drawing) shows TEXT
 #   k_wait_at ROW COL         until the player is drawn there (and shown)
 #   k_press KEY [MS]          a key held MS (150) milliseconds, then released
 #   k_press_each WORD         each letter a press of its own
 #   k_down KEY / k_up KEY     key down / key up (X key names: w, 1, ctrl...)
 #   k_ctrl KEY [MS]           Ctrl and KEY held together
+#   k_hold_until TEXT KEY...  keys held until the game draws TEXT
 #   k_screen [--ansi]         what kitty shows (`kitty @ get-text`)
-#   k_mark                    a mark in the record, for the next three
+#   k_mark                    a mark in the record, for the next four
+#   k_wait_drawn MARK N       until the game has begun N screens since MARK
 #   k_screens [MARK]          every screen the game drew (since MARK)
 #   k_trail [MARK]            "row col" of the player on each screen drawn
 #   k_flight [MARK]           "distance row" of each jet-pack frame drawn
@@ -125,15 +127,13 @@ def distance(screen):
     m = re.search(r"累计里程:(\d+)", screen)
     return int(m.group(1)) if m else None
 
-def wait(path, seconds, ready, since=None):
-    """Until a screen drawn from `since` (a place in the record; by default
-    the start of the screen being drawn now) is ready(text). Reads only
-    what kitty has added since the last look, every 2 ms."""
+def wait(path, seconds, ready, since):
+    """Until a screen drawn from the one being drawn at `since` (a place in
+    the record) on is ready(text). Reads only what kitty has added since
+    the last look, every 2 ms."""
     until = time.monotonic() + seconds
     with open(path, "rb") as f:
-        if since is None:
-            since = max(f.read().rfind(HOME), 0)
-        f.seek(since)
+        f.seek(max(f.read(since).rfind(HOME), 0))
         pending = b""
         while True:
             pending += f.read()
@@ -193,7 +193,7 @@ def hold(path, pid, win, key, first, last):
     `last` or more after it, the game stopped for each event. One process
     from start to end: no start-up time between the two."""
     far = lambda n: lambda s: (distance(s) if distance(s) is not None else -1) >= n
-    if wait(path, 10, far(first)):
+    if wait(path, 10, far(first), os.path.getsize(path)):
         return 1
     stop(pid)
     since = os.path.getsize(path)  # every frame after it is past the stop
@@ -210,16 +210,24 @@ def hold(path, pid, win, key, first, last):
 
 cmd, args = sys.argv[1], sys.argv[2:]
 if cmd == "wait":
-    sys.exit(wait(args[0], float(args[2]), lambda s: args[1] in s))
+    sys.exit(wait(args[0], float(args[2]), lambda s: args[1] in s, int(args[3])))
 elif cmd == "wait-at":
     at = (int(args[1]), int(args[2]))
-    sys.exit(wait(args[0], float(args[3]), lambda s: where(s) == at))
+    sys.exit(wait(args[0], float(args[3]), lambda s: where(s) == at, int(args[4])))
 elif cmd == "hold":
     sys.exit(hold(args[0], int(args[1]), args[2], args[3], int(args[4]), int(args[5])))
 elif cmd == "stop":
     stop(int(args[0]))
 elif cmd == "deliver":
     sys.exit(deliver(int(args[0]), args[1:]))
+elif cmd == "drawn":
+    # Until the game has started `count` screens since the mark.
+    path, mark, count = args[0], int(args[1]), int(args[2])
+    until = time.monotonic() + float(args[3])
+    while len(pieces(path, mark)) - 1 < count:
+        if time.monotonic() > until:
+            sys.exit(1)
+        time.sleep(0.002)
 elif cmd == "screens":
     print("\n\f".join(screens(args[0], int(args[1]))))
 elif cmd == "last":
@@ -318,12 +326,18 @@ k_fail() {
   exit 1
 }
 
+# Waits look at the screens from the one the game was drawing at the last
+# key event on: a screen that comes and goes before the wait begins is not
+# missed.
+K_EVENT=0
+k_event() { K_EVENT=$(stat -c %s "$K_DUMP"); }
+
 k_wait() {
-  python3 "$K_DIR/helper.py" wait "$K_DUMP" "$1" "${2:-10}" || k_fail "the screen never showed: $1"
+  python3 "$K_DIR/helper.py" wait "$K_DUMP" "$1" "${2:-10}" "$K_EVENT" || k_fail "the screen never showed: $1"
 }
 
-k_down() { xdotool keydown --window "$K_WIN" "$1"; }
-k_up() { xdotool keyup --window "$K_WIN" "$1"; }
+k_down() { k_event; xdotool keydown --window "$K_WIN" "$1"; }
+k_up() { k_event; xdotool keyup --window "$K_WIN" "$1"; }
 
 k_press() {
   local ms=${2:-150}
@@ -344,10 +358,20 @@ k_ctrl() {
   k_up ctrl
 }
 
+# KEYS held (pressed in their order) until the game draws TEXT, then
+# released: whatever the game does in between sees them held.
+k_hold_until() {
+  local text=$1 i
+  shift
+  for ((i = 1; i <= $#; i++)); do k_down "${!i}"; done
+  k_wait "$text"
+  for ((i = $#; i >= 1; i--)); do k_up "${!i}"; done
+}
+
 # Text at the login's prompts: the game reads lines there, with the
 # keyboard protocol's flags popped, so the keys arrive as plain text.
-k_type() { xdotool type --window "$K_WIN" --delay 30 "$1"; }
-k_enter() { xdotool key --window "$K_WIN" Return; }
+k_type() { k_event; xdotool type --window "$K_WIN" --delay 30 "$1"; }
+k_enter() { k_event; xdotool key --window "$K_WIN" Return; }
 
 k_to_menu() {
   k_wait "初始存档码:00000"
@@ -360,6 +384,10 @@ k_to_menu() {
 }
 
 k_mark() { stat -c %s "$K_DUMP"; }
+k_wait_drawn() {
+  python3 "$K_DIR/helper.py" drawn "$K_DUMP" "$1" "$2" "${3:-10}" ||
+    k_fail "the game did not draw $2 screens"
+}
 k_screens() { python3 "$K_DIR/helper.py" screens "$K_DUMP" "${1:-0}"; }
 k_where() { python3 "$K_DIR/helper.py" where; }
 k_trail() { python3 "$K_DIR/helper.py" trail "$K_DUMP" "${1:-0}"; }
@@ -368,7 +396,7 @@ k_flight() { python3 "$K_DIR/helper.py" flight "$K_DUMP" "${1:-0}"; }
 # Until the player is drawn at ROW COL on the game's current screen, and
 # then on kitty's.
 k_wait_at() {
-  python3 "$K_DIR/helper.py" wait-at "$K_DUMP" "$1" "$2" "${3:-10}" ||
+  python3 "$K_DIR/helper.py" wait-at "$K_DUMP" "$1" "$2" "${3:-10}" "$K_EVENT" ||
     k_fail "the player never got to ($1 $2)"
   k_expect_at "$1" "$2"
 }
@@ -383,10 +411,12 @@ k_expect_at() {
 k_stop() { python3 "$K_DIR/helper.py" stop "$(cat "$K_DIR/pid")" || k_fail "the game could not be stopped"; }
 k_cont() { kill -CONT "$(cat "$K_DIR/pid")"; }
 k_deliver() {
+  k_event
   python3 "$K_DIR/helper.py" deliver "$(cat "$K_DIR/pid")" xdotool "$1" --window "$K_WIN" "$2" ||
     k_fail "$1 $2 never reached the game"
 }
 k_hold_in_flight() {
+  k_event
   python3 "$K_DIR/helper.py" hold "$K_DUMP" "$(cat "$K_DIR/pid")" "$K_WIN" "$1" "$2" "$3" ||
     k_fail "$1 could not be held in the flight from distance $2 to $3"
 }
@@ -399,6 +429,7 @@ k_file() { cat "$K_PLAY/$1" 2>/dev/null; }
 # the next program) and the shell's screen is back.
 k_quit() {
   k_down ctrl
+  k_event
   xdotool key --window "$K_WIN" c
   k_up ctrl
   local until=$((SECONDS + 10))

@@ -26,9 +26,7 @@ k_to_menu
 # --- closed with 1 held ------------------------------------------------------
 k_press 9
 k_wait "成就列表(3)"
-k_down 1
-k_wait "开始冒险吧!"
-k_up 1
+k_hold_until "开始冒险吧!" 1
 k_screen | grep -qF "第一关:初探矩阵(冒险中)" || k_fail "the chapter 1 menu is not on kitty's screen"
 k_press b
 k_wait "请选择想要游玩的章节:"
