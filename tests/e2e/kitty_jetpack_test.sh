@@ -14,13 +14,14 @@
 # record of what the game wrote (kitty's --dump-bytes) has every frame,
 # that one too: the last "累计里程:" in it is where the flight ended.
 #
-# Timing W: the flight runs on its own clock, so the test watches it. Each
-# frame's W test comes just before the frame is written out, so a W that
-# goes down once frame k is seen is first seen at the test of frame k + 1,
-# 100 ms later, and a W that comes up once frame m is seen was last seen at
-# the test of frame m. The watch (the record polled every 5 ms) and the key
-# event take some 20 ms of those 100. W is held 300 ms, so the X server's
-# auto-repeat (from 660 ms) adds no press.
+# Timing W: the flight runs on its own clock, and each frame's W test comes
+# just before the frame is written out. To hold W from one given test to
+# another whatever the machine's speed, the test stops the game in the wait
+# after a frame it has seen (the record then shows the last frame written
+# before the stop), makes the key event, lets it reach the game's input and
+# lets the game go on: the next test sees it. So W goes down after frame f
+# and comes up after frame g, and is held at the tests of frames f + 1 to g
+# (f = 4 and g = 7 unless the machine lags a frame behind).
 # Arguments: the qiwen executable, the source directory.
 . "$2/tests/e2e/kitty_lib.sh" "$@"
 
@@ -48,7 +49,7 @@ to_flight() {
 
 expect_flight() { # MARK, then the frames W was held at
   local got want
-  got=$(k_flight "$1")
+  got=$(k_flight "$1" | grep -v -F '|')
   want=$(predict "$2" "$3")
   [ "$got" = "$want" ] ||
     k_fail "frames (distance row) were: $(echo $got), not as the rule has it: $(echo $want)"
@@ -67,31 +68,34 @@ k_wait "累计里程:0" 15
 sleep 0.5
 [ "$(k_flight "$mark")" = "0 6" ] || k_fail "the first frame did not wait: $(k_flight "$mark")"
 k_expect_at 6 2
-k_down w
-k_wait "请选择想要游玩的章节:" 5
-k_up w
+k_hold_until "请选择想要游玩的章节:" w
 expect_flight "$mark" 0 999
 
 # --- 2. no W -----------------------------------------------------------------
-# Ctrl+Z cuts the story short, and its press ends the first frame's wait.
+# Ctrl+Z (held until the first frame is drawn) cuts the story short, and its
+# press ends the first frame's wait.
+skip_story() {
+  k_wait "你来到了一个管道中" 5
+  k_hold_until "累计里程:0" ctrl z
+}
 mark=$(k_mark)
 to_flight
-k_wait "你来到了一个管道中" 5
-k_ctrl z 100
+skip_story
 k_wait "请选择想要游玩的章节:" 5
 expect_flight "$mark" -1 -1
 
 # --- 3. W held from frame 5 to frame 7 ---------------------------------------
 mark=$(k_mark)
 to_flight
-k_wait "你来到了一个管道中" 5
-k_ctrl z 100
-k_wait $'累计里程:4\n' 2
-k_down w
-k_wait $'累计里程:7\n' 2
-k_up w
+skip_story
+k_hold_in_flight w 4 7
 k_wait "请选择想要游玩的章节:" 5
-expect_flight "$mark" 5 7
+# The frames before each stop ("|"): W was held at the tests after the first
+# stop up to the second.
+stops=$(k_flight "$mark" | grep -B1 -F '|' | grep -v -e '|' -e '--' | cut -d' ' -f1 | tr '\n' ' ')
+read -r f g _ <<<"$stops"
+[ -n "${g:-}" ] || k_fail "the game was not stopped twice in the flight: $(k_flight "$mark" | tr '\n' ' ')"
+expect_flight "$mark" $((f + 1)) "$g"
 
 k_quit
 echo "ok: the flights ended at (distance row)$ended"

@@ -23,7 +23,8 @@ k_wait "第一关:初探矩阵(冒险中)"
 mark=$(k_mark)
 k_press 4
 k_wait "游戏将在3秒后开始"
-k_ctrl z 150   # released some 2.8 s before the story starts
+k_ctrl z 150
+k_screens "$mark" | grep -qF "你重重摔落" && k_fail "the story began before Ctrl+Z was up"
 k_wait "尝试着使用W,A,S,D控制角色进入大门吧!" 20
 k_expect_at 1 1
 story=$(story_screen "$mark")
@@ -32,8 +33,7 @@ grep -qF "殊不知,你将会在这个亿--点都不坑的矩阵里找到一个�
 grep -qF "按任意键继续游戏" <<<"$story" || k_fail "no \"press any key\" after the story: $story"
 
 # Out of the level (Ctrl+Z held at a turn's tests), back in by the menus.
-k_ctrl z
-k_wait "请选择想要游玩的章节:"
+k_hold_until "请选择想要游玩的章节:" ctrl z
 k_press 1
 k_wait "第一关:初探矩阵(冒险中)"
 
@@ -41,11 +41,9 @@ k_wait "第一关:初探矩阵(冒险中)"
 mark=$(k_mark)
 k_press 4
 k_wait "你重重摔落" 10
-# The typewriter tests Ctrl+Z after every byte (30 ms); held 300 ms, it is
-# seen about ten times over. Released well before the X server's auto-repeat
-# (660 ms), no second press can end the level's first wait.
-k_ctrl z 300
-k_wait "尝试着使用W,A,S,D控制角色进入大门吧!" 2
+# The typewriter tests Ctrl+Z after every byte (30 ms); Ctrl+Z is held until
+# the level is drawn.
+k_hold_until "尝试着使用W,A,S,D控制角色进入大门吧!" ctrl z
 k_expect_at 1 1
 story=$(story_screen "$mark")
 grep -qF "按任意键继续游戏" <<<"$story" || k_fail "no \"press any key\" after the story: $story"
@@ -65,12 +63,14 @@ k_wait_at 4 5
 # both keys are held at its tests. D moves first, to (4, 6), then S from
 # there to (5, 6). (S first would stop on the wall and D alone would leave
 # the player at (4, 6); held keys forgotten at the next wait, as on a
-# terminal without releases, would leave him at (4, 6) too.)
+# terminal without releases, would leave him at (4, 6) too.) Each key goes
+# down once the turn before has been drawn, and both come up once D's turn
+# has been: nothing here depends on timing.
 mark=$(k_mark)
 k_down s
-sleep 0.15
+k_wait_drawn "$mark" 1
 k_down d
-sleep 0.15
+k_wait_drawn "$mark" 2
 k_up d
 k_up s
 k_wait_at 5 6

@@ -7,18 +7,27 @@
 #   k_start                   Xvfb, then kitty running the game in a fresh
 #                             working directory with the notice files
 #   k_to_menu                 the fresh code "00000", "0", the main menu
-#   k_wait TEXT [SECS]        until the game's current screen shows TEXT
+#   k_wait TEXT [SECS]        until a screen the game drew since the last key
+#                             event (or the one it was drawing) shows TEXT
+#   k_wait_at ROW COL         until the player is drawn there (and shown)
 #   k_press KEY [MS]          a key held MS (150) milliseconds, then released
+#   k_press_each WORD         each letter a press of its own
 #   k_down KEY / k_up KEY     key down / key up (X key names: w, 1, ctrl...)
 #   k_ctrl KEY [MS]           Ctrl and KEY held together
+#   k_hold_until TEXT KEY...  keys held until the game draws TEXT
 #   k_screen [--ansi]         what kitty shows (`kitty @ get-text`)
-#   k_mark                    prints a mark for k_screens / k_trail since it
+#   k_mark                    a mark in the record, for the next four
+#   k_wait_drawn MARK N       until the game has begun N screens since MARK
 #   k_screens [MARK]          every screen the game drew (since MARK)
-#   k_wait_at ROW COL         until the player is drawn there (and shown)
-#   k_where                   "row col" of the player on the screen on stdin
 #   k_trail [MARK]            "row col" of the player on each screen drawn
 #   k_flight [MARK]           "distance row" of each jet-pack frame drawn
-#   k_stop / k_cont           stops / resumes the game process
+#   k_where                   "row col" of the player on the screen on stdin
+#   k_stop / k_cont           the game stopped in one of its waits / going on
+#   k_deliver EVENT KEY       (game stopped) keydown or keyup, until it waits
+#                             to be read by the game
+#   k_hold_in_flight KEY M N  in the jet-pack, KEY down after the first frame
+#                             seen at distance M or more, up after the first
+#                             at N or more, the game stopped for each event
 #   k_quit                    Ctrl+C, then the checks that the terminal is
 #                             restored (status 130, `stty -g`, kitty flags)
 #   k_fail MESSAGE            fails the test, showing the screen
@@ -27,17 +36,25 @@
 # remote control; it takes most of a second per look, so it is for settled
 # screens. Every byte the game writes is also recorded by kitty
 # (--dump-bytes) within a few milliseconds: the game starts each screen with
-# a clear (cursor home), so the text after the last clear is its current
-# screen. k_wait watches that record every 5 ms, which is what lets a test
-# act on one frame of a 100 ms loop, and it holds frames that kitty never
-# shows: a frame followed by the next screen in the same synchronized update.
+# a clear (cursor home), so the record splits into its screens. k_wait
+# watches the record every 2 ms, so it sees every screen, and the record
+# holds frames that kitty never shows: a frame followed by the next screen
+# in the same synchronized update.
 #
-# The X server's auto-repeat is set explicitly to the X defaults, 660 ms
-# then every 40 ms: a key held longer repeats, and each repeat is a press
-# that ends a wait, as on the console. A k_press (150 ms) never repeats; it
-# is held through the key tests after the wait it ends, which follow within
-# microseconds. The display, kitty and the game are stopped when the script
-# ends, however it ends.
+# Stopping the game (SIGSTOP) takes the machine's speed out of a test where
+# a key event must fall between two given key tests of the game: the game is
+# stopped only inside a wait or a sleep, never between a key test and the
+# write of its frame; a mark written to its terminal then lands in the
+# record right after the last frame it wrote; a key event made meanwhile is
+# in its input before it goes on, and its next key test (which reads the
+# input first) sees it.
+#
+# The X server's auto-repeat is off (Xvfb -r), so every press the game sees
+# is one the script made: a held key's repeats (from 660 ms, by default) are
+# presses that end waits, as on the console, and would add turns at times no
+# script controls. A k_press (150 ms) is held through the key tests after
+# the wait it ends, which follow within microseconds. The display, kitty and
+# the game are stopped when the script ends, however it ends.
 set -u
 
 K_QIWEN="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
@@ -63,8 +80,8 @@ k_cleanup() {
   [ -n "$K_KITTY_PID" ] && wait "$K_KITTY_PID" 2>/dev/null
   [ -n "$K_XVFB_PID" ] && wait "$K_XVFB_PID" 2>/dev/null
   # The game is kitty's grandchild: it ends with kitty's hang-up, unless it
-  # was stopped.
-  if [ -s "$K_DIR/pid" ] && kill -0 "$(cat "$K_DIR/pid")" 2>/dev/null; then
+  # was left stopped. (Once it has ended, its number may be another's.)
+  if [ -s "$K_DIR/pid" ] && [ ! -e "$K_DIR/status" ] && kill -0 "$(cat "$K_DIR/pid")" 2>/dev/null; then
     kill -CONT "$(cat "$K_DIR/pid")" 2>/dev/null
     kill "$(cat "$K_DIR/pid")" 2>/dev/null
   fi
@@ -72,20 +89,27 @@ k_cleanup() {
 }
 trap k_cleanup EXIT
 
-# Reads the record of what the game wrote (see the head of this file).
-cat >"$K_DIR/screens.py" <<'PY'
-import re, sys, time, unicodedata
+# The record of what the game wrote, and the game process.
+cat >"$K_DIR/helper.py" <<'PY'
+import fcntl, os, re, signal, struct, subprocess, sys, termios, time, unicodedata
 
 HOME = b"\x1b[H"  # the game's clear; its other moves always have a row
 ESCAPE = re.compile(rb"\x1b\[[0-?]*[ -/]*[@-~]|\x1b[^\[]")
+# An empty synchronized update: no effect on the screen, and never written
+# by the game, whose updates always hold something.
+MARK = b"\x1b[?2026h\x1b[?2026l"
 
 def text(raw):
     return ESCAPE.sub(b"", raw).replace(b"\r", b"").decode("utf-8", "replace")
 
-def screens(path, mark):
+def pieces(path, mark):
+    """The raw bytes of each screen since the mark."""
     with open(path, "rb") as f:
         f.seek(mark)
-        return [text(s) for s in f.read().split(HOME)]
+        return f.read().split(HOME)
+
+def screens(path, mark):
+    return [text(s) for s in pieces(path, mark)]
 
 def width(s):
     return sum(2 if unicodedata.east_asian_width(ch) in "WF" else 1 for ch in s)
@@ -99,29 +123,111 @@ def where(screen):
             return row, width(line[: line.index("我")]) // 2
     return None
 
-def wait(path, seconds, ready):
-    """Until the screen being drawn (the text since the last clear) is
-    ready(text); reads only what kitty has added since the last look."""
+def distance(screen):
+    m = re.search(r"累计里程:(\d+)", screen)
+    return int(m.group(1)) if m else None
+
+def wait(path, seconds, ready, since):
+    """Until a screen drawn from the one being drawn at `since` (a place in
+    the record) on is ready(text). Reads only what kitty has added since
+    the last look, every 2 ms."""
     until = time.monotonic() + seconds
-    current = b""
     with open(path, "rb") as f:
+        f.seek(max(f.read(since).rfind(HOME), 0))
+        pending = b""
         while True:
-            current += f.read()
-            last = current.rfind(HOME)
-            if last > 0:
-                current = current[last:]
-            if ready(text(current)):
+            pending += f.read()
+            drawn = pending.split(HOME)
+            if any(ready(text(s)) for s in drawn):
                 return 0
+            if len(drawn) > 1:  # the screens before the last are done
+                pending = HOME + drawn[-1]
             if time.monotonic() > until:
                 return 1
-            time.sleep(0.005)
+            time.sleep(0.002)
+
+def in_wait(pid):
+    """Blocked in poll() with a timeout: the game waiting for a key or
+    sleeping. (Its other polls, with none, only read what has come.)"""
+    call = open(f"/proc/{pid}/syscall").read().split()
+    if call[0] == "7":  # x86-64 poll(fds, count, timeout)
+        return int(call[3], 16) != 0
+    return call[0] in ("271", "73")  # ppoll on x86-64, on arm64
+
+def stopped(pid):
+    return open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[0] in "tT"
+
+def stop(pid):
+    while True:
+        os.kill(pid, signal.SIGSTOP)
+        while not stopped(pid):
+            time.sleep(0.0005)
+        if in_wait(pid):
+            break
+        os.kill(pid, signal.SIGCONT)  # a few microseconds from a wait
+        time.sleep(0.001)
+    tty = os.open(f"/proc/{pid}/fd/1", os.O_WRONLY | os.O_NOCTTY)
+    os.write(tty, MARK)
+    os.close(tty)
+
+def queued(fd):
+    return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
+
+def deliver(pid, command):
+    """Runs the key event's command; returns once its bytes wait in the
+    game's input (the game is stopped, so nothing else reads them)."""
+    tty = os.open(f"/proc/{pid}/fd/0", os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+    before = queued(tty)
+    subprocess.run(command, check=True)
+    until = time.monotonic() + 10
+    while queued(tty) <= before:
+        if time.monotonic() > until:
+            return 1
+        time.sleep(0.002)
+    os.close(tty)
+    return 0
+
+def hold(path, pid, win, key, first, last):
+    """In the jet-pack: `key` down in the wait of the first frame seen at
+    distance `first` or more, up in the wait of the first frame seen at
+    `last` or more after it, the game stopped for each event. One process
+    from start to end: no start-up time between the two."""
+    far = lambda n: lambda s: (distance(s) if distance(s) is not None else -1) >= n
+    if wait(path, 10, far(first), os.path.getsize(path)):
+        return 1
+    stop(pid)
+    since = os.path.getsize(path)  # every frame after it is past the stop
+    if deliver(pid, ["xdotool", "keydown", "--window", win, key]):
+        return 1
+    os.kill(pid, signal.SIGCONT)
+    if wait(path, 10, far(last), since):
+        return 1
+    stop(pid)
+    if deliver(pid, ["xdotool", "keyup", "--window", win, key]):
+        return 1
+    os.kill(pid, signal.SIGCONT)
+    return 0
 
 cmd, args = sys.argv[1], sys.argv[2:]
 if cmd == "wait":
-    sys.exit(wait(args[0], float(args[2]), lambda s: args[1] in s))
+    sys.exit(wait(args[0], float(args[2]), lambda s: args[1] in s, int(args[3])))
 elif cmd == "wait-at":
     at = (int(args[1]), int(args[2]))
-    sys.exit(wait(args[0], float(args[3]), lambda s: where(s) == at))
+    sys.exit(wait(args[0], float(args[3]), lambda s: where(s) == at, int(args[4])))
+elif cmd == "hold":
+    sys.exit(hold(args[0], int(args[1]), args[2], args[3], int(args[4]), int(args[5])))
+elif cmd == "stop":
+    stop(int(args[0]))
+elif cmd == "deliver":
+    sys.exit(deliver(int(args[0]), args[1:]))
+elif cmd == "drawn":
+    # Until the game has started `count` screens since the mark.
+    path, mark, count = args[0], int(args[1]), int(args[2])
+    until = time.monotonic() + float(args[3])
+    while len(pieces(path, mark)) - 1 < count:
+        if time.monotonic() > until:
+            sys.exit(1)
+        time.sleep(0.002)
 elif cmd == "screens":
     print("\n\f".join(screens(args[0], int(args[1]))))
 elif cmd == "last":
@@ -134,11 +240,14 @@ elif cmd == "trail":
         if where(s):
             print(*where(s))
 elif cmd == "flight":
-    for s in screens(args[0], int(args[1])):
-        m = re.search(r"累计里程:(\d+)", s)
-        if m:
+    # A line "|" where the game was stopped.
+    for raw in pieces(args[0], int(args[1])):
+        s = text(raw)
+        if distance(s) is not None:
             at = where(s)
-            print(m.group(1), at[0] if at else "-")
+            print(distance(s), at[0] if at else "-")
+        if MARK in raw:
+            print("|")
 PY
 
 # What runs in kitty's window: the game between two readings of `stty -g`,
@@ -163,7 +272,7 @@ PY
 
 # Starts Xvfb and kitty with the game; extra arguments go to qiwen.
 k_start() {
-  local fd args=""
+  local fd a args=""
   for a in "$@"; do args+=" '$a'"; done
   mkdir -p "$K_PLAY"
   cp -r "$K_SRC/strings" "$K_PLAY/" 2>/dev/null
@@ -180,19 +289,22 @@ sleep 600
 SH
   chmod +x "$K_DIR/run.sh"
 
-  # A free display, chosen by the server itself.
+  # A display of this script's own: no other script running now has its
+  # number (a display chosen by the server could be one another script's
+  # server is just leaving). The server says when it is ready.
   exec {fd}>"$K_DIR/display"
-  Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp -ardelay 660 -arinterval 40 \
+  Xvfb ":$((1000 + $$))" -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp -r \
     >"$K_DIR/xvfb.log" 2>&1 &
   K_XVFB_PID=$!
   exec {fd}>&-
-  for _ in $(seq 100); do [ -s "$K_DIR/display" ] && break; sleep 0.05; done
-  [ -s "$K_DIR/display" ] || { echo "SKIP: Xvfb did not start"; cat "$K_DIR/xvfb.log"; exit 0; }
+  for _ in $(seq 200); do [ -s "$K_DIR/display" ] && break; sleep 0.05; done
+  [ -s "$K_DIR/display" ] || k_fail "Xvfb did not start: $(cat "$K_DIR/xvfb.log")"
   export DISPLAY=":$(head -1 "$K_DIR/display")"
 
+  # A small window in a small font: kitty draws in software here.
   LIBGL_ALWAYS_SOFTWARE=1 LANG=C.UTF-8 LC_ALL=C.UTF-8 QIWEN_SITE= \
     kitty --config NONE -o allow_remote_control=yes -o remember_window_size=no \
-    -o initial_window_width=1100 -o initial_window_height=900 \
+    -o font_size=6 -o initial_window_width=640 -o initial_window_height=480 \
     --listen-on "unix:$K_SOCK" --dump-bytes "$K_DUMP" "$K_DIR/run.sh" >"$K_DIR/kitty.log" 2>&1 &
   K_KITTY_PID=$!
   for _ in $(seq 200); do
@@ -200,7 +312,7 @@ SH
     [ -n "$K_WIN" ] && [ -S "$K_SOCK" ] && [ -s "$K_DIR/pid" ] && break
     sleep 0.05
   done
-  [ -n "$K_WIN" ] || k_fail "kitty did not start: $(cat "$K_DIR/kitty.log")"
+  [ -n "$K_WIN" ] || k_fail "kitty did not start on $DISPLAY: $(cat "$K_DIR/kitty.log")"
 }
 
 k_screen() { timeout 10 kitty @ --to "unix:$K_SOCK" get-text "$@" 2>/dev/null; }
@@ -208,19 +320,24 @@ k_screen() { timeout 10 kitty @ --to "unix:$K_SOCK" get-text "$@" 2>/dev/null; }
 k_fail() {
   echo "FAIL: $*"
   echo "---- the game's last screen:"
-  python3 "$K_DIR/screens.py" last "$K_DUMP" 2>/dev/null
+  python3 "$K_DIR/helper.py" last "$K_DUMP" 2>/dev/null
   echo "---- kitty's screen:"
   k_screen | awk 'NF { for (; n > 0; n--) print ""; print; next } { n++ }'   # no blank lines at the end
   exit 1
 }
 
+# Waits look at the screens from the one the game was drawing at the last
+# key event on: a screen that comes and goes before the wait begins is not
+# missed.
+K_EVENT=0
+k_event() { K_EVENT=$(stat -c %s "$K_DUMP"); }
+
 k_wait() {
-  python3 "$K_DIR/screens.py" wait "$K_DUMP" "$1" "${2:-10}" ||
-    k_fail "the screen never showed: $1"
+  python3 "$K_DIR/helper.py" wait "$K_DUMP" "$1" "${2:-10}" "$K_EVENT" || k_fail "the screen never showed: $1"
 }
 
-k_down() { xdotool keydown --window "$K_WIN" "$1"; }
-k_up() { xdotool keyup --window "$K_WIN" "$1"; }
+k_down() { k_event; xdotool keydown --window "$K_WIN" "$1"; }
+k_up() { k_event; xdotool keyup --window "$K_WIN" "$1"; }
 
 k_press() {
   local ms=${2:-150}
@@ -241,10 +358,20 @@ k_ctrl() {
   k_up ctrl
 }
 
+# KEYS held (pressed in their order) until the game draws TEXT, then
+# released: whatever the game does in between sees them held.
+k_hold_until() {
+  local text=$1 i
+  shift
+  for ((i = 1; i <= $#; i++)); do k_down "${!i}"; done
+  k_wait "$text"
+  for ((i = $#; i >= 1; i--)); do k_up "${!i}"; done
+}
+
 # Text at the login's prompts: the game reads lines there, with the
 # keyboard protocol's flags popped, so the keys arrive as plain text.
-k_type() { xdotool type --window "$K_WIN" --delay 30 "$1"; }
-k_enter() { xdotool key --window "$K_WIN" Return; }
+k_type() { k_event; xdotool type --window "$K_WIN" --delay 30 "$1"; }
+k_enter() { k_event; xdotool key --window "$K_WIN" Return; }
 
 k_to_menu() {
   k_wait "初始存档码:00000"
@@ -257,15 +384,19 @@ k_to_menu() {
 }
 
 k_mark() { stat -c %s "$K_DUMP"; }
-k_screens() { python3 "$K_DIR/screens.py" screens "$K_DUMP" "${1:-0}"; }
-k_where() { python3 "$K_DIR/screens.py" where; }
-k_trail() { python3 "$K_DIR/screens.py" trail "$K_DUMP" "${1:-0}"; }
-k_flight() { python3 "$K_DIR/screens.py" flight "$K_DUMP" "${1:-0}"; }
+k_wait_drawn() {
+  python3 "$K_DIR/helper.py" drawn "$K_DUMP" "$1" "$2" "${3:-10}" ||
+    k_fail "the game did not draw $2 screens"
+}
+k_screens() { python3 "$K_DIR/helper.py" screens "$K_DUMP" "${1:-0}"; }
+k_where() { python3 "$K_DIR/helper.py" where; }
+k_trail() { python3 "$K_DIR/helper.py" trail "$K_DUMP" "${1:-0}"; }
+k_flight() { python3 "$K_DIR/helper.py" flight "$K_DUMP" "${1:-0}"; }
 
 # Until the player is drawn at ROW COL on the game's current screen, and
 # then on kitty's.
 k_wait_at() {
-  python3 "$K_DIR/screens.py" wait-at "$K_DUMP" "$1" "$2" "${3:-10}" ||
+  python3 "$K_DIR/helper.py" wait-at "$K_DUMP" "$1" "$2" "${3:-10}" "$K_EVENT" ||
     k_fail "the player never got to ($1 $2)"
   k_expect_at "$1" "$2"
 }
@@ -277,8 +408,18 @@ k_expect_at() {
   [ "$at" = "$1 $2" ] || k_fail "the player is at ($at), not ($1 $2)"
 }
 
-k_stop() { kill -STOP "$(cat "$K_DIR/pid")"; }
+k_stop() { python3 "$K_DIR/helper.py" stop "$(cat "$K_DIR/pid")" || k_fail "the game could not be stopped"; }
 k_cont() { kill -CONT "$(cat "$K_DIR/pid")"; }
+k_deliver() {
+  k_event
+  python3 "$K_DIR/helper.py" deliver "$(cat "$K_DIR/pid")" xdotool "$1" --window "$K_WIN" "$2" ||
+    k_fail "$1 $2 never reached the game"
+}
+k_hold_in_flight() {
+  k_event
+  python3 "$K_DIR/helper.py" hold "$K_DUMP" "$(cat "$K_DIR/pid")" "$K_WIN" "$1" "$2" "$3" ||
+    k_fail "$1 could not be held in the flight from distance $2 to $3"
+}
 
 k_file() { cat "$K_PLAY/$1" 2>/dev/null; }
 
@@ -288,6 +429,7 @@ k_file() { cat "$K_PLAY/$1" 2>/dev/null; }
 # the next program) and the shell's screen is back.
 k_quit() {
   k_down ctrl
+  k_event
   xdotool key --window "$K_WIN" c
   k_up ctrl
   local until=$((SECONDS + 10))

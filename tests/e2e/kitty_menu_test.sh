@@ -9,13 +9,14 @@
 #
 # The second case cannot be made by timing the release: the press that ends
 # the list's wait is followed by the menu's tests within microseconds, long
-# before any key comes up, and a press made earlier (x closing the list
-# while 1 had been tapped before) would itself have been queued and closed
-# the list, or ended the main menu's wait before it. A release comes before
-# the tests only when the game was not reading as the key went down and up,
-# busy or not scheduled; the test stops the game (SIGSTOP) for the tap, so
-# it reads the press and the release together when it goes on, the list's
-# wait takes the press, and 1 is up at the tests.
+# before any key comes up; and a 1 tapped earlier, with x closing the list,
+# would not do either: every press is queued, so that 1 would itself have
+# ended the list's wait (or the main menu's before it). A release comes
+# before the tests only when the game was not reading as the key went down
+# and up, busy or not scheduled. The test stops the game (SIGSTOP) in the
+# list's wait for the tap, until both events wait in its input; going on,
+# it reads them together, the list's wait takes the press, and 1 is up at
+# the tests.
 # Arguments: the qiwen executable, the source directory.
 . "$2/tests/e2e/kitty_lib.sh" "$@"
 
@@ -25,9 +26,7 @@ k_to_menu
 # --- closed with 1 held ------------------------------------------------------
 k_press 9
 k_wait "成就列表(3)"
-k_down 1
-k_wait "开始冒险吧!"
-k_up 1
+k_hold_until "开始冒险吧!" 1
 k_screen | grep -qF "第一关:初探矩阵(冒险中)" || k_fail "the chapter 1 menu is not on kitty's screen"
 k_press b
 k_wait "请选择想要游玩的章节:"
@@ -37,8 +36,8 @@ k_press 9
 k_wait "成就列表(3)"
 mark=$(k_mark)
 k_stop
-k_press 1
-sleep 0.3   # kitty has long written both events to the terminal
+k_deliver keydown 1
+k_deliver keyup 1
 k_cont
 k_wait "请选择想要游玩的章节:"
 k_screens "$mark" | grep -qF "开始冒险吧!" && k_fail "the chapter 1 menu opened for a 1 already up"
