@@ -87,12 +87,19 @@ expect_flight "$mark" -1 -1
 # --- 3. W held from frame 5 to frame 7 ---------------------------------------
 mark=$(k_mark)
 to_flight
-skip_story
-k_hold_in_flight w 4 7
+# The story skipped as before, but with Ctrl+Z pressed while the game is
+# stopped in the typewriter's sleep: from the cut on, the flight runs only
+# while the watch that holds W is ready. Ctrl+Z come up as W goes down (the
+# flight tests neither).
+k_wait "你来到了一个管道中" 5
+k_stop
+k_deliver keydown ctrl
+k_deliver keydown z
+k_hold_in_flight w 4 7 z ctrl
 k_wait "请选择想要游玩的章节:" 5
-# The frames before each stop ("|"): W was held at the tests after the first
-# stop up to the second.
-stops=$(k_flight "$mark" | grep -B1 -F '|' | grep -v -e '|' -e '--' | cut -d' ' -f1 | tr '\n' ' ')
+# The frame before each stop ("|") in the flight: W was held at the tests
+# after the first up to the second.
+stops=$(k_flight "$mark" | awk '$1 == "|" { if (d != "") printf "%s ", d; next } { d = $1 }')
 read -r f g _ <<<"$stops"
 [ -n "${g:-}" ] || k_fail "the game was not stopped twice in the flight: $(k_flight "$mark" | tr '\n' ' ')"
 expect_flight "$mark" $((f + 1)) "$g"

@@ -25,9 +25,11 @@
 #   k_stop / k_cont           the game stopped in one of its waits / going on
 #   k_deliver EVENT KEY       (game stopped) keydown or keyup, until it waits
 #                             to be read by the game
-#   k_hold_in_flight KEY M N  in the jet-pack, KEY down after the first frame
-#                             seen at distance M or more, up after the first
-#                             at N or more, the game stopped for each event
+#   k_hold_in_flight KEY M N [HELD...]   the game stopped: it goes on; in
+#                             the jet-pack, after the first frame seen at
+#                             distance M or more, the keys HELD up and KEY
+#                             down, after the first at N or more KEY up, the
+#                             game stopped for the events
 #   k_quit                    Ctrl+C, then the checks that the terminal is
 #                             restored (status 130, `stty -g`, kitty flags)
 #   k_fail MESSAGE            fails the test, showing the screen
@@ -187,23 +189,31 @@ def deliver(pid, command):
     os.close(tty)
     return 0
 
-def hold(path, pid, win, key, first, last):
-    """In the jet-pack: `key` down in the wait of the first frame seen at
-    distance `first` or more, up in the wait of the first frame seen at
-    `last` or more after it, the game stopped for each event. One process
-    from start to end: no start-up time between the two."""
+def hold(path, pid, win, key, first, last, held):
+    """In the jet-pack, the game stopped: lets it go on, then in the wait of
+    the first frame seen at distance `first` or more lets the keys `held`
+    come up and `key` go down, and `key` up in the wait of the first frame
+    seen at `last` or more after it, the game stopped for the events. One
+    process from start to end: no start-up time anywhere while the game
+    runs."""
     far = lambda n: lambda s: (distance(s) if distance(s) is not None else -1) >= n
-    if wait(path, 10, far(first), os.path.getsize(path)):
+    xdotool = lambda event, k: ["xdotool", event, "--window", win, k]
+    since = os.path.getsize(path)
+    os.kill(pid, signal.SIGCONT)
+    if wait(path, 10, far(first), since):
         return 1
     stop(pid)
     since = os.path.getsize(path)  # every frame after it is past the stop
-    if deliver(pid, ["xdotool", "keydown", "--window", win, key]):
+    for k in held:
+        if deliver(pid, xdotool("keyup", k)):
+            return 1
+    if deliver(pid, xdotool("keydown", key)):
         return 1
     os.kill(pid, signal.SIGCONT)
     if wait(path, 10, far(last), since):
         return 1
     stop(pid)
-    if deliver(pid, ["xdotool", "keyup", "--window", win, key]):
+    if deliver(pid, xdotool("keyup", key)):
         return 1
     os.kill(pid, signal.SIGCONT)
     return 0
@@ -215,7 +225,7 @@ elif cmd == "wait-at":
     at = (int(args[1]), int(args[2]))
     sys.exit(wait(args[0], float(args[3]), lambda s: where(s) == at, int(args[4])))
 elif cmd == "hold":
-    sys.exit(hold(args[0], int(args[1]), args[2], args[3], int(args[4]), int(args[5])))
+    sys.exit(hold(args[0], int(args[1]), args[2], args[3], int(args[4]), int(args[5]), args[6:]))
 elif cmd == "stop":
     stop(int(args[0]))
 elif cmd == "deliver":
@@ -409,6 +419,7 @@ k_expect_at() {
 }
 
 k_stop() { python3 "$K_DIR/helper.py" stop "$(cat "$K_DIR/pid")" || k_fail "the game could not be stopped"; }
+
 k_cont() { kill -CONT "$(cat "$K_DIR/pid")"; }
 k_deliver() {
   k_event
@@ -417,7 +428,7 @@ k_deliver() {
 }
 k_hold_in_flight() {
   k_event
-  python3 "$K_DIR/helper.py" hold "$K_DUMP" "$(cat "$K_DIR/pid")" "$K_WIN" "$1" "$2" "$3" ||
+  python3 "$K_DIR/helper.py" hold "$K_DUMP" "$(cat "$K_DIR/pid")" "$K_WIN" "$@" ||
     k_fail "$1 could not be held in the flight from distance $2 to $3"
 }
 
