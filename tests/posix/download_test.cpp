@@ -136,7 +136,8 @@ class ServerTest : public NetTest {
     }
     // "Serving HTTP on 127.0.0.1 port N (...)"
     std::string said;
-    const std::regex port_re("port ([0-9]+)");
+    // The whole number: a read may end in the middle of the line.
+    const std::regex port_re("port ([0-9]+) ");
     std::smatch m;
     const auto start = now_s();
     while (!std::regex_search(said, m, port_re) && seconds_since(start) < 20) {
@@ -147,19 +148,38 @@ class ServerTest : public NetTest {
       if (n <= 0) break;
       said.append(buf, static_cast<std::size_t>(n));
     }
-    close(out[0]);
+    // The pipe stays open until the server is stopped: it writes the rest of
+    // its line after the port, and a closed pipe would kill it there.
+    said_fd_ = out[0];
     ASSERT_TRUE(std::regex_search(said, m, port_re)) << "the server did not start: " << said;
     base_ = "http://127.0.0.1:" + m[1].str();
+    // The line comes once the socket is bound; wait until it also takes a
+    // connection, so a loaded machine can't make the first download early.
+    const int port = std::stoi(m[1].str());
+    bool up = false;
+    for (const auto since = now_s(); !up && seconds_since(since) < 10;) {
+      int fd = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      a.sin_port = htons(static_cast<std::uint16_t>(port));
+      up = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+      close(fd);
+      if (!up) poll(nullptr, 0, 20);
+    }
+    ASSERT_TRUE(up) << "the server takes no connection on " << base_;
   }
   void TearDown() override {
     if (server_ > 0) {
       kill(server_, SIGTERM);
       waitpid(server_, nullptr, 0);
     }
+    if (said_fd_ >= 0) close(said_fd_);
   }
   void serve(const std::string& path, const std::string& body) { put(dir_ / "www" / path, body); }
 
   pid_t server_ = -1;
+  int said_fd_ = -1;
   std::string base_;
 };
 
