@@ -299,11 +299,14 @@ sleep 600
 SH
   chmod +x "$K_DIR/run.sh"
 
-  # A display of this script's own: no other script running now has its
-  # number (a display chosen by the server could be one another script's
-  # server is just leaving). The server says when it is ready.
+  # A display of this script's own (no other script running now has its
+  # number: the scripts run side by side); the server says when it is
+  # ready. -noreset: by default the
+  # server starts afresh whenever its last client leaves, and a window
+  # search that ends while kitty is connecting would leave kitty without a
+  # display.
   exec {fd}>"$K_DIR/display"
-  Xvfb ":$((1000 + $$))" -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp -r \
+  Xvfb ":$((1000 + $$))" -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp -noreset -r \
     >"$K_DIR/xvfb.log" 2>&1 &
   K_XVFB_PID=$!
   exec {fd}>&-
@@ -431,8 +434,6 @@ k_hold_in_flight() {
   python3 "$K_DIR/helper.py" hold "$K_DUMP" "$(cat "$K_DIR/pid")" "$K_WIN" "$@" ||
     k_fail "$1 could not be held in the flight from distance $2 to $3"
 }
-
-k_file() { cat "$K_PLAY/$1" 2>/dev/null; }
 
 # Ctrl+C (kitty reports it as CSI 99;5u, not as a byte) ends the game with
 # status 130; the terminal's modes are as the shell had them, the kitty
