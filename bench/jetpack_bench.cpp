@@ -21,7 +21,7 @@
 
 #include <poll.h>
 
-#include "platform/posix/term_output.h"
+#include "platform/term/term_output.h"
 #include "shell/game.h"
 
 namespace qw {

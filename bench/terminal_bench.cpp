@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/posix/term_output.h"
+#include "platform/term/term_output.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 //   ./build-rel/turn_bench
 #include <benchmark/benchmark.h>
 
-#include "platform/posix/term_output.h"
+#include "platform/term/term_output.h"
 #include "shell/game.h"
 #include "shell/state.h"
 

@@ -2,26 +2,27 @@
 //
 // Everything the game does to the screen, the keyboard, the clock, files it
 // hands to other programs and the outside world goes through one Console.
-// Backends: the POSIX terminal (platform/terminal.*), the Windows console
-// (platform/windows.*) and the scripted console used by the tests
-// (platform/scripted.*). No backend knows a screen or a level; no screen or
+// Backends: the POSIX terminal (platform/posix/terminal.cpp, built from the
+// shared pieces in platform/term/), the Windows console
+// (platform/windows/console_win.cpp) and the scripted console used by the
+// tests (platform/scripted.*). No backend knows a screen or a level; no screen or
 // level knows a backend.
 //
 // Texts are GBK byte strings, as the game holds them. Attributes are the
 // Windows console text attributes: foreground blue 1, green 2, red 4,
 // intensity 8; backdrop blue 0x10, green 0x20, red 0x40. Attribute 7 is plain.
 //
-// Keys are Windows virtual-key codes: '0'..'9' (0x30-0x39), 'A'..'Z'
-// (0x41-0x5A) and VK_CONTROL (0x11).
+// Keys are the virtual-key codes of platform/keys.h: '0'..'9' (0x30-0x39),
+// 'A'..'Z' (0x41-0x5A) and kVkControl (0x11).
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace qw {
+#include "platform/keys.h"
 
-constexpr int VK_CONTROL = 0x11;
+namespace qw {
 
 class Console {
  public:

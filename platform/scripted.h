@@ -9,7 +9,7 @@
 //   Script s;
 //   s.line("00000").line("0");       // typed lines
 //   s.press('D').press({'D', 'S'});   // one press, then D and S together
-//   s.hold({VK_CONTROL, 'Z'}, 120, 500);  // held from 120 ms to 620 ms
+//   s.hold({kVkControl, 'Z'}, 120, 500);  // held from 120 ms to 620 ms
 //   ScriptRun run(s);                 // installs it as con()
 //   case1(s);
 //   EXPECT_EQ(s.attr_of("..."), 13);
@@ -77,7 +77,7 @@ class Script : public Console {
   Script& press(std::initializer_list<int> keys, long hold_ms = kTapMs);
   Script& press(int key, long hold_ms = kTapMs) { return press({key}, hold_ms); }
   // Ctrl plus a letter.
-  Script& ctrl(int letter, long hold_ms = kTapMs) { return press({VK_CONTROL, letter}, hold_ms); }
+  Script& ctrl(int letter, long hold_ms = kTapMs) { return press({kVkControl, letter}, hold_ms); }
   // One press per character: "DDSA" is four presses in a row.
   Script& keys(std::string_view seq, long hold_ms = kTapMs);
   // Keys held from at_ms to at_ms + for_ms on the virtual clock. The press

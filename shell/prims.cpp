@@ -15,7 +15,7 @@ void qd(Console& w) { w.message_box("敬请期待", "该功能暂未实现,敬�
 bool key(int vk) { return con().held(vk); }
 
 namespace {
-bool chord(int letter) { return key(VK_CONTROL) && key(letter); }
+bool chord(int letter) { return key(kVkControl) && key(letter); }
 }  // namespace
 
 bool Ctrl_E() { return chord(0x45); }

@@ -260,7 +260,7 @@ TEST_F(HubTest, ShopLeavesOnAnyOtherKey) {
   } cases[] = {
       {"B", {'B'}, Script::kTapMs},
       {"S", {'S'}, Script::kTapMs},
-      {"Ctrl+Z", {VK_CONTROL, 'Z'}, Script::kTapMs},
+      {"Ctrl+Z", {kVkControl, 'Z'}, Script::kTapMs},
       {"1 let go before the test", {'1'}, 0},
   };
   for (const Case& k : cases) {

@@ -287,7 +287,7 @@ TEST_F(JetpackTest, CtrlZAndTheDifficultyChangeNothing) {
     ScriptRun r(t);
     c[1] = difficulty;
     script_flight(t, plan([](int row) { return row >= 11; }));
-    if (ctrl_z) t.hold({VK_CONTROL, 'Z'}, kStart, 20000);
+    if (ctrl_z) t.hold({kVkControl, 'Z'}, kStart, 20000);
     case8(t);
     std::vector<std::string> texts;
     for (const Screen& sc : t.screens()) texts.push_back(sc.text());

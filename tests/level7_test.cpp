@@ -292,7 +292,7 @@ TEST_F(Level7Test, AChordBeforeTheBossWakesMisfiresInTheNextTurn) {
     SCOPED_TRACE(k.name);
     fresh();
     route(s, "SSS");
-    s.press({VK_CONTROL, 'D'}, k.hold_ms);
+    s.press({kVkControl, 'D'}, k.hold_ms);
     route(s, ". .");
     EXPECT_FALSE(play(kNormal, ""));
     EXPECT_EQ(screens_with(s, kMisfire), k.misfires);

@@ -115,7 +115,7 @@ TEST_F(MenuTest, EveryHeldKeyActsInOrder) {
   SiteEnv env(kSite);
   // All of them held through the pass; each screen is closed by a key of its
   // own that opens nothing in the menu.
-  s.hold({'0', '9', VK_CONTROL, 'E', 'Z', 'G', 'S'}, 0, 3000);
+  s.hold({'0', '9', kVkControl, 'E', 'Z', 'G', 'S'}, 0, 3000);
   s.press('X');  // closes the achievement list
   s.press('B');  // leaves the control panel
   s.press('X');  // leaves the notice board

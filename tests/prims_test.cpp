@@ -40,7 +40,7 @@ TEST_F(PrimsTest, PrintOfNothingWritesOnlyTheLineBreak) {
 }
 
 TEST_F(PrimsTest, CtrlZHeldAtTheStartLetsOneByteThrough) {
-  s.hold({VK_CONTROL, 'Z'}, 0, 1000);
+  s.hold({kVkControl, 'Z'}, 0, 1000);
   print("你好", s);
   EXPECT_EQ(s.text(), "\xC4") << "the first byte only, without the closing line break";
   EXPECT_EQ(s.now(), 30);
@@ -48,7 +48,7 @@ TEST_F(PrimsTest, CtrlZHeldAtTheStartLetsOneByteThrough) {
 }
 
 TEST_F(PrimsTest, CtrlZInTheMiddleCutsTheStoryShort) {
-  s.hold({VK_CONTROL, 'Z'}, 100, 50);  // seen after the fourth byte (120 ms)
+  s.hold({kVkControl, 'Z'}, 100, 50);  // seen after the fourth byte (120 ms)
   print("abcdefgh", s);
   EXPECT_EQ(s.text(), "abcd");
   EXPECT_EQ(s.now(), 120);
@@ -59,10 +59,10 @@ TEST_F(PrimsTest, ChordsNeedCtrlAndTheLetter) {
     std::vector<int> held;
     bool e, z, w, a, s, d;
   } cases[] = {
-      {{VK_CONTROL}, false, false, false, false, false, false},
+      {{kVkControl}, false, false, false, false, false, false},
       {{'Z'}, false, false, false, false, false, false},
-      {{VK_CONTROL, 'Z'}, false, true, false, false, false, false},
-      {{VK_CONTROL, 'E', 'W', 'A', 'S', 'D', 'Z'}, true, true, true, true, true, true},
+      {{kVkControl, 'Z'}, false, true, false, false, false, false},
+      {{kVkControl, 'E', 'W', 'A', 'S', 'D', 'Z'}, true, true, true, true, true, true},
   };
   for (const Case& k : cases) {
     Script t;

@@ -21,9 +21,9 @@
 
 #include "platform/native.h"
 #include "platform/posix/charset.h"
-#include "platform/posix/key_decoder.h"
-#include "platform/posix/key_timeline.h"
-#include "platform/posix/term_output.h"
+#include "platform/term/key_decoder.h"
+#include "platform/term/key_timeline.h"
+#include "platform/term/term_output.h"
 #include "platform/posix/tty.h"
 #include "platform/process.h"
 #include "platform/text.h"

@@ -43,7 +43,7 @@
 static_assert(qw::win::kProcessedInput == ENABLE_PROCESSED_INPUT);
 static_assert(qw::win::kLineInput == ENABLE_LINE_INPUT);
 static_assert(qw::win::kEchoInput == ENABLE_ECHO_INPUT);
-static_assert(VK_CONTROL == 0x11);
+static_assert(VK_CONTROL == qw::kVkControl && VK_LEFT == qw::kVkLeft && VK_DELETE == qw::kVkDelete);
 
 namespace qw {
 

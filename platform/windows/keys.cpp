@@ -6,9 +6,9 @@ namespace qw::win {
 
 bool is_modifier(int vk) {
   switch (vk) {
-    case 0x10:  // VK_SHIFT
-    case 0x11:  // VK_CONTROL
-    case 0x12:  // VK_MENU (Alt)
+    case kVkShift:
+    case kVkControl:
+    case kVkAlt:
     case 0x14:  // VK_CAPITAL
     case 0x5B:  // VK_LWIN
     case 0x5C:  // VK_RWIN
@@ -24,7 +24,7 @@ bool ends_wait(const KeyEvent& e) { return e.down && e.vk != 0 && !is_modifier(e
 
 bool is_ctrl_c(const KeyEvent& e) { return e.down && ((e.ctrl && e.vk == 'C') || e.ch == 0x03); }
 
-std::array<int, 2> keys_of(const KeyEvent& e) { return {e.vk, e.ctrl ? VK_CONTROL : 0}; }
+std::array<int, 2> keys_of(const KeyEvent& e) { return {e.vk, e.ctrl ? kVkControl : 0}; }
 
 void Presses::arrived(const KeyEvent& e, long long now_ms) {
   Press p{keys_of(e), now_ms};

@@ -37,7 +37,7 @@ bool ends_wait(const KeyEvent& e);
 // game reads keys): the player ends the game.
 bool is_ctrl_c(const KeyEvent& e);
 
-// The virtual-key codes a press holds: its own, and VK_CONTROL when Ctrl
+// The virtual-key codes a press holds: its own, and kVkControl when Ctrl
 // was down with it. The second entry is 0 when there is none.
 std::array<int, 2> keys_of(const KeyEvent& e);
 

@@ -18,7 +18,7 @@ void route(Script& s, std::string_view keys) {
       continue;
     }
     if (ch == '^' && i + 1 < keys.size()) {
-      held.push_back(VK_CONTROL);
+      held.push_back(kVkControl);
       held.push_back(static_cast<unsigned char>(keys[++i]));
     } else if (ch == '.') {
       held.push_back('X');  // a key no level reads: the turn passes

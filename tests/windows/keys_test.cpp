@@ -22,10 +22,10 @@ TEST(KeyEventTest, WhatEndsAWaitAndWhatItHolds) {
   } cases[] = {
       {"a digit", down('0', false, '0'), true, false, {'0', 0}},
       {"a letter", down('D', false, 'd'), true, false, {'D', 0}},
-      {"Ctrl+Z", down('Z', true, 0x1A), true, false, {'Z', VK_CONTROL}},
-      {"Ctrl+S", down('S', true, 0x13), true, false, {'S', VK_CONTROL}},
-      {"Ctrl alone", down(VK_CONTROL, true), false, false, {VK_CONTROL, VK_CONTROL}},
-      {"left Ctrl", down(0xA2, true), false, false, {0xA2, VK_CONTROL}},
+      {"Ctrl+Z", down('Z', true, 0x1A), true, false, {'Z', kVkControl}},
+      {"Ctrl+S", down('S', true, 0x13), true, false, {'S', kVkControl}},
+      {"Ctrl alone", down(kVkControl, true), false, false, {kVkControl, kVkControl}},
+      {"left Ctrl", down(0xA2, true), false, false, {0xA2, kVkControl}},
       {"Shift alone", down(0x10), false, false, {0x10, 0}},
       {"Alt alone", down(0x12), false, false, {0x12, 0}},
       {"Caps Lock", down(0x14), false, false, {0x14, 0}},
@@ -33,10 +33,10 @@ TEST(KeyEventTest, WhatEndsAWaitAndWhatItHolds) {
       {"an arrow key", down(0x25), true, false, {0x25, 0}},
       {"Enter", down(0x0D, false, '\r'), true, false, {0x0D, 0}},
       {"a key going up", up('D'), false, false, {'D', 0}},
-      {"Ctrl+C", down('C', true, 0x03), true, true, {'C', VK_CONTROL}},
-      {"Ctrl+C without its character", down('C', true), true, true, {'C', VK_CONTROL}},
+      {"Ctrl+C", down('C', true, 0x03), true, true, {'C', kVkControl}},
+      {"Ctrl+C without its character", down('C', true), true, true, {'C', kVkControl}},
       {"C alone", down('C', false, 'c'), true, false, {'C', 0}},
-      {"Ctrl+C going up", {false, 'C', true, 0x03}, false, false, {'C', VK_CONTROL}},
+      {"Ctrl+C going up", {false, 'C', true, 0x03}, false, false, {'C', kVkControl}},
       {"no key at all", down(0), false, false, {0, 0}},
   };
   for (const auto& c : cases) {
@@ -66,7 +66,7 @@ TEST(PressesTest, ThePressThatEndsAWaitIsHeldForItsTestsOnly) {
   ASSERT_TRUE(p.take());
   EXPECT_TRUE(p.latched('D', 1001));
   EXPECT_FALSE(p.latched('S', 1001));
-  EXPECT_FALSE(p.latched(VK_CONTROL, 1001));
+  EXPECT_FALSE(p.latched(kVkControl, 1001));
   EXPECT_TRUE(p.latched('D', 1000 + Presses::kLatchMs - 1));
   EXPECT_FALSE(p.latched('D', 1000 + Presses::kLatchMs)) << "a tap acts once";
   // The next wait releases it at once.
@@ -100,7 +100,7 @@ TEST(PressesTest, ACtrlChordHoldsCtrlAndItsLetter) {
   Presses p(true);
   p.arrived(down('Z', true), 0);
   ASSERT_TRUE(p.take());
-  EXPECT_TRUE(p.latched(VK_CONTROL, 10));
+  EXPECT_TRUE(p.latched(kVkControl, 10));
   EXPECT_TRUE(p.latched('Z', 10));
 }
 

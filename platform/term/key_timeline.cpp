@@ -1,7 +1,7 @@
-#include "platform/posix/key_timeline.h"
+#include "platform/term/key_timeline.h"
 
 #include "platform/console.h"
-#include "platform/posix/key_decoder.h"
+#include "platform/term/key_decoder.h"
 
 namespace qw::term {
 
@@ -21,7 +21,7 @@ void KeyTimeline::press(Ms t, int vk, bool ctrl, bool exact, bool repeat) {
     Press& last = presses_.back();
     if (!last.exact && t - last.at <= kChordMs && !last.keys.test(slot(vk))) {
       last.keys.set(slot(vk));
-      if (ctrl) last.keys.set(slot(VK_CONTROL));
+      if (ctrl) last.keys.set(slot(kVkControl));
       last.at = t;
       last.seen = false;
       return;
@@ -29,7 +29,7 @@ void KeyTimeline::press(Ms t, int vk, bool ctrl, bool exact, bool repeat) {
   }
   Press p{t, {}, exact};
   p.keys.set(slot(vk));
-  if (ctrl && !exact) p.keys.set(slot(VK_CONTROL));
+  if (ctrl && !exact) p.keys.set(slot(kVkControl));
   if (queued() >= kMaxQueued) p.taken = true;  // held, but the buffer is full
   presses_.push_back(p);
 }
@@ -38,7 +38,7 @@ void KeyTimeline::release(Ms, int vk) {
   down_.reset(slot(vk));
   with_ctrl_.reset(slot(vk));
   // Ctrl itself came up: keys pressed with it no longer stand for it.
-  if (vk == VK_CONTROL) with_ctrl_.reset();
+  if (vk == kVkControl) with_ctrl_.reset();
 }
 
 void KeyTimeline::release_all() {
@@ -71,7 +71,7 @@ void KeyTimeline::sleep_begins(Ms t) {
 
 bool KeyTimeline::held(Ms t, int vk) {
   std::size_t k = slot(vk);
-  bool is = down_.test(k) || (vk == VK_CONTROL && (with_ctrl_ & down_).any());
+  bool is = down_.test(k) || (vk == kVkControl && (with_ctrl_ & down_).any());
   for (Press& p : presses_) {
     if (p.exact || p.over || t - p.at >= kHeldMs || !p.keys.test(k)) continue;
     p.seen = true;

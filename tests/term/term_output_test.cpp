@@ -1,6 +1,6 @@
 // The terminal's output path as a pure function: attributes to SGR, GBK to
 // UTF-8 (invalid and cut input), clearing by overwriting, the message box.
-#include "platform/posix/term_output.h"
+#include "platform/term/term_output.h"
 
 #include <gtest/gtest.h>
 

@@ -12,21 +12,9 @@
 #include <string_view>
 #include <vector>
 
-namespace qw::term {
+#include "platform/keys.h"
 
-// Virtual-key codes beyond those of platform/console.h.
-enum Vk : int {
-  kVkNone = 0,  // a key the game has no code for
-  kVkBack = 0x08,
-  kVkTab = 0x09,
-  kVkReturn = 0x0D,
-  kVkShift = 0x10,
-  kVkControl = 0x11,
-  kVkAlt = 0x12,
-  kVkEscape = 0x1B,
-  kVkSpace = 0x20,
-  kVkNumpad0 = 0x60,  // the keypad's digits, 0x60-0x69: not the main row's
-};
+namespace qw::term {
 
 struct Input {
   enum Type { key, kitty_flags, device_attributes, focus_in, focus_out };

@@ -1,4 +1,4 @@
-#include "platform/posix/term_output.h"
+#include "platform/term/term_output.h"
 
 #include <algorithm>
 

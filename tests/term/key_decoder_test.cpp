@@ -1,7 +1,7 @@
 // The key decoder on what terminals send: legacy bytes, CSI and SS3
 // sequences, the kitty keyboard protocol, answers to queries, sequences
 // split across reads, and garbage.
-#include "platform/posix/key_decoder.h"
+#include "platform/term/key_decoder.h"
 
 #include <gtest/gtest.h>
 

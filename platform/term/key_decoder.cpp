@@ -1,4 +1,4 @@
-#include "platform/posix/key_decoder.h"
+#include "platform/term/key_decoder.h"
 
 namespace qw::term {
 

@@ -1,7 +1,7 @@
 // The held-key rules on synthetic timelines (milliseconds): what a wait
 // takes, and what a key test sees, on terminals that report releases
 // (exact) and on those that only send presses (emulated).
-#include "platform/posix/key_timeline.h"
+#include "platform/term/key_timeline.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +94,7 @@ TEST(EmulatedKeys, AControlByteIsCtrlAndItsLetter) {
   k.wait_begins(0);
   tap(k, 50, 'E', true);
   ASSERT_TRUE(k.take(50));
-  EXPECT_TRUE(k.held(51, VK_CONTROL));
+  EXPECT_TRUE(k.held(51, kVkControl));
   EXPECT_TRUE(k.held(51, 'E'));
   EXPECT_FALSE(k.held(51, 'Z'));
 }
@@ -114,7 +114,7 @@ TEST(EmulatedKeys, CtrlZDuringAStoryCutsItAndEndsTheNextWait) {
   for (; t < 3000 && !cut; t += 30) {
     if (t == 900) tap(k, 905, 'Z', true);
     k.sleep_begins(t);
-    cut = k.held(t + 30, VK_CONTROL) && k.held(t + 30, 'Z');
+    cut = k.held(t + 30, kVkControl) && k.held(t + 30, 'Z');
   }
   EXPECT_TRUE(cut);
   EXPECT_EQ(t, 930) << "cut at the first test after the press";
@@ -174,22 +174,22 @@ TEST(ExactKeys, KeysHeldTogetherAreHeldTogether) {
 
 TEST(ExactKeys, CtrlAloneEndsNoWaitButIsHeld) {
   KeyTimeline k;
-  k.press(0, VK_CONTROL, false, true);
+  k.press(0, kVkControl, false, true);
   EXPECT_FALSE(k.take(1));
-  EXPECT_TRUE(k.held(1, VK_CONTROL));
+  EXPECT_TRUE(k.held(1, kVkControl));
   k.press(5, 'Z', true, true);
   EXPECT_TRUE(k.take(6));
-  EXPECT_TRUE(k.held(6, VK_CONTROL) && k.held(6, 'Z'));
-  k.release(7, VK_CONTROL);
-  EXPECT_FALSE(k.held(7, VK_CONTROL)) << "Z still down, Ctrl up";
+  EXPECT_TRUE(k.held(6, kVkControl) && k.held(6, 'Z'));
+  k.release(7, kVkControl);
+  EXPECT_FALSE(k.held(7, kVkControl)) << "Z still down, Ctrl up";
 }
 
 TEST(ExactKeys, CtrlFromTheModifiersWhenItsKeyIsNotReported) {
   KeyTimeline k;
   k.press(0, 'Z', true, true);
-  EXPECT_TRUE(k.held(1, VK_CONTROL));
+  EXPECT_TRUE(k.held(1, kVkControl));
   k.release(2, 'Z');
-  EXPECT_FALSE(k.held(2, VK_CONTROL));
+  EXPECT_FALSE(k.held(2, kVkControl));
 }
 
 TEST(ExactKeys, RepeatsAreQueuedLikePresses) {
@@ -204,10 +204,10 @@ TEST(ExactKeys, RepeatsAreQueuedLikePresses) {
 TEST(ExactKeys, LosingTheKeyboardReleasesEverything) {
   KeyTimeline k;
   k.press(0, 'W', false, true);
-  k.press(0, VK_CONTROL, false, true);
+  k.press(0, kVkControl, false, true);
   k.release_all();
   EXPECT_FALSE(k.held(1, 'W'));
-  EXPECT_FALSE(k.held(1, VK_CONTROL));
+  EXPECT_FALSE(k.held(1, kVkControl));
 }
 
 TEST(KeyTimeline, TheQueueIsBounded) {
