@@ -47,9 +47,13 @@ function(qiwen_web_setup)
   set_property(TARGET qiwen APPEND PROPERTY LINK_DEPENDS
     ${src}/web/qiwen.html ${src}/web/pre.js ${src}/strings/notice1.nvx ${src}/strings/notice2.nvx)
   # The page's own script and xterm.js beside it.
-  add_custom_command(TARGET qiwen POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${src}/web/page.js ${QIWEN_XTERM_DIR}/lib/xterm.js
-            ${QIWEN_XTERM_DIR}/css/xterm.css ${out}/
-    VERBATIM)
+  set(files ${src}/web/page.js ${QIWEN_XTERM_DIR}/lib/xterm.js ${QIWEN_XTERM_DIR}/css/xterm.css)
+  set(copies)
+  foreach(f ${files})
+    get_filename_component(name ${f} NAME)
+    add_custom_command(OUTPUT ${out}/${name} COMMAND ${CMAKE_COMMAND} -E copy ${f} ${out}/${name} DEPENDS ${f} VERBATIM)
+    list(APPEND copies ${out}/${name})
+  endforeach()
+  add_custom_target(qiwen_page ALL DEPENDS ${copies})
 endfunction()
 cmake_language(DEFER CALL qiwen_web_setup)

@@ -26,6 +26,7 @@
     scrollback: 0,
   });
   term.open(document.getElementById('screen'));
+  window.qiwenTerm = term;  // for the page's tests and the console
 
   var running = true;
   var typing = false;  // the game reads a typed line

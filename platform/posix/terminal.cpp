@@ -134,11 +134,9 @@ class TerminalConsole final : public Console {
     drain();  // what came before the wait was typed ahead
     keys_.wait_begins(now_ms());
     while (!keys_.take(now_ms())) pump(-1);
-    if (keys_.taken_emulated()) {
-      // The other keys of a chord may still be on their way.
-      Ms until = keys_.taken_at() + KeyTimeline::kChordMs;
-      for (Ms t = now_ms(); t < until; t = now_ms()) pump(static_cast<int>(until - t));
-    }
+    // The other keys of a chord may still be on their way.
+    Ms until = keys_.taken_at() + KeyTimeline::kChordMs;
+    for (Ms t = now_ms(); t < until; t = now_ms()) pump(static_cast<int>(until - t));
   }
 
   bool held(int vk) override {

@@ -16,6 +16,15 @@ void KeyTimeline::press(Ms t, int vk, bool ctrl, bool exact, bool repeat) {
     down_.set(slot(vk));
     with_ctrl_.set(slot(vk), ctrl);
     if (is_modifier(vk)) return;
+    // Another key within the chord window of the chord's first press: held
+    // by its own state, and no press of its own (it would end the next wait).
+    if (!repeat && t - chord_at_ <= kChordMs && !chord_.test(slot(vk))) {
+      chord_.set(slot(vk));
+      return;
+    }
+    chord_at_ = t;
+    chord_.reset();
+    chord_.set(slot(vk));
   } else if (!repeat && !presses_.empty()) {
     // Another key within a few milliseconds: the same press, keys together.
     Press& last = presses_.back();
@@ -56,7 +65,6 @@ bool KeyTimeline::take(Ms t) {
     if (p.taken) continue;
     p.taken = true;
     taken_at_ = p.at;
-    taken_emulated_ = !p.exact;
     prune(t);
     return true;
   }

@@ -5,10 +5,15 @@
 // and "is this key down right now" (the asynchronous key state). A terminal
 // tells presses; whether it also tells releases depends on the terminal:
 //
-//  * exact (the kitty keyboard protocol with event types): a key is held
-//    from its press to its release, like the console's key state. Ctrl is
-//    held while a Ctrl key is, or while a key pressed with Ctrl is when the
-//    terminal does not report the Ctrl key by itself.
+//  * exact (the kitty keyboard protocol with event types, a web page's
+//    keydown and keyup): a key is held from its press to its release, like
+//    the console's key state. Ctrl is held while a Ctrl key is, or while a
+//    key pressed with Ctrl is when the terminal does not report the Ctrl key
+//    by itself. Keys pressed together arrive a few milliseconds apart, the
+//    first alone ending the wait: presses of other keys within kChordMs of
+//    a chord's first press are that press (no press of their own), and the
+//    console, having taken a press, waits until kChordMs after it before
+//    the game tests keys, so that the whole chord is down by then.
 //
 //  * emulated (every other terminal: only presses arrive, a held key
 //    repeating). A press counts as held from its arrival
@@ -38,7 +43,8 @@ using Ms = long long;
 
 class KeyTimeline {
  public:
-  // Presses of different keys this close together are one chord.
+  // Presses of different keys this close together are one chord (the chord
+  // window).
   static constexpr Ms kChordMs = 20;
   // The longest a press counts as held without a release. Longer than the
   // slowest timed work's pace (the jet-pack tests W every 100 ms plus the
@@ -63,10 +69,10 @@ class KeyTimeline {
   void wait_begins(Ms t);
   // Takes the oldest press no wait has taken; false when there is none.
   bool take(Ms t);
-  // When the press take() took arrived, and whether it was emulated (then
-  // the console gives a chord's other keys kChordMs to arrive).
+  // When the press take() took arrived: the console waits until kChordMs
+  // after it for the chord's other keys before it returns from the wait.
+  // Costs every wait for a key up to kChordMs of latency.
   Ms taken_at() const { return taken_at_; }
-  bool taken_emulated() const { return taken_emulated_; }
   // The game sleeps: an emulated press a key test has seen is over.
   void sleep_begins(Ms t);
   // Whether the key is held at t (a key test: it marks what it saw).
@@ -89,7 +95,9 @@ class KeyTimeline {
   std::bitset<256> down_;       // exact: held now
   std::bitset<256> with_ctrl_;  // exact: went down with Ctrl
   Ms taken_at_ = 0;
-  bool taken_emulated_ = false;
+  // exact: the newest chord's first press and its keys.
+  Ms chord_at_ = -kChordMs - 1;
+  std::bitset<256> chord_;
 };
 
 }  // namespace qw::term
