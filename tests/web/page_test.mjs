@@ -1,5 +1,6 @@
 // The game in its web page, in headless Chromium with real keydown and
-// keyup events. Argument (or QIWEN_WEB_DIR): the built folder (build-web/web).
+// keyup events. QIWEN_WEB_DIR (or the first argument): the built folder,
+// build-web/web by default. Run: node --test tests/web/page_test.mjs
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
