@@ -37,6 +37,8 @@
 #include <bitset>
 #include <deque>
 
+#include "platform/keys.h"
+
 namespace qw::term {
 
 using Ms = long long;
@@ -44,8 +46,8 @@ using Ms = long long;
 class KeyTimeline {
  public:
   // Presses of different keys this close together are one chord (the chord
-  // window).
-  static constexpr Ms kChordMs = 20;
+  // window of platform/keys.h).
+  static constexpr Ms kChordMs = qw::kChordMs;
   // The longest a press counts as held without a release. Longer than the
   // slowest timed work's pace (the jet-pack tests W every 100 ms plus the
   // frame), so a tap that comes just after one test is seen by the next.
