@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
+
+#include "platform/gbk_char.h"
 
 namespace qw {
 
@@ -18,6 +21,38 @@ Console& con() {
 }
 
 void install(Console* c) { g_console = c; }
+
+void Console::set_attr(int attr) {
+  if (attr != attr_) lead_ = -1;
+  attr_ = attr;
+  apply_attr(attr);
+}
+
+void Console::clear() {
+  lead_ = -1;
+  clear_screen();
+}
+
+void Console::write(std::string_view gbk) {
+  if (gbk.empty()) return;
+  std::string joined;  // the held lead byte and the rest, when one is held
+  if (lead_ >= 0) {
+    joined += static_cast<char>(lead_);
+    joined.append(gbk);
+    lead_ = -1;
+    gbk = joined;
+  }
+  // Does the text end in a lead byte that waits? Only a walk from the start
+  // tells: a lead byte can also be the trail of the byte before it.
+  std::size_t i = 0;
+  while (i + 1 < gbk.size())
+    i += gbk::is_lead(static_cast<unsigned char>(gbk[i])) && gbk::is_trail(static_cast<unsigned char>(gbk[i + 1])) ? 2 : 1;
+  if (i + 1 == gbk.size() && gbk::is_lead(static_cast<unsigned char>(gbk[i]))) {
+    lead_ = static_cast<unsigned char>(gbk[i]);
+    gbk.remove_suffix(1);
+  }
+  if (!gbk.empty()) write_text(gbk);
+}
 
 bool Console::fill() {
   if (pos_ < buf_.size()) return true;

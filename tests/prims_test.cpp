@@ -42,9 +42,13 @@ TEST_F(PrimsTest, PrintOfNothingWritesOnlyTheLineBreak) {
 TEST_F(PrimsTest, CtrlZHeldAtTheStartLetsOneByteThrough) {
   s.hold({kVkControl, 'Z'}, 0, 1000);
   print("你好", s);
-  EXPECT_EQ(s.text(), "\xC4") << "the first byte only, without the closing line break";
-  EXPECT_EQ(s.now(), 30);
+  EXPECT_EQ(s.now(), 30) << "one byte typed";
   EXPECT_EQ(s.attr(), 7);
+  // That byte is half of 你: it never shows, and the plain colour dropped it,
+  // so the next text is not taken for its trail.
+  EXPECT_EQ(s.text(), "") << "no closing line break either";
+  s.write("按");
+  EXPECT_EQ(s.text(), "按");
 }
 
 TEST_F(PrimsTest, CtrlZInTheMiddleCutsTheStoryShort) {
