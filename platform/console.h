@@ -115,12 +115,15 @@ class Console {
 
   // Reads one whole number like `cin >> int`: skips blanks and line breaks,
   // then an optional sign and digits. Returns nothing (and fails the stream)
-  // when no number begins there; a failed stream fails every read.
+  // when no number begins there, or when it does not fit a long long (its
+  // digits are taken); a failed stream fails every read.
   std::optional<long long> read_int();
 
-  // Reads one whole number from the current line only: an empty line, or a
-  // line that does not begin with a number, gives nothing. The rest of the
-  // line is discarded either way, so the next read starts on a fresh line.
+  // Reads one whole number like read_int (blank lines are skipped: an empty
+  // Enter keeps the read waiting), but never leaves the stream failed: a
+  // line that does not begin with a number, or a number too large, gives
+  // nothing. The rest of the number's line is discarded either way, so the
+  // next read starts on a fresh line. Level 3's code is read this way.
   std::optional<long long> read_line_int();
 
   // Discards the buffered input up to and including the next line break
