@@ -1,6 +1,7 @@
 // Level 3: every way out and every failure on each difficulty, played turn
 // by turn from the start with the random generator seeded; the D count; the
 // code entry and its line; Ctrl+Z; the intro gate and the first-win reward.
+#include <filesystem>
 #include <optional>
 
 #include "shell/game.h"
@@ -279,6 +280,27 @@ TEST_F(Level3Test, CodeLine) {
     EXPECT_EQ(show(f.s.screen()), show(k.right ? kWon : kWrong));
     EXPECT_EQ(f.s.read_word(), "next") << "the rest of the code's line was left behind";
   }
+}
+
+// The notice board promises an automatic save at a first win: when the save
+// file can't be written, the player is told so under the award, with the
+// code to copy by hand, and the closing line keeps the award's colour.
+TEST_F(Level3Test, AFirstWinThatCannotBeSavedSaysSoUnderTheAward) {
+  std::filesystem::create_directory(kSaveFile);  // no file can be written in its place
+  c[1] = 2;
+  c[2] = 1;
+  cs[1] = 2;
+  route(s, kOpen + kOpenedToExit + ".");
+  s.line("137");
+  qw::srand(kSeed);
+  ASSERT_TRUE(run([&] { case3(s); })) << s.utf8();
+  EXPECT_EQ(show(s.screen()), show({{13, typed(kRightCode)},
+                                    {7, "\n\n"},
+                                    {6, "恭喜获得:[金币]x10\n"},
+                                    {12, "存档失败,无法写入userdata.txt,请记下存档码:1c000\n"},
+                                    {6, "\n按任意键返回首页\n"}}));
+  EXPECT_EQ(cs[1], 3);
+  EXPECT_EQ(coin, 10);
 }
 
 // A console that notes when the cursor shows and when a line is read.
