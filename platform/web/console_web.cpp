@@ -96,14 +96,14 @@ class WebConsole final : public Console {
  public:
   WebConsole() : out_(true) { out_.set_size(kRows, kCols); }
 
-  void set_attr(int attr) override { out_.set_attr(attr); }
+  void apply_attr(int attr) override { out_.set_attr(attr); }
 
-  void write(std::string_view gbk) override {
+  void write_text(std::string_view gbk) override {
     out_.write(gbk);
     if (out_.pending_bytes() > kMaxPending) flush();
   }
 
-  void clear() override { out_.clear(); }
+  void clear_screen() override { out_.clear(); }
 
   void wait_key() override {
     settle();
