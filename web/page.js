@@ -4,14 +4,14 @@
 (function () {
   'use strict';
 
-  // The Windows console's sixteen colours, so that every text shows in the
-  // colour the game gives it.
+  // The Windows console's sixteen colours (its default scheme, Campbell),
+  // so that every text shows in the colour the game gives it.
   var theme = {
-    background: '#000000', foreground: '#c0c0c0', cursor: '#c0c0c0',
-    black: '#000000', blue: '#000080', green: '#008000', cyan: '#008080',
-    red: '#800000', magenta: '#800080', yellow: '#808000', white: '#c0c0c0',
-    brightBlack: '#808080', brightBlue: '#0000ff', brightGreen: '#00ff00', brightCyan: '#00ffff',
-    brightRed: '#ff0000', brightMagenta: '#ff00ff', brightYellow: '#ffff00', brightWhite: '#ffffff',
+    background: '#0c0c0c', foreground: '#cccccc', cursor: '#cccccc',
+    black: '#0c0c0c', blue: '#0037da', green: '#13a10e', cyan: '#3a96dd',
+    red: '#c50f1f', magenta: '#881798', yellow: '#c19c00', white: '#cccccc',
+    brightBlack: '#767676', brightBlue: '#3b78ff', brightGreen: '#16c60c', brightCyan: '#61d6d6',
+    brightRed: '#e74856', brightMagenta: '#b4009e', brightYellow: '#f9f1a5', brightWhite: '#f2f2f2',
   };
 
   var term = new Terminal({
@@ -117,6 +117,10 @@
   window.Module = {
     page: {
       show: function (bytes) { term.write(bytes); },
+      // The cursor once everything written so far is parsed.
+      cursor: function (done) {
+        term.write('', function () { done(term.buffer.active.cursorY, term.buffer.active.cursorX); });
+      },
       lineMode: function (on) { typing = on; },
       open: function (url) { window.open(url, '_blank', 'noopener'); },
       saved: showSaved,

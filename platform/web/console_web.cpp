@@ -18,8 +18,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/gbk_char.h"
 #include "platform/native.h"
+#include "platform/term/key_decoder.h"
 #include "platform/term/key_timeline.h"
+#include "platform/term/line_editor.h"
 #include "platform/term/term_output.h"
 #include "platform/text.h"
 
@@ -37,6 +40,9 @@ EM_JS(int, qiwen_js_next, (int* ev), { return Module.qiwen.next(ev); });
 EM_JS(int, qiwen_js_text, (char* buf, int cap), { return Module.qiwen.text(buf, cap); });
 // Shows bytes of ANSI output on the terminal.
 EM_JS(void, qiwen_js_show, (const char* bytes, int n), { Module.qiwen.show(bytes, n); });
+// The terminal's cursor (row, column from 0) once everything shown so far is
+// on it.
+EM_ASYNC_JS(void, qiwen_js_cursor, (int* at), { await Module.qiwen.cursor(at); });
 // Whether the game reads a typed line (the page then lets text keys type).
 EM_JS(void, qiwen_js_line_mode, (int on), { Module.qiwen.lineMode(on); });
 // Fetches url from the page's site into file; 1 when it arrived whole within
@@ -70,8 +76,9 @@ constexpr int kDownloadMs = 4000;
 constexpr int kDownloadBytes = 64 * 1024;
 // A screen written without a wait in between goes out in parts this big.
 constexpr std::size_t kMaxPending = 256 * 1024;
-// A typed line longer than this keeps only its start.
-constexpr std::size_t kMaxLine = 4096;
+// The text of one event (a paste) is cut to this many bytes; the line
+// editor bounds the line itself.
+constexpr std::size_t kMaxLine = term::LineEditor::kMaxBytes;
 
 Ms now_ms() { return static_cast<Ms>(emscripten_get_now()); }
 
@@ -81,15 +88,83 @@ struct Event {
   Ms at = 0;
 };
 
-// The length of the last whole GBK character of `s`.
-std::size_t last_char_bytes(const std::string& s) {
-  std::size_t i = 0, last = 0;
-  while (i < s.size()) {
-    last = i;
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    i += (b >= 0x81 && b <= 0xFE && i + 1 < s.size()) ? 2 : 1;
+// The echo of a typed line, straight on the page's terminal: the cursor
+// starts where the terminal has it and is followed through what is written
+// (cells of one or two columns, lines wrapping at the right edge, the screen
+// scrolling at the bottom).
+class Echo final : public term::LineEcho {
+ public:
+  void begin() {
+    int at[2] = {0, 0};
+    qiwen_js_cursor(at);
+    pos_ = {at[0], at[1]};
+    scrolled_ = 0;
   }
-  return s.size() - last;
+
+  void write(std::string_view gbk) override {
+    std::string utf8;
+    for (std::size_t i = 0; i < gbk.size();) {
+      unsigned char b = static_cast<unsigned char>(gbk[i]);
+      std::size_t n = gbk::is_lead(b) && i + 1 < gbk.size() ? 2 : 1;
+      if (gbk[i] == '\n') {
+        utf8 += "\r\n";
+        down();
+        pos_.col = 0;
+      } else {
+        int w = static_cast<int>(n);
+        if (pos_.col + w > kCols) {
+          down();
+          pos_.col = 0;
+        }
+        utf8 += gbk_to_utf8(gbk.substr(i, n));
+        pos_.col += w;
+      }
+      i += n;
+    }
+    show(utf8);
+  }
+
+  Cell pos() const override { return pos_; }
+
+  void move_to(Cell at) override {
+    pos_ = at;
+    show("\x1b[" + std::to_string(at.row + 1) + ";" + std::to_string(at.col + 1) + "H");
+  }
+
+  void erase_to_end() override { show("\x1b[K"); }
+
+  int scrolled() override {
+    int n = scrolled_;
+    scrolled_ = 0;
+    return n;
+  }
+
+ private:
+  void down() {
+    if (pos_.row + 1 < kRows)
+      ++pos_.row;
+    else
+      ++scrolled_;
+  }
+  static void show(const std::string& bytes) { qiwen_js_show(bytes.data(), static_cast<int>(bytes.size())); }
+
+  Cell pos_;
+  int scrolled_ = 0;
+};
+
+// The typed characters of a text (UTF-8), as the line editor's text inputs:
+// GBK, one character each.
+void feed_text(term::LineEditor& editor, const std::string& utf8) {
+  std::string gbk = utf8_to_gbk(utf8);
+  for (std::size_t i = 0; i < gbk.size();) {
+    std::size_t n = gbk::is_lead(static_cast<unsigned char>(gbk[i])) && i + 1 < gbk.size() ? 2 : 1;
+    term::Input in;
+    in.type = term::Input::text;
+    for (std::size_t k = 0; k < n; ++k) in.chars[k] = gbk[i + k];
+    in.text_size = static_cast<unsigned char>(n);
+    editor.feed(in);
+    i += n;
+  }
 }
 
 class WebConsole final : public Console {
@@ -168,41 +243,37 @@ class WebConsole final : public Console {
 
  protected:
   std::string read_line() override {
-    settle();
+    // The echo shows in the colour in force; what was typed ahead of the
+    // prompt is the line's (no drain here).
+    out_.sync_attr();
+    flush();
+    qiwen_js_keep();
     qiwen_js_line_mode(1);
-    std::string line;
+    echo_.begin();
+    editor_.begin(&echo_);
     for (bool ended = false; !ended;) {
       Event e;
       while (!next(e)) qiwen_js_wait(-1);
-      if (e.kind == kBlur) keys_.release_all();
-      if (e.kind == kUp) keys_.release(e.at, e.vk);
-      if (e.kind != kDown && e.kind != kPaste) continue;
-      if (e.kind == kDown && e.ctrl && e.vk == 'C') interrupt();
-      if (e.kind == kDown && e.vk == kVkReturn) {
-        ended = true;
-      } else if (e.kind == kDown && e.vk == kVkBack) {
-        if (!line.empty()) {
-          std::size_t n = last_char_bytes(line);
-          line.resize(line.size() - n);
-          // One cell back for a narrow character, two for a wide one.
-          flush();
-          std::string erase = n == 2 ? "\b\b  \b\b" : "\b \b";
-          qiwen_js_show(erase.data(), static_cast<int>(erase.size()));
+      do {
+        if (e.kind == kBlur) keys_.release_all();
+        if (e.kind == kUp) keys_.release(e.at, e.vk);
+        if (e.kind == kDown) {
+          if (e.ctrl && e.vk == 'C') interrupt();
+          term::Input in;
+          in.vk = e.vk;
+          in.ctrl = e.ctrl;
+          in.exact = true;
+          in.event = e.repeat ? term::Input::repeat : term::Input::press;
+          ended = editor_.feed(in);
         }
-      } else if (!text_.empty()) {
-        std::string gbk = utf8_to_gbk(text_);
-        for (char& ch : gbk)
-          if (ch == '\r' || ch == '\n') ch = ' ';  // a pasted line break is no Enter
-        gbk = gbk.substr(0, kMaxLine - std::min(kMaxLine, line.size()));
-        line += gbk;
-        out_.write(gbk);
-        flush();
-      }
+        if (!ended && (e.kind == kDown || e.kind == kPaste)) feed_text(editor_, text_);
+      } while (!ended && next(e));  // a batch: what the page queued so far
+      editor_.render();
     }
     qiwen_js_line_mode(0);
-    out_.echoed("");
-    flush();
-    return line;
+    // The screen model holds the echoed line; its cursor starts a new line.
+    out_.echoed(editor_.line());
+    return editor_.line();
   }
 
  private:
@@ -273,6 +344,8 @@ class WebConsole final : public Console {
 
   term::TermOutput out_;
   KeyTimeline keys_;
+  term::LineEditor editor_;
+  Echo echo_;
   std::string frame_, text_;
   bool cursor_ = true;
 };

@@ -47,6 +47,27 @@ test('login, main menu, a save kept over a reload, the farewell', async () => {
   await context.close();
 });
 
+test('the prompts: edited with the line editor, typed ahead', async () => {
+  const context = await browser.newContext();
+  const g = await Game.open(context, site.url);
+  await g.waitFor('初始存档码:00000');
+  // "00Q00", two to the left, the Q rubbed out, to the end, one more 0.
+  await g.page.keyboard.type('00Q00', { delay: 10 });
+  for (const k of ['ArrowLeft', 'ArrowLeft', 'Backspace', 'End']) await g.page.keyboard.press(k);
+  await g.type('0');
+  await g.waitFor('是否允许游戏访问您的网络');
+  assert.ok((await g.rows()).some((r) => r.trim() === '00000'), await g.screen());
+  await context.close();
+
+  // The code and the network answer typed in one go, before the questions.
+  const again = await Game.open(await browser.newContext(), site.url);
+  await again.waitFor('初始存档码:00000');
+  await again.page.keyboard.type('00000\n0\n', { delay: 5 });
+  await again.waitFor('请选择想要游玩的章节:');
+  assert.deepEqual([...g.errors, ...again.errors], []);
+  await again.page.context().close();
+});
+
 test('level 1: the story cut by Ctrl+Z, D and S pressed together move in one turn, Ctrl+Z leaves', async () => {
   const context = await browser.newContext();
   const g = await Game.open(context, site.url);
