@@ -102,4 +102,20 @@ class KeyTimeline {
   std::bitset<256> chord_;
 };
 
+// The console's wait for a key, for a backend that reads its input with
+// pump(timeout_ms) (-1: until something comes; it hands what came to the
+// timeline) on the clock now(): takes the oldest press, waiting for one,
+// then reads on until the chord window after it has passed, so that the
+// chord's other keys are down before the game tests keys.
+template <class Now, class Pump>
+void pump_until(Ms until, Now now, Pump pump) {
+  for (Ms t = now(); t < until; t = now()) pump(static_cast<int>(until - t));
+}
+template <class Now, class Pump>
+void wait_press(KeyTimeline& keys, Now now, Pump pump) {
+  keys.wait_begins(now());
+  while (!keys.take(now())) pump(-1);
+  pump_until(keys.taken_at() + KeyTimeline::kChordMs, now, pump);
+}
+
 }  // namespace qw::term

@@ -61,7 +61,6 @@ namespace qw {
 
 namespace {
 
-using term::KeyTimeline;
 using term::Ms;
 
 // The page's event kinds (web/page.js).
@@ -182,11 +181,7 @@ class WebConsole final : public Console {
 
   void wait_key() override {
     settle();
-    keys_.wait_begins(now_ms());
-    while (!keys_.take(now_ms())) pump(-1);
-    // The other keys of a chord are a few milliseconds behind the first.
-    Ms until = keys_.taken_at() + KeyTimeline::kChordMs;
-    for (Ms t = now_ms(); t < until; t = now_ms()) pump(static_cast<int>(until - t));
+    term::wait_press(keys_, now_ms, [this](int ms) { pump(ms); });
   }
 
   bool held(int vk) override {
@@ -201,7 +196,7 @@ class WebConsole final : public Console {
     // At least one turn of the browser's event loop, so that the page paints
     // and its events arrive even in a busy loop of short sleeps.
     pump(0, true);
-    for (Ms t = now_ms(); t < until; t = now_ms()) pump(static_cast<int>(until - t));
+    term::pump_until(until, now_ms, [this](int t) { pump(t); });
   }
 
   long long time_s() override { return static_cast<long long>(std::time(nullptr)); }
@@ -215,8 +210,7 @@ class WebConsole final : public Console {
     out_.cursor(false);
     out_.box(caption, text);
     settle();
-    keys_.wait_begins(now_ms());
-    while (!keys_.take(now_ms())) pump(-1);
+    term::wait_press(keys_, now_ms, [this](int ms) { pump(ms); });
     keys_.wait_begins(now_ms());  // the key that closed the box was the box's
     out_.redraw();
     if (cursor_) out_.cursor(true);
@@ -343,7 +337,7 @@ class WebConsole final : public Console {
   }
 
   term::TermOutput out_;
-  KeyTimeline keys_;
+  term::KeyTimeline keys_;
   term::LineEditor editor_;
   Echo echo_;
   std::string frame_, text_;

@@ -10,10 +10,12 @@ import path from 'node:path';
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css' };
 
-// Serves `root`, plus `extra` (path -> body) as the site's own files.
+// Serves `root`, plus `extra` (path -> body, or a function answering the
+// request itself) as the site's own files.
 export async function serve(root, extra = {}) {
   const server = http.createServer((req, res) => {
     const p = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
+    if (typeof extra[p] === 'function') return extra[p](req, res);
     if (p in extra) {
       res.writeHead(200, { 'content-type': 'text/plain' });
       res.end(extra[p]);
@@ -28,7 +30,10 @@ export async function serve(root, extra = {}) {
     });
   });
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-  return { url: `http://127.0.0.1:${server.address().port}/qiwen.html`, close: () => server.close() };
+  return {
+    url: `http://127.0.0.1:${server.address().port}/qiwen.html`,
+    close: () => { server.closeAllConnections(); server.close(); },
+  };
 }
 
 export async function launch() {

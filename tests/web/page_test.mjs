@@ -9,10 +9,17 @@ import { Game, launch, serve } from './lib.mjs';
 
 const root = path.resolve(process.argv[2] || process.env.QIWEN_WEB_DIR || 'build-web/web');
 let browser, site;
+// What the site answers for its version file; a newer version by default.
+let version;
+const announce = (body) => (req, res) => {
+  res.writeHead(200, { 'content-type': 'text/plain' });
+  res.end(body);
+};
+const newer = announce('3\r\n');
 
 before(async () => {
-  // The site's version file announces a newer version ("3").
-  site = await serve(root, { '/nvx/data.txt': '3\r\n', '/nvx/down.html': 'the download page' });
+  version = newer;
+  site = await serve(root, { '/nvx/data.txt': (req, res) => version(req, res), '/nvx/down.html': 'the download page' });
   browser = await launch();
 });
 after(async () => {
@@ -151,6 +158,37 @@ test('the jet-pack: W held rises, released falls', async () => {
   assert.ok(f[f.length - 1][1] >= 12, `the flight did not end at the floor: ${JSON.stringify(f)}`);
   assert.deepEqual(g.errors, []);
   await context.close();
+});
+
+test('the version file: only a whole small one in time counts', async () => {
+  const cases = [
+    { what: 'one line announcing a newer version', answer: newer, shown: true },
+    { what: 'the same line, but the file past 64 KiB', answer: announce('3\r\n' + 'x'.repeat(64 * 1024)), shown: false },
+    {
+      what: 'no answer within the 4 seconds',
+      answer: (req, res) => { setTimeout(() => newer(req, res), 8000); },
+      shown: false,
+    },
+    { what: 'an error status', answer: (req, res) => { res.writeHead(404); res.end('3\r\n'); }, shown: false },
+  ];
+  try {
+    for (const c of cases) {
+      version = c.answer;
+      const context = await browser.newContext();
+      const g = await Game.open(context, site.url);
+      await g.waitFor('初始存档码:00000');
+      await g.type('00000');
+      await g.waitFor('是否允许游戏访问您的网络');
+      const asked = Date.now();
+      await g.type('1');
+      await g.waitFor('请选择想要游玩的章节:');
+      assert.equal((await g.screen()).includes('最新版本:v1.1.1'), c.shown, c.what);
+      if (c.what.includes('4 seconds')) assert.ok(Date.now() - asked < 7500, 'the download was not cut at its time limit');
+      await context.close();
+    }
+  } finally {
+    version = newer;
+  }
 });
 
 test('the site: the version check, the download page in a new tab, the message box, shortcuts kept', async () => {
