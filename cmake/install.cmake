@@ -45,10 +45,11 @@ if(QIWEN_VERSION_SUFFIX)
   string(APPEND CPACK_PACKAGE_VERSION "-${QIWEN_VERSION_SUFFIX}")
 endif()
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Chinese-character maze puzzle game for the terminal")
-set(CPACK_PACKAGE_DESCRIPTION
-    "新·奇纹迷阵录 (qiwen) is a puzzle game drawn with Chinese characters: walk \"我\" out of\n"
-    "mazes of walls and doors, one level after another, each hiding a trick. It plays in a\n"
-    "terminal that shows Chinese text (UTF-8 or GBK); the texts are Simplified Chinese.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "新·奇纹迷阵录 (qiwen) is a puzzle game drawn with Chinese characters: lead 我 (you)\n"
+       "out of mazes of walls (墙) and doors (门), one level after another, each hiding a\n"
+       "trick. It plays in a terminal that shows Chinese text (UTF-8 or GBK); its texts\n"
+       "are Simplified Chinese.")
 set(CPACK_PACKAGE_CONTACT ${QIWEN_MAINTAINER})
 set(CPACK_STRIP_FILES ON)
 
