@@ -26,9 +26,10 @@ else()
   set(QIWEN_INSTALL_BIN ${CMAKE_INSTALL_BINDIR})
   set(QIWEN_INSTALL_DATA ${CMAKE_INSTALL_DATADIR}/qiwen)
   set(QIWEN_INSTALL_DOC ${CMAKE_INSTALL_DOCDIR})
-  # Where the executable looks for the data, from its own directory.
+  # Where the executable looks for the data, from its own directory (public:
+  # the tests check the lookup against it).
   file(RELATIVE_PATH qiwen_data_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/qiwen)
-  target_compile_definitions(qiwen_platform PRIVATE QIWEN_DATA_FROM_BIN="${qiwen_data_from_bin}")
+  target_compile_definitions(qiwen_platform PUBLIC QIWEN_DATA_FROM_BIN="${qiwen_data_from_bin}")
   install(FILES man/qiwen.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
   install(FILES man/zh_CN/qiwen.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/zh_CN/man6)
 endif()

@@ -80,6 +80,8 @@ echo "install: man qiwen"
 page=$(MANPAGER=cat MANWIDTH=80 LANG=C.UTF-8 man qiwen 2>/dev/null) || fail "man qiwen failed"
 grep -q "QIWEN(6)" <<<"$page" || fail "man qiwen rendered no page"
 grep -q "EXIT STATUS" <<<"$page" || fail "man qiwen has no EXIT STATUS"
+version=$(qiwen --version | sed -n 's/.* v\([^ ]*\)$/\1/p')
+grep -qF "qiwen $version" <<<"$page" || fail "man qiwen is not the page of version $version"
 page=$(MANPAGER=cat MANWIDTH=80 LANG=C.UTF-8 man -L zh_CN qiwen 2>/dev/null) || fail "man -L zh_CN qiwen failed"
 grep -q "存档码" <<<"$page" || fail "the Chinese page did not render"
 

@@ -83,13 +83,13 @@ TEST_F(FilesTest, AFifoOnTheNoticeBoardCountsAsMissing) {
   EXPECT_EQ(notice_in(1, "inst"), "");
 }
 
-#ifdef __linux__
+#if defined(__linux__) && defined(QIWEN_DATA_FROM_BIN)
 TEST(InstalledDataDir, BesideTheRunningExecutable) {
   // The test executable lies in the build directory; the data directory is
   // worked out from it like the game's from bin/qiwen.
   const std::string dir = installed_data_dir();
   ASSERT_FALSE(dir.empty());
-  EXPECT_EQ(dir, data_dir_of(fs::read_symlink("/proc/self/exe").string(), "../share/qiwen"));
+  EXPECT_EQ(dir, data_dir_of(fs::read_symlink("/proc/self/exe").string(), QIWEN_DATA_FROM_BIN));
 }
 #endif
 
