@@ -60,10 +60,12 @@ void say_files(std::FILE* f) {
     say_path(f, installed + "/strings/");
   say(f,
       "\n"
-      "  ./userdata.txt  存档码:按0存档和第一次过关时写入,游戏不读它\n"
-      "      the save code, written on saving (0) and on a level's first win; never read\n"
-      "  ./data.txt      版本文件:允许联网时下载并读取\n"
-      "      the version file, downloaded and read when the network is allowed\n"
+      "  ./userdata.txt  存档码:按0存档和第一次过关时写入(经由旁边的临时文件),游戏不读它\n"
+      "      the save code, written on saving (0) and on a level's first win (through a\n"
+      "      temporary file beside it); never read\n"
+      "  ./data.txt      版本文件:允许联网时下载(经由旁边的临时文件)并读取\n"
+      "      the version file, downloaded (through a temporary file beside it) and read\n"
+      "      when the network is allowed\n"
       "  (\".\" 是启动游戏时的工作目录 / \".\" is the directory the game is started in)\n");
 }
 

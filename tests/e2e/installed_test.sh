@@ -32,6 +32,9 @@ title2=$(head -n1 "$notices/notice2.nvx" | iconv -f GBK -t UTF-8 | tr -d '\r')
 
 help=$("$game" --help) || fail "--help failed"
 grep -qF "$(cd "$notices" && pwd -P)/" <<<"$help" || fail "--help does not name $notices: $help"
+for f in ./strings/notice1.nvx ./strings/notice2.nvx ./userdata.txt ./data.txt; do
+  grep -qF "$f" <<<"$help" || fail "--help does not name $f"
+done
 
 start_pane installed
 run_game "$game"
