@@ -57,7 +57,11 @@ void say_files(std::FILE* f) {
   if (installed.empty())
     say(f, "(安装目录不明 / the installed data directory is unknown)");
   else
+#ifdef _WIN32
+    say_path(f, installed + "\\strings\\");
+#else
     say_path(f, installed + "/strings/");
+#endif
   say(f,
       "\n"
       "  ./userdata.txt  存档码:按0存档和第一次过关时写入(经由旁边的临时文件),游戏不读它\n"
