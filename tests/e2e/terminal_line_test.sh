@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Typed lines at the prompts, in raw mode through the game's own line
 # editor: an arrow key moves the cursor and never enters the line; lines
-# typed ahead in one go reach the prompts after the first; Ctrl+C at the
+# typed ahead (in one go, or during a pause) reach the next prompt; Ctrl+C at the
 # code prompt ends the game with the farewell and exactly one line break,
 # the terminal as it was found; so does a bad code's line.
 # Arguments: the qiwen executable, the source directory.
@@ -30,6 +30,18 @@ start_pane ahead
 run_game "$qiwen"
 wait_screen "初始存档码:00000"
 tm send-keys "00000" Enter "0" Enter
+wait_screen "请选择想要游玩的章节:"
+tm kill-server
+
+# A line typed during the one-second pause after "读入数据错误" answers the
+# network question.
+rm -f "$E2E_DIR/status" "$E2E_DIR/after"
+start_pane pause
+run_game "$qiwen"
+wait_screen "初始存档码:00000"
+tm send-keys "00x00" Enter
+wait_screen "读入数据错误"
+tm send-keys "0" Enter
 wait_screen "请选择想要游玩的章节:"
 tm kill-server
 
