@@ -191,7 +191,7 @@ test('the version file: only a whole small one in time counts', async () => {
   }
 });
 
-test('the site: the version check, the download page in a new tab, the message box, shortcuts kept', async () => {
+test('the site and the files: the version check, the download page in a new tab, the notice board, shortcuts kept, the message box', async () => {
   const context = await browser.newContext();
   const g = await Game.open(context, site.url);
   await g.waitFor('初始存档码:00000');
@@ -205,6 +205,15 @@ test('the site: the version check, the download page in a new tab, the message b
   const tab = await opened;
   await tab.waitForURL(new URL('nvx/down.html', site.url).href);
   await tab.close();
+
+  // The notice board's files came with the page: Ctrl+Z shows page 1, D
+  // page 2, another key goes back.
+  await g.ctrl('KeyZ');
+  await g.waitFor('各位冒险者好,欢迎来到新·奇纹迷阵录!');
+  await g.press('KeyD');
+  await g.waitFor('版本更新说明一览');
+  await g.press('KeyQ');
+  await g.waitFor('请选择想要游玩的章节:');
 
   // A browser shortcut on a game key does not fire: the page keeps it.
   await g.page.evaluate(() => {
