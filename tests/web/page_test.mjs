@@ -106,7 +106,7 @@ test('level 1: the story cut by Ctrl+Z, D and S pressed together move in one tur
   await context.close();
 });
 
-test('the jet-pack: W held rises, released falls', async () => {
+test('the jet-pack: W held rises, released (or the keyboard lost) falls', async () => {
   const context = await browser.newContext();
   const g = await Game.open(context, site.url);
   await g.toMenu();
@@ -130,32 +130,41 @@ test('the jet-pack: W held rises, released falls', async () => {
   assert.ok(up.length === 2 || (up.length === 3 && up[2][0] === 2 && up[2][1] === 0), JSON.stringify(up));
 
   // 2. The story cut by Ctrl+Z, whose press starts the flight: he sinks a
-  // row a frame; W goes down at distance 2 or later and comes up once a
-  // frame shows him risen, and he sinks again to the floor.
-  mark = await g.mark();
-  await toFlight();
-  await g.waitFor('你来到了一个管道中');
-  await g.down('Control');
-  await g.down('KeyZ');
-  await g.waitDrawn(mark, /累计里程:0/);
-  await g.up('KeyZ');
-  await g.up('Control');
-  await g.waitDrawn(mark, /累计里程:([2-9]|\d\d)/);
-  await g.down('KeyW');
-  const rose = async () => {
-    const f = await g.flight(mark);
-    return f.some(([, row], i) => i > 0 && row !== null && f[i - 1][1] !== null && row < f[i - 1][1]);
+  // row a frame; W goes down at distance 2 or later and is let go once a
+  // frame shows him risen (by its keyup, or by the page losing the
+  // keyboard while W is still down), and he sinks again to the floor.
+  const letGo = {
+    keyup: () => g.up('KeyW'),
+    blur: () => g.page.evaluate(() => window.dispatchEvent(new Event('blur'))),
   };
-  while (!(await rose())) await g.page.waitForTimeout(5);
-  await g.up('KeyW');
-  await g.waitFor('请选择想要游玩的章节:');
-  const f = await g.flight(mark);
-  const steps = f.slice(1).map(([, row], i) => row - f[i][1]);
-  const first = steps.indexOf(-3), last = steps.lastIndexOf(-3);
-  assert.ok(first >= 2, `rose before W went down: ${JSON.stringify(f)}`);
-  assert.ok(steps.slice(first, last + 1).every((s) => s === -3), `W held did not lift every frame: ${JSON.stringify(f)}`);
-  assert.ok(steps.every((s, i) => s === -3 || s === 1) && last < steps.length - 1, `not a rise then a fall: ${JSON.stringify(f)}`);
-  assert.ok(f[f.length - 1][1] >= 12, `the flight did not end at the floor: ${JSON.stringify(f)}`);
+  for (const [how, release] of Object.entries(letGo)) {
+    mark = await g.mark();
+    await toFlight();
+    await g.waitFor('你来到了一个管道中');
+    await g.down('Control');
+    await g.down('KeyZ');
+    await g.waitDrawn(mark, /累计里程:0/);
+    await g.up('KeyZ');
+    await g.up('Control');
+    await g.waitDrawn(mark, /累计里程:([2-9]|\d\d)/);
+    await g.down('KeyW');
+    const rose = async () => {
+      const f = await g.flight(mark);
+      return f.some(([, row], i) => i > 0 && row !== null && f[i - 1][1] !== null && row < f[i - 1][1]);
+    };
+    while (!(await rose())) await g.page.waitForTimeout(5);
+    await release();
+    await g.waitFor('请选择想要游玩的章节:');
+    if (how === 'blur') await g.up('KeyW');
+    const f = await g.flight(mark);
+    const steps = f.slice(1).map(([, row], i) => row - f[i][1]);
+    const first = steps.indexOf(-3), last = steps.lastIndexOf(-3);
+    const seen = `${how}: ${JSON.stringify(f)}`;
+    assert.ok(first >= 2, `rose before W went down: ${seen}`);
+    assert.ok(steps.slice(first, last + 1).every((s) => s === -3), `W held did not lift every frame: ${seen}`);
+    assert.ok(steps.every((s) => s === -3 || s === 1) && last < steps.length - 1, `not a rise then a fall: ${seen}`);
+    assert.ok(f[f.length - 1][1] >= 12, `the flight did not end at the floor: ${seen}`);
+  }
   assert.deepEqual(g.errors, []);
   await context.close();
 });
