@@ -78,7 +78,7 @@ Module.qiwen = (function () {
     show: function (bytes, n) { Module.page.show(HEAPU8.slice(bytes, bytes + n)); },
     lineMode: function (on) { Module.page.lineMode(!!on); },
     open: function (url) { Module.page.open(url); },
-    end: function (status, farewell) { Module.page.end(farewell); },
+    end: function (status, farewell) { Module.page.end(farewell, status); },
     // The version file: fetched with a time limit and a size limit; nothing
     // is written unless it arrived whole.
     download: async function (url, file, maxMs, maxBytes) {

@@ -26,7 +26,7 @@
 #include "platform/term/term_output.h"
 #include "platform/text.h"
 
-// --- the page's side (web/page.js defines Module.qiwen) ----------------------
+// --- the page's side (web/pre.js defines Module.qiwen) ---------------------
 
 // Resolves when the page has an event queued, or after timeout_ms (negative:
 // no timeout).
@@ -227,11 +227,11 @@ class WebConsole final : public Console {
     qiwen_js_open(url.c_str());
   }
 
-  [[noreturn]] void quit(int, std::string_view farewell) override {
+  [[noreturn]] void quit(int status, std::string_view farewell) override {
     flush();
     qiwen_js_keep();
-    // The exit status has no one to go to in a page; it is shown.
-    qiwen_js_end(0, gbk_to_utf8(farewell).c_str());
+    // The exit status has no shell to go to: the page only notes it.
+    qiwen_js_end(status, gbk_to_utf8(farewell).c_str());
     for (;;) qiwen_js_stop();
   }
 

@@ -49,7 +49,7 @@ test('login, main menu, a save kept over a reload, the farewell', async () => {
   await g.toMenu(code);
   await g.ctrl('KeyC');
   await g.waitFor('游戏已结束,当前存档码:' + code);
-  assert.equal(await g.page.evaluate(() => document.body.dataset.state), 'ended');
+  assert.deepEqual(await g.page.evaluate(() => [document.body.dataset.state, document.body.dataset.status]), ['ended', '130']);
   assert.deepEqual(g.errors, []);
   await context.close();
 });
