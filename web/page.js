@@ -124,7 +124,7 @@
       lineMode: function (on) { typing = on; },
       open: function (url) { window.open(url, '_blank', 'noopener'); },
       saved: showSaved,
-      end: function (farewell, status) {
+      end: function (farewell, exitStatus) {
         running = false;
         typing = false;
         if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
@@ -133,7 +133,7 @@
         term.write('\x1b[0m\x1b[?25h\x1b[2J\x1b[H' + farewell.replace(/\n/g, '\r\n'));
         status.textContent = '游戏已结束。刷新页面可以重新开始。';
         document.body.dataset.state = 'ended';
-        document.body.dataset.status = String(status);
+        document.body.dataset.status = String(exitStatus);
       },
     },
     print: function (s) { console.log(s); },
