@@ -495,6 +495,38 @@ TEST_F(Level5Test, AShotNeedsTheChordOfItsDirectionAndOneOrTwoCellsAfterTheMove)
   install(&s);
 }
 
+// The shot on its own: the player at (5, 10) after his move, the monster
+// where the case puts it, the chord held.
+TEST_F(Level5Test, AShotHitsOneOrTwoCellsAwayInTheLineOfItsChord) {
+  struct Case {
+    const char* what;
+    Cell monster;
+    int chord;  // the letter held with Ctrl
+    bool hit;
+  } cases[] = {
+      {"Ctrl+W, two rows above", {3, 10}, 'W', true},
+      {"Ctrl+W, one row above", {4, 10}, 'W', true},
+      {"Ctrl+W, three rows above", {2, 10}, 'W', false},
+      {"Ctrl+W, two rows above one column right", {3, 11}, 'W', false},
+      {"Ctrl+W, two rows above one column left", {3, 9}, 'W', false},
+      {"Ctrl+W, two rows below", {7, 10}, 'W', false},
+      {"Ctrl+S, two rows below", {7, 10}, 'S', true},
+      {"Ctrl+S, three rows below", {8, 10}, 'S', false},
+      {"Ctrl+D, two columns right", {5, 12}, 'D', true},
+      {"Ctrl+A, two columns left", {5, 8}, 'A', true},
+      {"Ctrl+A, three columns left", {5, 7}, 'A', false},
+      {"on the monster's cell", {5, 10}, 'W', false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Script t;
+    ScriptRun installed(t);
+    t.hold({kVkControl, k.chord}, 0, 10);
+    EXPECT_EQ(level5::hit(5, 10, k.monster.r, k.monster.c), k.hit);
+  }
+  install(&s);
+}
+
 TEST_F(Level5Test, AMonsterBelowTheGridWritesNothingAndComesBack) {
   c[1] = kEasy;
   // Wake it on (5, 10), then down column 11 into row 9.

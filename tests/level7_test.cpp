@@ -242,6 +242,26 @@ TEST_F(Level7Test, TheAmmunitionCountsBlueBulletsAndTheYellowOneReplacesIt) {
 
 // --- The lit square ------------------------------------------------------------
 
+TEST_F(Level7Test, TheLiftsWallsBlockTheWayOut) {
+  // The lift (columns 0-2 of rows 0-3) is walled in blue (3) with its door
+  // (9) in the top wall; the player leaves it only downwards.
+  const struct {
+    const char* name;
+    const char* keys;
+    Cell then;
+  } cases[] = {
+      {"D from the start, into the lift's right wall", "D", {1, 1}},
+      {"D from (3, 1), into the lift's right wall", "SS D", {3, 1}},
+      {"out under it, then D along row 4", "SSS D", {4, 2}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    fresh();
+    EXPECT_FALSE(play(kNormal, k.keys));
+    EXPECT_EQ(frame().player(), k.then);
+  }
+}
+
 TEST_F(Level7Test, TheLitSquareGrowsWithTheFlashlightAndLightsTheWholeMapOnceTheBossWakes) {
   struct Case {
     const char* name;
