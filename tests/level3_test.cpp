@@ -362,5 +362,19 @@ TEST_P(Level3Entries, IntroAndReward) {
 
 INSTANTIATE_TEST_SUITE_P(Entries, Level3Entries, ::testing::ValuesIn(kEntries), row_name<Entry>);
 
+TEST_F(Level3Test, TheIntroIsUpWhileItWaitsForItsKey) {
+  c[1] = 1;
+  cs[1] = 2;
+  WaitLog t;
+  install(&t);
+  t.press('X');  // the key under the intro, then nothing: the first turn waits
+  ASSERT_FALSE(run([&] { case3(t); }));
+  ASSERT_GE(t.waits_seen.size(), 2u);
+  const auto first_key = std::find_if(t.waits_seen.begin(), t.waits_seen.end(), [](const auto& w) { return w.key; });
+  ASSERT_NE(first_key, t.waits_seen.end());
+  EXPECT_EQ(u8(first_key->shown), u8(typed(kIntro) + "\n"));
+  install(&s);
+}
+
 }  // namespace
 }  // namespace qw
