@@ -167,8 +167,11 @@ TEST_F(Level5Test, IntroOnlyBeforeTheFirstWinWithStoriesOn) {
     const Screen* intro = t.last_with("你来到了一个黑暗的空间");
     EXPECT_EQ(intro != nullptr, shown);
     if (intro) {
-      EXPECT_TRUE(intro->text().ends_with("你只能尽可能快地离开了...\n\n按任意键继续游戏\n")) << intro->utf8();
-      EXPECT_TRUE(intro->has("前面有什么东西,\n回去的路也被阻断了")) << intro->utf8();
+      EXPECT_EQ(testing::show(*intro),
+                testing::show({{13, testing::typed("你来到了一个黑暗的空间,你根本看不清前面有什么东西, "
+                                                   "回去的路也被阻断了,你只能在黑暗中继续探索 "
+                                                   "你只能看到以自己为中心一定范围内的路况 你只能尽可能快地离开了...")},
+                               {7, "\n\n按任意键继续游戏\n"}}));
       EXPECT_EQ(turns(t).size(), 0u) << "the intro waits for a key before the maze";
     } else {
       EXPECT_EQ(turns(t).size(), 1u);

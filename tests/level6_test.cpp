@@ -115,6 +115,15 @@ TEST_P(Level6Way, EndsAsItShould) {
 INSTANTIATE_TEST_SUITE_P(Routes, Level6Way, ::testing::ValuesIn(kWays),
                          [](const ::testing::TestParamInfo<Way>& i) { return std::string(i.param.id); });
 
+TEST_F(Level6Test, TheIntroAsTyped) {
+  EXPECT_FALSE(play(kNormal, "", 5, /*stories=*/true));
+  ASSERT_GE(s.screens().size(), 2u);
+  EXPECT_EQ(testing::show(s.screens()[1]),
+            testing::show({{13, testing::typed("你从黑暗里冲了出来,来到了另一个矩阵里 "
+                                               "你发现矩阵对面有一个电梯,你想赶紧跑过去 不知为什么,你有一种不好的预感...")},
+                           {7, "\n\n按任意键继续游戏\n"}}));
+}
+
 // --- The ride down -------------------------------------------------------------
 
 TEST_F(Level6Test, TheRideSinksThreeFramesASecondEachThenPays) {
