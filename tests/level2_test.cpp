@@ -206,6 +206,28 @@ TEST_F(Level2Test, MapAndDifficultyChanges) {
   }
 }
 
+// Every cell of the first frame, glyph and colour, as the map has it with
+// each difficulty's changes.
+TEST_F(Level2Test, TheFirstFrameCellByCell) {
+  const std::vector<MazeScreen::Paint> paints = {
+      {"墙", 10, '#'}, {"墙", 2, 'h'}, {"樯", 10, 'L'}, {"门", 9, 'D'}, {"我", 7, '@'}, {"  ", -1, '.'}};
+  const std::vector<std::string> normal = {
+      "#L##########", "#@.........#", "#h########.#", "#..........#", "#.##########", "#..........#",
+      "#h########.#", "#..........#", "#.##########", "#..........L", "##########D#", "############",
+  };
+  std::vector<std::string> easy = normal, hard = normal;
+  easy[2] = easy[6] = "##########.#";  // the hollow walls are plain walls
+  hard[9] = "#..........#";             // the look-alike at (9, 11) is a wall
+  for (const auto& [difficulty, want] : {std::pair{1, easy}, {2, normal}, {3, hard}}) {
+    SCOPED_TRACE(difficulty);
+    Fresh f;
+    c[1] = difficulty;
+    c[2] = 1;
+    ASSERT_FALSE(run([&] { case2(f.s); }));
+    EXPECT_EQ(MazeScreen(f.s.screen(), kRows, kCols).painted(paints), want);
+  }
+}
+
 // Hard: /kill is K once, I once and L twice, each counted once a turn it is
 // held and only in task 2; any letter more closes the way for good.
 TEST_F(Level2Test, HardKillCounters) {

@@ -234,6 +234,28 @@ TEST_F(Level3Test, MapColoursAndDifficultyChanges) {
   }
 }
 
+// Every cell of the first frame, glyph and colour, as the map has it with
+// each difficulty's changes.
+TEST_F(Level3Test, TheFirstFrameCellByCell) {
+  const std::vector<MazeScreen::Paint> paints = {{"墙", 10, '#'}, {"门", 1, 'D'}, {"糖", 12, 'c'}, {"糖", 4, 'p'},
+                                                 {"花", 14, 'F'}, {"我", 7, '@'}, {"  ", -1, '.'}};
+  const std::vector<std::string> easy = {
+      "############", "#@..#...##D#", "#.#.###..#.#", "#c#.....##.#", "#...###.##.#", "###....#.#.#",
+      "#....#....F#", "####...###.#", "#..#.#.#...#", "##.......###", "#..##.#.####", "############",
+  };
+  std::vector<std::string> harder = easy;
+  harder[2] = "#.#####..#.#";  // (2, 3) walled
+  harder[3] = "#p#.....##.#";  // the candy poisoned
+  for (const auto& [difficulty, want] : {std::pair{1, easy}, {2, harder}, {3, harder}}) {
+    SCOPED_TRACE(difficulty);
+    Fresh f;
+    c[1] = difficulty;
+    c[2] = 1;
+    ASSERT_FALSE(run([&] { case3(f.s); }));
+    EXPECT_EQ(MazeScreen(f.s.screen(), kRows, kCols).painted(paints), want);
+  }
+}
+
 // On hard the code is 1, N2, N1: with N2 = 4 and N1 = 6 only 146 opens.
 TEST_F(Level3Test, HardCodeIsOneThenTheCountThenTheFlowers) {
   unsigned seed = 0;

@@ -244,6 +244,29 @@ TEST_F(Level7Test, TheAmmunitionCountsBlueBulletsAndTheYellowOneReplacesIt) {
 
 // --- The lit square ------------------------------------------------------------
 
+// The whole map as the first frame that lights it all shows it: the frame
+// after the boss wakes, reached down column 1 (the flashlight taken) and
+// column 5 (the blue bullet at (7, 5) only passed in a chord's two steps,
+// so it stays). Every other cell, glyph and colour, is the map's.
+TEST_F(Level7Test, TheWholeMapCellByCellOnceTheBossWakes) {
+  const std::vector<MazeScreen::Paint> paints = {
+      {"墙", 10, '#'}, {"墙", 9, 'b'}, {"门", 9, 'D'},  {"电", 12, 'e'}, {"弹", 1, 'u'},
+      {"弹", 6, 'y'},  {"怪", 4, 'B'}, {"我", 7, '@'}, {"  ", -1, '.'}};
+  const std::vector<std::string> want = {
+      "bDb###########################", "b.b...#...#...#...#...#...#.##", "b.b.#.#.#.#.#.#.#.#.#.#.#.#.##",
+      "b.b.#...#.#.#...#.#.#...#.#..#", "#...#####.#.#####.#.#####.##.#", "#.#.....#.#.....#.#.....#....#",
+      "#.#####.#.#####.#.#####.####.#", "#....u#.#.....#.#.....#.#....#", "#####.#.#####.#.#####.#.#.####",
+      "#...#.#.....#.#.....#.#.#.#..#", "#.###.#####.#.#####.#.#.#.#.##", "#.#......u#.#.....#.#.#...#.##",
+      "#.#.#...#.#.....#.#.#.....#.##", "#.#u#.#.#.#####.#.y.###.#.#.##", "#.#.#.#.#.....#.#.#.......#.##",
+      "#.#.#.#.#####.#.#.#####......#", "#.#.#.#.....#.#.#.....#......#", "#.#.#@#####.#.#.#####.#......#",
+      "#.#.#.....#.#.#.....#.#......#", "#.#.#####.#.#.#####.#.#......#", "#.#.....#.#.#.....#.#.#.B....#",
+      "#.#####.#.#.#####.#.#.#......#", "#.....#.#.#.....#.#.#.#......#", "#.....#.....#.#.#.#.#........#",
+      "##############################",
+  };
+  EXPECT_FALSE(play(kNormal, kToRow17));
+  EXPECT_EQ(frame().painted(paints), want);
+}
+
 TEST_F(Level7Test, TheLiftsWallsBlockTheWayOut) {
   // The lift (columns 0-2 of rows 0-3) is walled in blue (3) with its door
   // (9) in the top wall; the player leaves it only downwards.
