@@ -218,14 +218,7 @@ TEST_F(Level2Test, TheFirstFrameCellByCell) {
   std::vector<std::string> easy = normal, hard = normal;
   easy[2] = easy[6] = "##########.#";  // the hollow walls are plain walls
   hard[9] = "#..........#";             // the look-alike at (9, 11) is a wall
-  for (const auto& [difficulty, want] : {std::pair{1, easy}, {2, normal}, {3, hard}}) {
-    SCOPED_TRACE(difficulty);
-    Fresh f;
-    c[1] = difficulty;
-    c[2] = 1;
-    ASSERT_FALSE(run([&] { case2(f.s); }));
-    EXPECT_EQ(MazeScreen(f.s.screen(), kRows, kCols).painted(paints), want);
-  }
+  expect_first_frames(case2, kRows, kCols, paints, {{1, easy}, {2, normal}, {3, hard}});
 }
 
 // Hard: /kill is K once, I once and L twice, each counted once a turn it is

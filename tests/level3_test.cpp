@@ -246,14 +246,7 @@ TEST_F(Level3Test, TheFirstFrameCellByCell) {
   std::vector<std::string> harder = easy;
   harder[2] = "#.#####..#.#";  // (2, 3) walled
   harder[3] = "#p#.....##.#";  // the candy poisoned
-  for (const auto& [difficulty, want] : {std::pair{1, easy}, {2, harder}, {3, harder}}) {
-    SCOPED_TRACE(difficulty);
-    Fresh f;
-    c[1] = difficulty;
-    c[2] = 1;
-    ASSERT_FALSE(run([&] { case3(f.s); }));
-    EXPECT_EQ(MazeScreen(f.s.screen(), kRows, kCols).painted(paints), want);
-  }
+  expect_first_frames(case3, kRows, kCols, paints, {{1, easy}, {2, harder}, {3, harder}});
 }
 
 // On hard the code is 1, N2, N1: with N2 = 4 and N1 = 6 only 146 opens.
