@@ -323,6 +323,7 @@ class TerminalConsole final : public Console {
           keys_.release_all();
           break;
         case Input::focus_in:
+        case Input::text:  // not asked for: the decoder reports no text here
           break;
       }
     }
