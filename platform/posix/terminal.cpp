@@ -360,22 +360,6 @@ class TerminalConsole final : public Console {
     inputs_.clear();
   }
 
-  // The line editor's echo: the output model.
-  class Echo final : public term::LineEcho {
-   public:
-    explicit Echo(term::TermOutput& out) : out_(out) {}
-    void write(std::string_view gbk) override { out_.write(gbk); }
-    Cell pos() const override {
-      term::Pos p = out_.pos();
-      return {p.row, p.col};
-    }
-    void move_to(Cell at) override { out_.move_to({at.row, at.col}); }
-    void erase_to_end() override { out_.erase_to_end(); }
-    int scrolled() override { return out_.scrolled(); }
-
-   private:
-    term::TermOutput& out_;
-  };
   struct Typed {
     Ms at;
     Input in;
@@ -384,7 +368,7 @@ class TerminalConsole final : public Console {
   int in_, out_fd_;
   bool gbk_;
   term::TermOutput out_;
-  Echo echo_;
+  term::EchoOn<term::TermOutput> echo_;  // the line editor's echo: the output model
   LineEditor editor_;
   std::deque<Typed> typed_;  // typed ahead for the next line
   bool reading_ = false;     // a line is being read
