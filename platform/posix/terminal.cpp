@@ -219,7 +219,8 @@ class TerminalConsole final : public Console {
   // everything typed since the last line ended, unless a wait for a key or a
   // key test came in between (then those presses were the keys'); any press
   // still queued for a wait is the line's now and goes. What is typed after
-  // the Enter stays for the next line (and ends a wait that comes first).
+  // the Enter stays for the next line (and ends a wait that comes first,
+  // holding no key).
   std::string read_line() override {
     drain();
     keys_.drop_queued();
@@ -242,7 +243,7 @@ class TerminalConsole final : public Console {
     }
     reading_ = false;
     for (const Typed& k : typed_)
-      if (k.in.type == Input::key) keys_.press(k.at, k.in.vk, k.in.ctrl, k.in.exact, k.in.event == Input::repeat);
+      if (k.in.type == Input::key) keys_.queue(k.at, k.in.vk, k.in.exact);
     return editor_.line();
   }
 
