@@ -385,6 +385,7 @@ class Game:
         if not kitty:
             self.screen.kitty_flags = None  # answers no kitty query
         self.received = 0         # bytes the game wrote, all of them
+        self.arrival = None       # when the latest of them arrived
         self.frames = []          # (arrival time, byte count at the frame's end)
         self._tail = b""
         self._chunks = queue.Queue()
@@ -439,6 +440,7 @@ class Game:
                 self.frames.append((t, self.received + at + len(SYNC_END) - len(self._tail)))
             at = seen.find(SYNC_END, at + 1)
         self.received += len(data)
+        self.arrival = t
         self._tail = seen[-(len(SYNC_END) - 1):]
         self.screen.feed(data)
         return True
@@ -450,14 +452,15 @@ class Game:
             pass
 
     def wait(self, cond, timeout=10.0, what=None):
-        """Until cond() holds (looked at after every piece of output)."""
+        """Until cond() holds (looked at after every piece of output); returns
+        the arrival time of the output that made it hold."""
         until = now() + timeout
         while not cond():
             left = until - now()
             if left <= 0:
                 raise Timeout("never showed: %s\n---- screen:\n%s" % (what or cond, self.screen.text()))
             self._take(min(0.5, left))
-        return now()
+        return self.arrival
 
     def wait_text(self, text, timeout=10.0):
         return self.wait(lambda: self.screen.find(text), timeout, text)
