@@ -10,9 +10,9 @@ flood_bench.py). Nothing here is part of the game or of its tests.
   changed). It answers the queries a terminal answers (device attributes,
   the kitty keyboard flags, the cursor position).
 - `Game` runs the executable in a pty of a given size, `TERM=xterm-256color`,
-  in a working directory of its own. A reader thread takes the game's output
-  as fast as it comes, stamped with its arrival time, so the harness never
-  holds the game up however slowly it looks at the screen. Every wait has a
+  in a working directory of its own. A reader process of its own takes the
+  game's output as fast as it comes, stamped with its arrival time, so the
+  harness never holds the game up however slowly it looks at the screen. Every wait has a
   time limit: a game that stops answering raises `Timeout`, it never hangs
   the harness.
 - Keys go in the legacy way (the bytes a plain terminal sends) or, when the
@@ -25,6 +25,7 @@ flood_bench.py). Nothing here is part of the game or of its tests.
 """
 import codecs
 import fcntl
+import functools
 import os
 import queue
 import re
@@ -33,6 +34,7 @@ import shutil
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import termios
 import threading
@@ -47,11 +49,45 @@ class Timeout(Exception):
 
 
 def now():
-    return time.perf_counter()
+    return time.monotonic()  # CLOCK_MONOTONIC: the same in the reader process
+
+
+# The reader process: takes the game's output from the pty as fast as it
+# comes, whatever the harness is busy with, and hands it on stamped with its
+# arrival time (struct "=dI": time, length; then the bytes; length 0: the
+# game has closed the terminal). What the harness has not taken yet waits in
+# the reader's memory, never in the pty, so the game never waits for it.
+READER = r"""
+import os, select, struct, sys, time
+fd, parent = int(sys.argv[1]), os.getppid()
+os.write(1, b"R")  # ready
+os.set_blocking(1, False)
+pending, eof = bytearray(), False
+while (not eof or pending) and os.getppid() == parent:
+    r, w, _ = select.select([] if eof else [fd], [1] if pending else [], [], 1.0)
+    if r:
+        try:
+            data = os.read(fd, 1 << 16)
+        except BlockingIOError:
+            data = None
+        except OSError:
+            data = b""
+        if data is not None:
+            pending += struct.pack("=dI", time.monotonic(), len(data)) + data
+            eof = not data
+    if w:
+        try:
+            del pending[:os.write(1, pending)]
+        except BlockingIOError:
+            pass
+        except OSError:
+            break
+"""
 
 
 # --- the terminal model --------------------------------------------------------
 
+@functools.lru_cache(maxsize=None)
 def char_width(ch):
     if unicodedata.combining(ch):
         return 0
@@ -393,34 +429,41 @@ class Game:
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
         env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8", QIWEN_SITE="")
         env.pop("COLORTERM", None)
+        # The reader first: the game's first queries must find it reading.
+        self._helper = subprocess.Popen([sys.executable, "-c", READER, str(master)], pass_fds=[master],
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
+        if not select.select([self._helper.stdout], [], [], 10)[0] or self._helper.stdout.read(1) != b"R":
+            self._helper.kill()
+            raise Timeout("the reader process did not start")
         self.started = now()
         self.proc = subprocess.Popen(
             [self.exe], stdin=slave, stdout=slave, stderr=slave, cwd=self.dir, env=env,
             start_new_session=True, close_fds=True,
             preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        # Popen returns once the exec has happened (its error pipe closes
+        # then): from here on the time is the game's own, dynamic loading
+        # included, the harness's fork not.
+        self.execed = now()
         os.close(slave)
         # Non-blocking: a write the game does not read (a paste into a full
         # input queue) must not block the harness beyond its time limit.
         os.set_blocking(master, False)
         self.fd = master
-        self._stop = False
         self.pid = self.proc.pid
         self._reader = threading.Thread(target=self._read_all, daemon=True)
         self._reader.start()
 
     # The reader thread: every byte as it comes, with its arrival time.
     def _read_all(self):
-        while not self._stop:
-            try:
-                r, _, _ = select.select([self.fd], [], [], 0.1)
-                if not r:
-                    continue
-                data = os.read(self.fd, 1 << 16)
-            except BlockingIOError:
-                continue
-            except (OSError, ValueError):
-                data = b""
-            self._chunks.put((now(), data))
+        pipe = self._helper.stdout
+        while True:
+            head = pipe.read(12)
+            if len(head) < 12:
+                self._chunks.put((now(), b""))
+                return
+            t, n = struct.unpack("=dI", head)
+            data = pipe.read(n) if n else b""
+            self._chunks.put((t, data))
             if not data:
                 return
 
@@ -480,9 +523,11 @@ class Game:
             except BlockingIOError:
                 select.select([], [self.fd], [], 0.01)
 
-    def send(self, data):
+    def send(self, data, timeout=30.0):
+        """Writes all of data as fast as the game takes it in (raises Timeout
+        when it takes in nothing more within the time limit)."""
         view = memoryview(data)
-        until = now() + 30
+        until = now() + timeout
         while view:
             try:
                 n = os.write(self.fd, view)
@@ -568,8 +613,13 @@ class Game:
         if self.proc.poll() is None:
             os.killpg(self.pid, signal.SIGKILL)
         status = self.proc.wait(timeout=timeout)
-        self._stop = True
+        try:
+            self._helper.wait(timeout=timeout)  # it ends when the game has closed the terminal
+        except subprocess.TimeoutExpired:
+            self._helper.kill()
+            self._helper.wait()
         self._reader.join(timeout=1)
+        self._helper.stdout.close()
         os.close(self.fd)
         if self._own_dir:
             shutil.rmtree(self.dir, ignore_errors=True)

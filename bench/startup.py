@@ -3,8 +3,9 @@
 
 Runs the real qiwen in a pseudo-terminal (ptygame.Game: 40 x 100, the
 terminal queries answered as a terminal without the kitty keyboard protocol
-answers them) and measures the time from just before the process is started
-until the login screen with the fresh-game code has arrived. The memory
+answers them) and measures the time from the exec of the game (dynamic
+loading included, the harness's own fork not) until the login screen with
+the fresh-game code has arrived. The memory
 figure is the game's own peak resident memory, VmHWM from /proc/PID/status,
 read while the game waits at the login (its address space starts anew at
 exec: the Python that forked it does not count). Then Ctrl+C ends the game.
@@ -21,7 +22,7 @@ import ptygame
 def one_run(exe):
     g = ptygame.Game(exe)
     try:
-        shown = g.wait_text("初始存档码:00000", 10) - g.started
+        shown = g.wait_text("初始存档码:00000", 10) - g.execed
         peak = g.status_kb("VmHWM")
     finally:
         g.close()

@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""Floods, through the real qiwen in a pseudo-terminal (ptygame.Game, 40 x 100,
+TERM=xterm-256color, legacy input): each at three sizes, so that the growth
+shows (linear work doubles with the size; quadratic work quadruples).
+
+- notice: the notice board (Ctrl+Z at the main menu) showing a page of
+  N KiB of "L" markers (a banner line each) from strings/notice1.nvx beside
+  the game. Time from the Ctrl+Z written to the pty until the board's footer
+  has arrived; the game's processor time meanwhile; the bytes it wrote.
+- paste: N bytes pasted at the main menu in one go, as fast as the game
+  takes them in: letters and digits that the menu ignores (seeded random
+  picks), so each is a key press for the key path and none opens a screen.
+  Time from the first byte written until the game acts on a key again (a
+  Ctrl+Z written every 50 ms from the end of the paste on, until the notice
+  board shows); the game's peak resident memory (VmHWM) before and after.
+
+A run that does not finish within the time limit is reported as such (the
+game is then killed): the harness never waits without a limit.
+
+    python3 bench/flood_bench.py build-rel/qiwen [notice|paste|all] [limit_s]
+"""
+import random
+import sys
+
+import ptygame
+
+NOTICE_KIB = (64, 128, 256)
+PASTE_BYTES = (256 * 1024, 512 * 1024, 1024 * 1024)
+IGNORED = b"abcdfhijklmnopqrtuvwxy345678"  # no key of the main menu among them
+FOOTER = "按任意键返回首页"
+
+
+def notice(exe, kib, limit):
+    with ptygame.Game(exe, files={"strings/notice1.nvx": b"L" * (kib * 1024)}) as g:
+        g.login()
+        g.pump(0.2)
+        cpu0, bytes0 = g.cpu_ns(), g.received
+        sent = ptygame.now()
+        g.press("ctrl+z")
+        try:
+            shown = g.wait_text(FOOTER, limit) - sent
+        except ptygame.Timeout:
+            return None, (g.cpu_ns() - cpu0) / 1e9, g.received - bytes0
+        return shown, (g.cpu_ns() - cpu0) / 1e9, g.received - bytes0
+
+
+def paste(exe, size, limit):
+    rng = random.Random(size)
+    data = bytes(rng.choice(IGNORED) for _ in range(size))
+    with ptygame.Game(exe) as g:
+        g.login()
+        g.pump(0.2)
+        before = g.status_kb("VmHWM")
+        start = ptygame.now()
+        try:
+            g.send(data, limit)
+            until = start + limit
+            while not g.screen.find("<- A 上一页"):
+                if ptygame.now() > until:
+                    raise ptygame.Timeout("the menu never answered")
+                g.press("ctrl+z")
+                g.pump(0.05)
+        except ptygame.Timeout:
+            return None, before, g.status_kb("VmHWM")
+        taken = g.arrival - start
+        return taken, before, g.status_kb("VmHWM")
+
+
+def main():
+    exe = sys.argv[1]
+    which = sys.argv[2] if len(sys.argv) > 2 else "all"
+    limit = float(sys.argv[3]) if len(sys.argv) > 3 else 120.0
+    if which in ("notice", "all"):
+        for kib in NOTICE_KIB:
+            t, cpu, sent = notice(exe, kib, limit)
+            shown = "did not show within %.0f s" % limit if t is None else "%.1f ms" % (t * 1000)
+            print("notice board, %3d KiB of L markers: %s (game cpu %.2f s, %d bytes written)"
+                  % (kib, shown, cpu, sent))
+    if which in ("paste", "all"):
+        for size in PASTE_BYTES:
+            t, before, after = paste(exe, size, limit)
+            taken = "not taken in within %.0f s" % limit if t is None else "%.2f s" % t
+            print("paste of %4d KiB at the main menu: %s; game peak memory %d kB before, %d kB after"
+                  % (size // 1024, taken, before, after))
+
+
+if __name__ == "__main__":
+    main()
