@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/term/term_output.h"
@@ -95,9 +96,7 @@ BENCHMARK(BM_Level3Turn)->Arg(1)->Arg(0)->ArgName("utf8")->Unit(benchmark::kMill
 // of "L"; the board reads its pages from the working directory.
 bool notice_dir(long kib) {
   char dir[] = "/tmp/qiwen-draw-bench-XXXXXX";
-  if (mkdtemp(dir) == nullptr || chdir(dir) != 0) return false;
-  std::string strings = std::string(dir) + "/strings";
-  if (std::system(("mkdir -p " + strings).c_str()) != 0) return false;
+  if (mkdtemp(dir) == nullptr || chdir(dir) != 0 || mkdir("strings", 0700) != 0) return false;
   std::FILE* f = std::fopen("strings/notice1.nvx", "wb");
   if (f == nullptr) return false;
   const std::string page(static_cast<std::size_t>(kib) * 1024, 'L');
@@ -106,8 +105,8 @@ bool notice_dir(long kib) {
 }
 
 void BM_NoticeBoard(benchmark::State& state) {
-  const char* home = std::getenv("PWD");
-  if (!notice_dir(state.range(0))) {
+  char home[4096];
+  if (getcwd(home, sizeof home) == nullptr || !notice_dir(state.range(0))) {
     state.SkipWithError("cannot make the notice file");
     return;
   }
@@ -122,10 +121,13 @@ void BM_NoticeBoard(benchmark::State& state) {
     }
   }
   install(nullptr);
-  std::system("rm -rf strings");
-  if (home != nullptr && chdir(home) != 0) state.SkipWithError("cannot go back");
+  // The directory goes again.
+  std::remove("strings/notice1.nvx");
+  rmdir("strings");
+  char dir[4096];
+  if (getcwd(dir, sizeof dir) != nullptr && chdir(home) == 0) rmdir(dir);
   state.counters["KiB"] = static_cast<double>(state.range(0));
-  state.counters["ns/KiB"] = benchmark::Counter(static_cast<double>(state.range(0)) * static_cast<double>(state.iterations()),
+  state.counters["time/KiB"] = benchmark::Counter(static_cast<double>(state.range(0)) * static_cast<double>(state.iterations()),
                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["bytes/frame"] = static_cast<double>(h.bytes) / static_cast<double>(state.iterations());
 }
