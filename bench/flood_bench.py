@@ -14,10 +14,14 @@ shows (linear work doubles with the size; quadratic work quadruples).
   Ctrl+Z written every 50 ms from the end of the paste on, until the notice
   board shows); the game's peak resident memory (VmHWM) before and after.
 
+- Ctrl+C in each flood: written 20 ms after the Ctrl+Z that opens the
+  biggest board (while it is being drawn), or after the first half of the
+  biggest paste; the time until the game has ended.
+
 A run that does not finish within the time limit is reported as such (the
 game is then killed): the harness never waits without a limit.
 
-    python3 bench/flood_bench.py build-rel/qiwen [notice|paste|all] [limit_s]
+    python3 bench/flood_bench.py build-rel/qiwen [notice|paste|interrupt|all] [limit_s]
 """
 import random
 import sys
@@ -30,8 +34,17 @@ IGNORED = b"abcdfhijklmnopqrtuvwxy345678"  # no key of the main menu among them
 FOOTER = "按任意键返回首页"
 
 
+def notice_file(kib):
+    return {"strings/notice1.nvx": b"L" * (kib * 1024)}
+
+
+def paste_data(size):
+    rng = random.Random(size)
+    return bytes(rng.choice(IGNORED) for _ in range(size))
+
+
 def notice(exe, kib, limit):
-    with ptygame.Game(exe, files={"strings/notice1.nvx": b"L" * (kib * 1024)}) as g:
+    with ptygame.Game(exe, files=notice_file(kib)) as g:
         g.login()
         g.pump(0.2)
         cpu0, bytes0 = g.cpu_ns(), g.received
@@ -45,8 +58,7 @@ def notice(exe, kib, limit):
 
 
 def paste(exe, size, limit):
-    rng = random.Random(size)
-    data = bytes(rng.choice(IGNORED) for _ in range(size))
+    data = paste_data(size)
     with ptygame.Game(exe) as g:
         g.login()
         g.pump(0.2)
@@ -66,6 +78,30 @@ def paste(exe, size, limit):
         return taken, before, g.status_kb("VmHWM")
 
 
+def interrupt_notice(exe, kib, limit):
+    with ptygame.Game(exe, files=notice_file(kib)) as g:
+        g.login()
+        g.press("ctrl+z")
+        g.pump(0.02)  # the board is being drawn (it takes longer than this)
+        return g.interrupt(limit)
+
+
+def interrupt_paste(exe, size, limit):
+    with ptygame.Game(exe) as g:
+        g.login()
+        data = paste_data(size)
+        try:
+            g.send(data[:size // 2], limit)
+        except ptygame.Timeout:
+            return None
+        return g.interrupt(limit)
+
+
+def show_interrupt(what, t, limit):
+    ended = "did not end within %.0f s" % limit if t is None else "ended %.1f ms after it" % (t * 1000)
+    print("Ctrl+C %s: %s" % (what, ended))
+
+
 def main():
     exe = sys.argv[1]
     which = sys.argv[2] if len(sys.argv) > 2 else "all"
@@ -82,6 +118,11 @@ def main():
             taken = "not taken in within %.0f s" % limit if t is None else "%.2f s" % t
             print("paste of %4d KiB at the main menu: %s; game peak memory %d kB before, %d kB after"
                   % (size // 1024, taken, before, after))
+    if which in ("interrupt", "all"):
+        show_interrupt("20 ms into drawing the %d KiB notice board" % NOTICE_KIB[-1],
+                       interrupt_notice(exe, NOTICE_KIB[-1], limit), limit)
+        show_interrupt("after half of a %d KiB paste" % (PASTE_BYTES[-1] // 1024),
+                       interrupt_paste(exe, PASTE_BYTES[-1], limit), limit)
 
 
 if __name__ == "__main__":

@@ -597,6 +597,16 @@ class Game:
         return None
 
     # --- the end -----------------------------------------------------------------
+    def interrupt(self, limit=5.0):
+        """Ctrl+C now: the seconds until the game has ended, None past the limit."""
+        sent = now()
+        self.send(self.key_bytes("ctrl+c"), limit)
+        while self.proc.poll() is None:
+            if now() - sent > limit:
+                return None
+            time.sleep(0.001)
+        return now() - sent
+
     def close(self, timeout=5.0):
         """Ctrl+C, then the exit status; a game that does not end is killed."""
         if self.proc.poll() is None:
