@@ -64,7 +64,7 @@ def play_level(exe, kitty, level, turns):
         g.login("1c000")
         pick(g, "1", "开始冒险吧!")
         pick(g, key, "游戏将在3秒后开始")
-        g.wait(lambda: g.screen.where("我") == HOME, 15, "the player at (1, 1)")
+        g.wait(lambda: g.screen.where("我", HOME[0]) == HOME, 15, "the player at (1, 1)")
         if hint:
             g.wait_text(hint)
         g.pump(0.2)  # nothing more is coming
@@ -76,7 +76,7 @@ def play_level(exe, kitty, level, turns):
             frames = len(g.frames)
             sent = ptygame.now()
             g.press(k)
-            g.wait(lambda: len(g.frames) > frames and g.screen.where("我") == (HOME[0], col), 5,
+            g.wait(lambda: len(g.frames) > frames and g.screen.where("我", HOME[0]) == (HOME[0], col), 5,
                    "the player at column %d" % col)
             t, end = g.frames[-1]
             latencies.append((t - sent) * 1000)

@@ -125,10 +125,10 @@ class Screen:
     def find(self, s):
         return any(s in line for line in self.lines())
 
-    def where(self, s):
-        """(row, column) of the first cell showing s, or None."""
-        for r, row in enumerate(self.cells):
-            for c, ch in enumerate(row):
+    def where(self, s, top=0):
+        """(row, column) of the first cell showing s from row `top` on, or None."""
+        for r in range(top, self.rows):
+            for c, ch in enumerate(self.cells[r]):
                 if ch == s:
                     return r, c
         return None
