@@ -400,7 +400,7 @@ class Screen:
 # --- the game ----------------------------------------------------------------------
 
 # Kitty key codes of the keys the benchmarks press.
-KITTY_CODES = {"ctrl+c": (99, 5), "ctrl+z": (122, 5)}
+KITTY_CODES = {"ctrl+c": (99, 5), "ctrl+z": (122, 5), "enter": (13, 1)}
 
 
 class Game:
@@ -542,10 +542,14 @@ class Game:
     def kitty_on(self):
         return bool(self.screen.kitty_flags)
 
-    @staticmethod
-    def _kitty(key, event):
+    def _kitty(self, key, event):
+        """A kitty key event as the terminal sends it under the flags in force:
+        with the key's text on a press when flag 16 asks for it."""
         code, mods = KITTY_CODES[key] if key in KITTY_CODES else (ord(key.lower()), 1)
-        return b"\x1b[%d;%d:%du" % (code, mods, event)
+        text = ""
+        if event == 1 and self.screen.kitty_flags[-1] & 16 and key not in KITTY_CODES:
+            text = ";%d" % ord(key)
+        return b"\x1b[%d;%d:%d%su" % (code, mods, event, text.encode())
 
     def key_bytes(self, key, release=False):
         """What the terminal sends for a key going down (or up: kitty only)."""
@@ -570,11 +574,17 @@ class Game:
     def _legacy(key):
         if key.startswith("ctrl+"):
             return bytes([ord(key[5:].lower()) - ord("a") + 1])
+        if key == "enter":
+            return b"\r"
         return key.encode()
 
     def type_line(self, text):
-        """A line typed at a prompt (the game reads it in line mode)."""
-        self.send(text.encode() + b"\r")
+        """A line typed at a prompt, then Enter: plain text, or key events
+        while the kitty flags in force report every key as one (flag 8)."""
+        if self.kitty_on() and self.screen.kitty_flags[-1] & 8:
+            self.send(b"".join(self.key_bytes(k) + self.key_bytes(k, True) for k in list(text) + ["enter"]))
+        else:
+            self.send(text.encode() + b"\r")
 
     def login(self, code="00000"):
         """Through the login to the main menu."""
