@@ -21,9 +21,10 @@ shows (linear work doubles with the size; quadratic work quadruples).
 A run that does not finish within the time limit is reported as such (the
 game is then killed): the harness never waits without a limit.
 
-    python3 bench/flood_bench.py build-rel/qiwen [notice|paste|interrupt|all] [limit_s]
+    python3 bench/flood_bench.py build-rel/qiwen [notice|paste|interrupt|all] [limit_s] [runs]
 """
 import random
+import statistics
 import sys
 
 import ptygame
@@ -102,22 +103,47 @@ def show_interrupt(what, t, limit):
     print("Ctrl+C %s: %s" % (what, ended))
 
 
+def spread(xs, scale, unit):
+    xs = sorted(xs)
+    return "median %.*f %s (%.*f-%.*f)" % (
+        1 if scale > 1 else 2, statistics.median(xs) * scale, unit,
+        1 if scale > 1 else 2, xs[0] * scale, 1 if scale > 1 else 2, xs[-1] * scale)
+
+
 def main():
     exe = sys.argv[1]
     which = sys.argv[2] if len(sys.argv) > 2 else "all"
     limit = float(sys.argv[3]) if len(sys.argv) > 3 else 120.0
+    runs = int(sys.argv[4]) if len(sys.argv) > 4 else 3
+    print("%d runs a size; time limit %.0f s a run" % (runs, limit))
     if which in ("notice", "all"):
+        over = False
         for kib in NOTICE_KIB:
-            t, cpu, sent = notice(exe, kib, limit)
-            shown = "did not show within %.0f s" % limit if t is None else "%.1f ms" % (t * 1000)
-            print("notice board, %3d KiB of L markers: %s (game cpu %.2f s, %d bytes written)"
-                  % (kib, shown, cpu, sent))
+            if over:
+                print("notice board, %3d KiB of L markers: not run (a smaller page passed the limit)" % kib)
+                continue
+            got = [notice(exe, kib, limit) for _ in range(runs)]
+            if any(t is None for t, _, _ in got):
+                over = True
+                print("notice board, %3d KiB of L markers: did not show within %.0f s" % (kib, limit))
+                continue
+            print("notice board, %3d KiB of L markers: shown in %s; game cpu %s; %d bytes written"
+                  % (kib, spread([t for t, _, _ in got], 1000, "ms"), spread([c for _, c, _ in got], 1000, "ms"),
+                     statistics.median(b for _, _, b in got)))
     if which in ("paste", "all"):
+        over = False
         for size in PASTE_BYTES:
-            t, before, after = paste(exe, size, limit)
-            taken = "not taken in within %.0f s" % limit if t is None else "%.2f s" % t
-            print("paste of %4d KiB at the main menu: %s; game peak memory %d kB before, %d kB after"
-                  % (size // 1024, taken, before, after))
+            if over:
+                print("paste of %4d KiB at the main menu: not run (a smaller paste passed the limit)" % (size // 1024))
+                continue
+            got = [paste(exe, size, limit) for _ in range(runs)]
+            if any(t is None for t, _, _ in got):
+                over = True
+                print("paste of %4d KiB at the main menu: not taken in within %.0f s" % (size // 1024, limit))
+                continue
+            print("paste of %4d KiB at the main menu: taken in %s; game peak memory %d kB before, %d kB after (max)"
+                  % (size // 1024, spread([t for t, _, _ in got], 1, "s"), max(b for _, b, _ in got),
+                     max(a for _, _, a in got)))
     if which in ("interrupt", "all"):
         show_interrupt("20 ms into drawing the %d KiB notice board" % NOTICE_KIB[-1],
                        interrupt_notice(exe, NOTICE_KIB[-1], limit), limit)
