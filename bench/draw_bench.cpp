@@ -11,8 +11,9 @@
 //
 // BM_NoticeBoard: the notice board showing a page made of N KiB of "L"
 // markers (a banner line each) through the same output path, from opening
-// the board to its frame: the cost must grow linearly with N
-// (flood_bench.py shows the same board through the real game).
+// the board (reading its files) to its frame for a blank terminal: the cost
+// must grow linearly with N (flood_bench.py shows the same board through
+// the real game).
 //
 //   cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release && cmake --build build-rel -j6
 //   ./build-rel/draw_bench
@@ -110,17 +111,21 @@ void BM_NoticeBoard(benchmark::State& state) {
     state.SkipWithError("cannot make the notice file");
     return;
   }
-  TurnConsole h(true);
-  install(&h);
   reset_state();
+  long long bytes = 0;
   for (auto _ : state) {
+    // A fresh terminal each time: the frame is the whole board, not what
+    // changed since the board of the iteration before.
+    TurnConsole h(true);
+    install(&h);
     h.turns_left = 0;  // the board's own wait for a key ends the iteration
     try {
       notice(h);
     } catch (const Enough&) {
     }
+    install(nullptr);
+    bytes += h.bytes;
   }
-  install(nullptr);
   // The directory goes again.
   std::remove("strings/notice1.nvx");
   rmdir("strings");
@@ -129,7 +134,7 @@ void BM_NoticeBoard(benchmark::State& state) {
   state.counters["KiB"] = static_cast<double>(state.range(0));
   state.counters["time/KiB"] = benchmark::Counter(static_cast<double>(state.range(0)) * static_cast<double>(state.iterations()),
                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["bytes/frame"] = static_cast<double>(h.bytes) / static_cast<double>(state.iterations());
+  state.counters["bytes/frame"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
 }
 // The markers fill the page up to the board's read bound (256 KiB).
 BENCHMARK(BM_NoticeBoard)->Arg(64)->Arg(128)->Arg(256)->ArgName("KiB")->Unit(benchmark::kMillisecond);
