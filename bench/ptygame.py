@@ -435,7 +435,6 @@ class Game:
         if not select.select([self._helper.stdout], [], [], 10)[0] or self._helper.stdout.read(1) != b"R":
             self._helper.kill()
             raise Timeout("the reader process did not start")
-        self.started = now()
         self.proc = subprocess.Popen(
             [self.exe], stdin=slave, stdout=slave, stderr=slave, cwd=self.dir, env=env,
             start_new_session=True, close_fds=True,
