@@ -15,16 +15,17 @@ void KeyTimeline::press(Ms t, int vk, bool ctrl, bool exact, bool repeat) {
   if (exact) {
     down_.set(slot(vk));
     with_ctrl_.set(slot(vk), ctrl);
-    if (is_modifier(vk)) return;
     // Another key within the chord window of the chord's first press: held
     // by its own state, and no press of its own (it would end the next wait).
-    if (!repeat && t - chord_at_ <= kChordMs && !chord_.test(slot(vk))) {
+    if (!is_modifier(vk)) {
+      if (!repeat && t - chord_at_ <= kChordMs && !chord_.test(slot(vk))) {
+        chord_.set(slot(vk));
+        return;
+      }
+      chord_at_ = t;
+      chord_.reset();
       chord_.set(slot(vk));
-      return;
     }
-    chord_at_ = t;
-    chord_.reset();
-    chord_.set(slot(vk));
   } else {
     if (!repeat && !recent_.empty()) {
       // Another key within a few milliseconds: the same press, keys together.
@@ -43,7 +44,11 @@ void KeyTimeline::press(Ms t, int vk, bool ctrl, bool exact, bool repeat) {
     if (recent_.size() >= kMaxRecent) recent_.pop_front();
     recent_.push_back(p);
   }
-  if (waiting_.size() < kMaxQueued) waiting_.push_back({t, exact});
+  queue(t, vk, exact);
+}
+
+void KeyTimeline::queue(Ms t, int vk, bool exact) {
+  if (!is_modifier(vk) && waiting_.size() < kMaxQueued) waiting_.push_back({t, exact});
 }
 
 void KeyTimeline::release(Ms, int vk) {
