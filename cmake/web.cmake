@@ -54,6 +54,11 @@ function(qiwen_web_setup)
     add_custom_command(OUTPUT ${out}/${name} COMMAND ${CMAKE_COMMAND} -E copy ${f} ${out}/${name} DEPENDS ${f} VERBATIM)
     list(APPEND copies ${out}/${name})
   endforeach()
+  # xterm.js's licence goes with it.
+  add_custom_command(OUTPUT ${out}/xterm-LICENSE.txt
+    COMMAND ${CMAKE_COMMAND} -E copy ${QIWEN_XTERM_DIR}/LICENSE ${out}/xterm-LICENSE.txt
+    DEPENDS ${QIWEN_XTERM_DIR}/LICENSE VERBATIM)
+  list(APPEND copies ${out}/xterm-LICENSE.txt)
   add_custom_target(qiwen_page ALL DEPENDS ${copies})
 endfunction()
 cmake_language(DEFER CALL qiwen_web_setup)

@@ -7,6 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
+. .ci/lib.sh
+
 need=()
 command -v emcc >/dev/null || need+=(emscripten)
 command -v node >/dev/null || need+=(nodejs)
@@ -14,18 +16,13 @@ command -v npm >/dev/null || need+=(npm)
 [ -x /usr/bin/chromium ] || need+=(chromium)
 # The game's Chinese text in the page (and in screenshots).
 fc-list 2>/dev/null | grep -qi "wenquanyi micro hei" || need+=(fonts-wqy-microhei)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "web: installing ${need[*]}"
-  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
+ci_install web "${need[@]}"
 
 echo "web: npm ci"
 PUPPETEER_SKIP_DOWNLOAD=1 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund
 
 echo "web: build"
-emcmake cmake -S . -B build-web >/dev/null
+emcmake cmake -S . -B build-web $(ci_launcher) >/dev/null
 cmake --build build-web -j"$(nproc 2>/dev/null || echo 2)"
 ls -l build-web/web
 
