@@ -54,6 +54,26 @@ test('login, main menu, a save kept over a reload, the farewell', async () => {
   await context.close();
 });
 
+test('Ctrl+W kept for the game: full screen with the keyboard locked, both let go at the end', async () => {
+  const context = await browser.newContext();
+  const g = await Game.open(context, site.url);
+  await g.waitFor('初始存档码:00000');
+  await g.page.evaluate(() => {
+    window.qiwenLock = 'not asked';
+    const lock = navigator.keyboard.lock.bind(navigator.keyboard);
+    navigator.keyboard.lock = (keys) => lock(keys).then(() => { window.qiwenLock = 'locked'; });
+  });
+  await g.page.click('#fullscreen');
+  await g.page.waitForFunction(() => document.fullscreenElement && window.qiwenLock === 'locked');
+  // The keys still reach the game.
+  await g.toMenu();
+  await g.ctrl('KeyC');
+  await g.waitFor('游戏已结束,当前存档码:');
+  await g.page.waitForFunction(() => !document.fullscreenElement);
+  assert.deepEqual(g.errors, []);
+  await context.close();
+});
+
 test('the prompts: edited with the line editor, typed ahead', async () => {
   const context = await browser.newContext();
   const g = await Game.open(context, site.url);
