@@ -45,8 +45,6 @@ constexpr Ms kEscMs = 50;
 // start; every terminal answers the device attributes request at once, so
 // this bounds only a terminal that answers nothing at all.
 constexpr Ms kAnswerMs = 1000;
-// A screen written without a wait in between goes out in parts this big.
-constexpr std::size_t kMaxPending = 256 * 1024;
 // A typed line longer than this keeps only its start.
 constexpr std::size_t kMaxLine = 4096;
 
@@ -122,10 +120,7 @@ class TerminalConsole final : public Console {
 
   void set_attr(int attr) override { out_.set_attr(attr); }
 
-  void write(std::string_view gbk) override {
-    out_.write(gbk);
-    if (out_.pending_bytes() > kMaxPending) flush();
-  }
+  void write(std::string_view gbk) override { out_.write(gbk); }
 
   void clear() override { out_.clear(); }
 
