@@ -122,7 +122,13 @@ class TerminalConsole final : public Console {
 
   void write(std::string_view gbk) override { out_.write(gbk); }
 
-  void clear() override { out_.clear(); }
+  // A screen drawn and cleared without a wait in between (the jet-pack's
+  // last frame before the story after it) still goes out, as a frame of its
+  // own: every screen the game draws reaches the terminal.
+  void clear() override {
+    flush();
+    out_.clear();
+  }
 
   void wait_key() override {
     flush();

@@ -127,12 +127,12 @@ void TermOutput::Grid::blank_from(int r, int c) {
   std::fill(line + c, line + cols_, Cell{});
 }
 
-void TermOutput::Grid::put(int r, int c, Cell ch) {
+void TermOutput::Grid::put(int r, int c, Cell ch, Cell vacated) {
   Cell* line = row(r);
   int w = wide(ch) ? 2 : 1;
-  if (line[c].ch == kRight && c > 0) line[c - 1] = Cell{};
+  if (line[c].ch == kRight && c > 0) line[c - 1] = vacated;
   int last = c + w - 1;
-  if (wide(line[last]) && last + 1 < cols_) line[last + 1] = Cell{};
+  if (wide(line[last]) && last + 1 < cols_) line[last + 1] = vacated;
   line[c] = ch;
   if (w == 2) line[c + 1] = Cell{kRight, ch.attr};
 }
@@ -212,7 +212,7 @@ void TermOutput::put_char(std::uint16_t ch) {
     col_ = 0;
     line_end();
   }
-  next_.put(row_, col_, cell);
+  next_.put(row_, col_, cell, Cell{});
   col_ += w;
 }
 
@@ -278,7 +278,7 @@ void TermOutput::text_at(int row, int col, int attr, std::string_view gbk) {
     Cell cell = make(ch, attr);
     int w = wide(cell) ? 2 : 1;
     if (col + w > cols_) break;
-    next_.put(row, col, cell);
+    next_.put(row, col, cell, Cell{});
     col += w;
   }
 }
@@ -461,7 +461,7 @@ void TermOutput::send_cell(int r, int c) {
     out_ += static_cast<char>(cell.ch >> 8);
     out_ += static_cast<char>(cell.ch & 0xFF);
   }
-  shown_.put(r, c, cell);
+  shown_.put(r, c, cell, unknown());
   t_row_ = r;
   t_col_ = c + w;
   t_wrap_ = false;
@@ -469,8 +469,49 @@ void TermOutput::send_cell(int r, int c) {
   if (unsure) t_col_ = -1, t_wrap_ = false;  // where the terminal put the cursor is not known
 }
 
+void TermOutput::shift_row(int r, int a) {
+  const Cell* n = next_.row(r);
+  Cell* sh = shown_.row(r);
+  int tail = cols_;  // from here on the row is plain blank: one erase
+  while (tail > a && n[tail - 1] == Cell{}) --tail;
+  // About the bytes that write the row from `a` on once k cells are gone;
+  // the cursor is at `a` for either.
+  auto cost = [&](int k) {
+    int bytes = 0;
+    bool in_run = true;
+    for (int c = a; c < cols_; ++c) {
+      Cell was = c + k < cols_ ? sh[c + k] : Cell{};
+      if (n[c] == was) {
+        in_run = false;
+        continue;
+      }
+      if (!in_run) bytes += 4;  // a move to the run
+      in_run = true;
+      if (c >= tail) return bytes + 3;  // erased to the end
+      if (n[c].ch != kRight) bytes += wide(n[c]) ? 3 : 1;
+    }
+    return bytes;
+  };
+  int best = 0, best_cost = cost(0);
+  for (int k = 1; k <= 2; ++k) {
+    if (a + k >= cols_ || sh[a].ch == kRight || sh[a + k].ch == kRight) continue;
+    int c = cost(k) + 4;  // and the deletion
+    if (c < best_cost) best = k, best_cost = c;
+  }
+  if (best == 0) return;
+  move(r, a);
+  set_sgr(7, true);  // the cells coming in at the right take the background in force
+  ctl(csi(best, 'P'));
+  std::copy(sh + a + best, sh + cols_, sh + a);
+  std::fill(sh + cols_ - best, sh + cols_, Cell{});
+}
+
 void TermOutput::diff_row(int r, bool rest_blank) {
   const Cell* n = next_.row(r);
+  int first = 0;
+  while (first < cols_ && n[first] == shown_.row(r)[first]) ++first;
+  if (first == cols_) return;
+  shift_row(r, first);
   int tail = cols_;  // from here on the row is plain blank
   while (tail > 0 && n[tail - 1] == Cell{}) --tail;
   for (int c = 0; c < cols_;) {

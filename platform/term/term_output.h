@@ -9,7 +9,8 @@
 // which the game's calls change. Nothing is sent while the game draws:
 // take() sends only the difference between the two grids (cursor moves in
 // their cheapest form, the changed cells, erases where they are cheaper, an
-// SGR only where the colour changes) and the terminal then shows the next
+// SGR only where the colour changes, cells deleted where a row's cells
+// moved left) and the terminal then shows the next
 // frame. Writing costs the cells written; a take costs one pass over the
 // grids, whatever was written since the last one.
 //
@@ -126,6 +127,9 @@ class TermOutput {
   };
   static constexpr std::uint16_t kRight = 0;        // the right half of a wide character
   static constexpr std::uint16_t kMark = 0xFFFF;    // the replacement mark
+  // On the terminal: what is left of a wide character half written over
+  // (most terminals blank it, not all): written again when it matters.
+  static Cell unknown() { return Cell{1, 0}; }
   static bool wide(Cell c) { return c.ch >= 0x100 && c.ch != kMark; }
   static Cell make(std::uint16_t ch, int attr);
 
@@ -138,9 +142,9 @@ class TermOutput {
     const Cell* row(int r) const { return &cells_[static_cast<std::size_t>((top_ + r) % rows_ * cols_)]; }
     void scroll();                          // the top row goes, a blank one comes at the bottom
     void blank_from(int r, int c);          // row r from c to its end
-    // A character at (r, c), taking the other half of a wide character it
-    // overwrites away (as terminals do).
-    void put(int r, int c, Cell ch);
+    // A character at (r, c); the other half of a wide character it
+    // overwrites becomes `vacated`.
+    void put(int r, int c, Cell ch, Cell vacated);
 
    private:
     int rows_ = 0, cols_ = 0, top_ = 0;
@@ -156,6 +160,10 @@ class TermOutput {
   // The terminal's side: what take() appends to out_.
   void send_frame();
   void diff_row(int r, bool rest_blank);
+  // Cells of the row that moved left (the jet-pack's view scrolling by):
+  // deleting cells at the row's first change (DCH) moves them on the
+  // terminal too, where that is cheaper than writing them again.
+  void shift_row(int r, int first);
   void move(int r, int c);
   void set_sgr(int attr, bool blank);   // blank: only the backdrop matters
   void send_cell(int r, int c);

@@ -9,7 +9,7 @@
 . "$2/tests/e2e/kitty_lib.sh" "$@"
 
 k_start
-k_wait "新·奇纹迷阵录"
+k_wait "奇纹迷阵录"
 k_to_menu
 
 # Detection, from what the game wrote: the protocol's query and the device

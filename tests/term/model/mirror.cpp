@@ -26,6 +26,7 @@ void Mirror::write(std::string_view gbk) {
 }
 
 void Mirror::clear() {
+  frame();  // as the terminal backend does: every screen goes out
   Script::clear();
   out_.clear();
   whole_.clear();

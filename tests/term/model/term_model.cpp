@@ -131,6 +131,13 @@ void TermModel::csi(std::string_view params, char final) {
     case 'D': col_ = std::max(0, col_ - n); break;
     case 'G': col_ = std::clamp(n - 1, 0, cols_ - 1); break;
     case 'd': row_ = std::clamp(n - 1, 0, rows_ - 1); break;
+    case 'P': {
+      std::vector<Cell>& line = cells_[row_];
+      int k = std::min(n, cols_ - col_);
+      line.erase(line.begin() + col_, line.begin() + col_ + k);
+      line.insert(line.end(), static_cast<std::size_t>(k), Cell{" ", 7, bg_});
+      break;
+    }
     case 'K':
       if (a != 0) unknown_ += "EL " + std::to_string(a) + "; ";
       if (col_ > 0 && cells_[row_][col_].ch.empty()) cells_[row_][col_ - 1] = Cell{" ", 7, cells_[row_][col_ - 1].bg};

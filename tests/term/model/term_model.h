@@ -5,7 +5,8 @@
 // ambiguous ones, such as "·" or "■", one or two as the terminal is set),
 // line wrap with the cursor waiting past the last column, scrolling at the
 // bottom, CR, LF, BS, the cursor moves CUP, CUU, CUD, CUF, CUB, CHA, VPA,
-// the erases EL and ED (with the background in force), SGR colours and the
+// the erases EL and ED and the deletion DCH (with the background in force),
+// SGR colours and the
 // cursor's visibility. What it does not know is noted in unknown(), so a
 // test sees a sequence it cannot check.
 #pragma once
