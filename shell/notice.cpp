@@ -67,8 +67,19 @@ void show(Console& h, const std::string& text) {
   // goes with it whole.
   std::size_t end = 0;
   while (end < text.size() && end < kTitleBytes) end += char_len(text, end);
+  // A broken character shows as "?", as in the body: a lead byte written
+  // without its trail would swallow the line break after it.
+  std::string title;
+  for (std::size_t i = 0; i < end;) {
+    const std::size_t n = char_len(text, i);
+    if (n == 1 && is_lead(static_cast<unsigned char>(text[i])))
+      title += '?';
+    else
+      title.append(text, i, n);
+    i += n;
+  }
   h.set_attr(9);
-  h.write(std::string_view(text).substr(0, end));
+  h.write(title);
   h.write("\n");
   h.set_attr(7);
   write_body(h, text, end);

@@ -107,6 +107,30 @@ TEST_F(NoticeTest, TitleKeepsACharacterThatStraddlesItsEnd) {
   EXPECT_EQ(show(s.screen()), show({{9, "八个字的标题行啊圖\n"}, {7, "\n正文\n"}, {7, kFooter}}));
 }
 
+TEST_F(NoticeTest, TitleShowsABrokenCharacterAsAMark) {
+  struct Case {
+    const char* name;
+    std::string file, title;
+  } cases[] = {
+      // (texts shorter than the title's 17 bytes: all title)
+      {"a lead byte before the line break", "\x81\n正文", "?\n正文\n"},
+      {"a lead byte at the end", "短\x81", "短?\n"},
+      {"a lead byte before a control byte", "标\x81\x1b题", "标?\x1b题\n"},
+  };
+  for (const Case& k : cases) {
+    Script t;
+    ScriptRun r(t);
+    put_file("strings/notice1.nvx", k.file);
+    t.press('B');
+    ASSERT_TRUE(run([&] { notice(t); })) << k.name;
+    const std::vector<Piece> runs = t.screen().runs();
+    ASSERT_FALSE(runs.empty()) << k.name;
+    EXPECT_EQ(runs[0].attr, 9) << k.name;
+    EXPECT_EQ(u8(runs[0].text), u8(k.title + "\n")) << k.name << ": the title and its line break";
+  }
+  install(&s);
+}
+
 TEST_F(NoticeTest, ShortAndMissingTexts) {
   put_file("strings/notice1.nvx", "短");
   s.press('D').press('B');

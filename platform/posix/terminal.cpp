@@ -118,17 +118,20 @@ class TerminalConsole final : public Console {
     if (events_) send(kFocusOn);
   }
 
-  void set_attr(int attr) override { out_.set_attr(attr); }
+ protected:  // under Console's set_attr, write and clear
+  void apply_attr(int attr) override { out_.set_attr(attr); }
 
-  void write(std::string_view gbk) override { out_.write(gbk); }
+  void write_text(std::string_view gbk) override { out_.write(gbk); }
 
   // A screen drawn and cleared without a wait in between (the jet-pack's
   // last frame before the story after it) still goes out, as a frame of its
   // own: every screen the game draws reaches the terminal.
-  void clear() override {
+  void clear_screen() override {
     flush();
     out_.clear();
   }
+
+ public:
 
   void wait_key() override {
     flush();
@@ -321,6 +324,7 @@ class TerminalConsole final : public Console {
           keys_.release_all();
           break;
         case Input::focus_in:
+        case Input::text:  // not asked for: the decoder reports no text here
           break;
       }
     }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/gbk.h"
+#include "platform/gbk_char.h"
 #include "platform/text.h"
 
 namespace qw::term {
@@ -164,26 +164,10 @@ void TermOutput::set_size(int rows, int cols) {
   invalidate();
 }
 
-void TermOutput::set_attr(int attr) {
-  if (attr != attr_) lead_ = -1;
-  attr_ = attr;
-}
+void TermOutput::set_attr(int attr) { attr_ = attr; }
 
-void TermOutput::write(std::string_view gbk) { emit(gbk); }
-
-void TermOutput::emit(std::string_view gbk) {
-  std::size_t i = 0, n = gbk.size();
-  if (lead_ >= 0 && n > 0) {
-    unsigned char b = static_cast<unsigned char>(gbk[0]);
-    if (is_trail(b)) {
-      put_char(static_cast<std::uint16_t>(lead_ << 8 | b));
-      i = 1;
-    } else {
-      put_char(kMark);  // the lead byte had no trail
-    }
-    lead_ = -1;
-  }
-  for (; i < n; ++i) {
+void TermOutput::write(std::string_view gbk) {
+  for (std::size_t i = 0, n = gbk.size(); i < n; ++i) {
     unsigned char b = static_cast<unsigned char>(gbk[i]);
     if (b >= 0x20 && b < 0x7F) {
       put_char(b);
@@ -196,8 +180,6 @@ void TermOutput::emit(std::string_view gbk) {
       col_ = 0;
     } else if (b == '\t') {
       col_ = std::min((std::min(col_, cols_ - 1) / 8 + 1) * 8, cols_ - 1);
-    } else if (is_lead(b) && i + 1 == n) {
-      lead_ = b;  // its trail comes with the next write
     } else {
       put_char(kMark);
     }
@@ -228,7 +210,6 @@ void TermOutput::line_end() {
 }
 
 void TermOutput::clear() {
-  lead_ = -1;
   next_.reset(rows_, cols_);
   row_ = col_ = 0;
   frame_scrolls_ = -1;
@@ -238,7 +219,6 @@ void TermOutput::clear() {
 void TermOutput::cursor(bool visible) { visible_ = visible; }
 
 void TermOutput::move_to(Pos p) {
-  lead_ = -1;
   row_ = std::clamp(p.row, 0, rows_ - 1);
   col_ = std::clamp(p.col, 0, cols_);
 }
@@ -258,9 +238,7 @@ void TermOutput::invalidate() { valid_ = false; }
 void TermOutput::sync_attr() { sync_ = true; }
 
 void TermOutput::echoed(std::string_view gbk) {
-  lead_ = -1;
-  emit(gbk);
-  lead_ = -1;
+  write(gbk);
   line_end();
   invalidate();
 }

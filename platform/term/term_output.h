@@ -56,19 +56,17 @@ class TermOutput {
   int rows() const { return rows_; }
   int cols() const { return cols_; }
 
-  // The attribute for the text written after it. A held-back lead byte is
-  // dropped when the attribute changes: the game never changes colour in the
-  // middle of a character, so it belonged to a character cut short (Ctrl+Z
-  // stopping the typewriter between the two bytes).
+  // The attribute for the text written after it.
   void set_attr(int attr);
   int attr() const { return attr_; }
 
   // GBK text at the cursor; "\n" ends a line (a line break on the last row
   // scrolls), "\r" goes to the line's start, "\t" to the next multiple of 8.
-  // A line that reaches the right edge goes on on the next row. An invalid
-  // byte, or a control byte other than these three, shows as one
-  // replacement mark, so the game's text can never switch the terminal
-  // into another mode.
+  // A line that reaches the right edge goes on on the next row. Whole
+  // characters only (Console::write holds a lead byte back until its trail
+  // comes): an invalid byte (a lead byte without its trail among them), or
+  // a control byte other than these three, shows as one replacement mark,
+  // so the game's text can never switch the terminal into another mode.
   void write(std::string_view gbk);
 
   // Every cell blank, the cursor home. The old screen stays on the terminal
@@ -152,7 +150,6 @@ class TermOutput {
   };
 
   // The game's side.
-  void emit(std::string_view gbk);       // joins lead bytes, then put_char
   void put_char(std::uint16_t ch);
   void line_end();
   void text_at(int row, int col, int attr, std::string_view gbk);  // for the box: no wrap, clipped
@@ -174,7 +171,6 @@ class TermOutput {
   bool transcode_;
   int rows_ = 24, cols_ = 80;
   int attr_ = 7;        // what the game set
-  int lead_ = -1;       // a lead byte waiting for its trail
   int row_ = 0, col_ = 0;
   int scrolls_ = 0;          // since the last scrolled()
   int frame_scrolls_ = 0;    // since the last take, -1: a clear came since

@@ -142,29 +142,16 @@ TEST(GbkToUtf8, ConvertsAndMarksWhatIsInvalid) {
   for (const Case& c : cases) EXPECT_EQ(gbk_to_utf8(c.gbk), c.utf8) << c.name;
 }
 
-TEST(TermOutput, HoldsBackALeadByteUntilItsTrailComes) {
+TEST(TermOutput, ShowsALeadByteLeftWithoutItsTrailAsAMark) {
+  // Console::write holds a lead byte back until its trail comes; what
+  // reaches the output ending in one is a character cut short.
   Term t;
-  t.put(13, "\xC4");  // the first byte of 你, as the typewriter writes it
-  EXPECT_EQ(t.frame(), "") << "half a character shows nothing";
-  t.out.write("\xE3");
-  EXPECT_EQ(t.frame(), "\x1b[95m" + U(u8"你"));
-
-  // Byte by byte or at once: the same text.
-  Term a, b;
-  std::string text = "迷阵 ab,录";
-  for (char ch : text) a.out.write(std::string_view(&ch, 1));
-  b.out.write(text);
-  EXPECT_EQ(a.frame(), b.frame());
-  EXPECT_EQ(a.shown.text(0), U(u8"迷阵 ab,录"));
-}
-
-TEST(TermOutput, DropsACharacterCutShortByAColourChange) {
-  // Ctrl+Z stops the typewriter after the lead byte of 摔; it sets plain and
-  // the next text begins with a byte that would pass for a trail.
-  Term t;
-  t.put(13, "\xCB");
-  t.put(7, "按任意键");
-  EXPECT_EQ(t.frame(), U(u8"按任意键"));
+  t.put(13, "ab\xC4");
+  t.frame();
+  EXPECT_EQ(t.shown.text(0), "ab" + U(u8"\uFFFD"));
+  t.out.write("x");  // a byte that could trail it
+  t.frame();
+  EXPECT_EQ(t.shown.text(0), "ab" + U(u8"\uFFFD") + "x") << "the next text is not taken for its trail";
 }
 
 TEST(TermOutput, ShowsInvalidAndControlBytesAsMarks) {
@@ -186,8 +173,8 @@ TEST(TermOutput, PassesGbkUnchangedOnAGbkLocale) {
   o.cursor(false);
   std::string f;
   o.take(f);
-  o.write("新·奇纹\xC4");
-  o.write("\xE3" "\xFF" "x");
+  o.write("新·奇纹");
+  o.write("\xC4\xE3" "\xFF" "x");
   f.clear();
   o.take(f);
   EXPECT_EQ(body(f), "新·奇纹你?x");

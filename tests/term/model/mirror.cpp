@@ -13,21 +13,21 @@ Mirror::Mirror(int rows, int cols, bool ambiguous_wide)
   whole_.set_size(rows, cols);
 }
 
-void Mirror::set_attr(int attr) {
-  Script::set_attr(attr);
+void Mirror::apply_attr(int attr) {
+  Script::apply_attr(attr);
   out_.set_attr(attr);
   whole_.set_attr(attr);
 }
 
-void Mirror::write(std::string_view gbk) {
-  Script::write(gbk);
+void Mirror::write_text(std::string_view gbk) {
+  Script::write_text(gbk);
   out_.write(gbk);
   whole_.write(gbk);
 }
 
-void Mirror::clear() {
+void Mirror::clear_screen() {
   frame();  // as the terminal backend does: every screen goes out
-  Script::clear();
+  Script::clear_screen();
   out_.clear();
   whole_.clear();
 }
@@ -65,7 +65,7 @@ std::string Mirror::read_line() {
   whole_.sync_attr();
   frame();
   std::string line = Script::read_line();
-  Script::write(line + "\n");  // the screen holds the echo, as the console's does
+  Script::write_text(line + "\n");  // the screen holds the echo, as the console's does
   // The terminal echoes the line where its cursor is, in the colour in force.
   shown_.feed(gbk_to_utf8(line) + "\r\n");
   out_.echoed(line);

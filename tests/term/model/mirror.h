@@ -32,15 +32,15 @@ class Mirror : public Script {
   const std::vector<std::size_t>& frame_screens() const { return frame_screens_; }
   const TermModel& terminal() const { return shown_; }
 
-  void set_attr(int attr) override;
-  void write(std::string_view gbk) override;
-  void clear() override;
   void wait_key() override;
   void sleep_ms(long ms) override;
   void show_cursor(bool visible) override;
   void message_box(std::string_view caption, std::string_view text) override;
 
  protected:
+  void apply_attr(int attr) override;
+  void write_text(std::string_view gbk) override;
+  void clear_screen() override;
   std::string read_line() override;
 
  private:
