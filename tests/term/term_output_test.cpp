@@ -453,6 +453,24 @@ TEST(TermOutput, AnAmbiguousCharacterHoldsItsTwoCellsOnEveryTerminal) {
   }
 }
 
+TEST(TermOutput, AWideCharacterHalfWrittenOverLeavesNoBrokenHalf) {
+  // Most terminals blank the other half of a wide character written over,
+  // not all: the output writes that half again either way.
+  for (bool broken : {false, true}) {
+    SCOPED_TRACE(broken ? "the terminal leaves a broken half" : "the terminal blanks it");
+    Term t(3, 10);
+    if (broken) t.shown.leave_broken_halves();
+    t.put(7, "墙墙墙");
+    t.frame();
+    t.out.move_to({0, 0});
+    t.out.write("a");      // over the left half of the first
+    t.out.move_to({0, 5});
+    t.out.write("b");      // over the right half of the third
+    t.frame();
+    EXPECT_EQ(t.shown.text(0), U(u8"a 墙 b"));
+  }
+}
+
 TEST(Charset, KnowsTheNamesOfTheGbkFamily) {
   for (const char* yes : {"GBK", "gbk", "GB18030", "gb2312", "EUC-CN", "euc_cn", "CP936"})
     EXPECT_TRUE(charset_is_gbk(yes)) << yes;

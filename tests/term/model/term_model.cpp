@@ -93,9 +93,10 @@ void TermModel::put(std::string ch, int width) {
   }
   std::vector<Cell>& line = cells_[row_];
   // A wide character loses both halves when either is written over.
-  if (line[col_].ch.empty() && col_ > 0) line[col_ - 1] = Cell{" ", 7, line[col_ - 1].bg};
+  const std::string left = broken_halves_ ? "?" : " ";
+  if (line[col_].ch.empty() && col_ > 0) line[col_ - 1] = Cell{left, 7, line[col_ - 1].bg};
   int last = col_ + width - 1;
-  if (last + 1 < cols_ && line[last + 1].ch.empty()) line[last + 1] = Cell{" ", 7, line[last + 1].bg};
+  if (last + 1 < cols_ && line[last + 1].ch.empty()) line[last + 1] = Cell{left, 7, line[last + 1].bg};
   line[col_] = Cell{std::move(ch), fg_, bg_};
   if (width == 2) line[col_ + 1] = Cell{"", fg_, bg_};
   col_ += width;

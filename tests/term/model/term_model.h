@@ -23,6 +23,10 @@ class TermModel {
 
   void feed(std::string_view bytes);
 
+  // Be a terminal that leaves what is left of a wide character half
+  // written over as a broken half ("?") instead of blanking it.
+  void leave_broken_halves() { broken_halves_ = true; }
+
   // A row as text (UTF-8), blanks at its end left out.
   std::string text(int row) const;
   // The console attribute a cell shows (foreground | backdrop << 4); a blank
@@ -55,6 +59,7 @@ class TermModel {
   int row_ = 0, col_ = 0;
   bool wrap_ = false;  // the cursor waits past the last column
   bool visible_ = true;
+  bool broken_halves_ = false;
   int fg_ = 7, bg_ = 0;
   std::string unknown_;
   std::string pending_;  // an escape sequence or a UTF-8 character cut by the end of a feed
