@@ -317,7 +317,6 @@ void TermOutput::redraw() {
 void TermOutput::ctl(std::string_view s) { out_.append(s); }
 
 bool TermOutput::ambiguous(Cell c) {
-  if (c.ch == kMark) return transcode_;  // U+FFFD: ambiguous too
   if (!transcode_ || !wide(c)) return false;
   if (ambiguous_.empty()) ambiguous_.assign(1 << 16, -1);
   std::int8_t& known = ambiguous_[c.ch];
@@ -430,7 +429,7 @@ void TermOutput::send_cell(int r, int c) {
   if (!wraps) move(r, c);
   set_sgr(cell.attr, cell.ch == ' ');
   if (cell.ch == kMark) {
-    ctl(transcode_ ? gbk::kReplacement : "?");
+    ctl("?");
   } else if (!wide(cell)) {
     out_ += static_cast<char>(cell.ch);
   } else if (transcode_) {

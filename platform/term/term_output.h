@@ -65,8 +65,9 @@ class TermOutput {
   // A line that reaches the right edge goes on on the next row. Whole
   // characters only (Console::write holds a lead byte back until its trail
   // comes): an invalid byte (a lead byte without its trail among them), or
-  // a control byte other than these three, shows as one replacement mark,
-  // so the game's text can never switch the terminal into another mode.
+  // a control byte other than these three, shows as one replacement mark
+  // ("?": one cell on every terminal, which U+FFFD is not), so the game's
+  // text can never switch the terminal into another mode.
   void write(std::string_view gbk);
 
   // Every cell blank, the cursor home. The old screen stays on the terminal

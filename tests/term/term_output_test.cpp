@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/posix/charset.h"
 #include "platform/text.h"
 #include "term/model/term_model.h"
@@ -148,10 +151,10 @@ TEST(TermOutput, ShowsALeadByteLeftWithoutItsTrailAsAMark) {
   Term t;
   t.put(13, "ab\xC4");
   t.frame();
-  EXPECT_EQ(t.shown.text(0), "ab" + U(u8"\uFFFD"));
+  EXPECT_EQ(t.shown.text(0), "ab?");
   t.out.write("x");  // a byte that could trail it
   t.frame();
-  EXPECT_EQ(t.shown.text(0), "ab" + U(u8"\uFFFD") + "x") << "the next text is not taken for its trail";
+  EXPECT_EQ(t.shown.text(0), "ab?x") << "the next text is not taken for its trail";
 }
 
 TEST(TermOutput, ShowsInvalidAndControlBytesAsMarks) {
@@ -162,9 +165,9 @@ TEST(TermOutput, ShowsInvalidAndControlBytesAsMarks) {
   std::string f = t.frame();
   EXPECT_EQ(f.find("\x1b[2J"), std::string::npos);
   EXPECT_EQ(f.find('\x07'), std::string::npos);
-  EXPECT_EQ(t.shown.text(0), "a" + U(u8"\uFFFD") + "[2Jb" + U(u8"\uFFFD"));
-  EXPECT_EQ(t.shown.text(1), U(u8"\uFFFD"));
-  EXPECT_EQ(t.shown.text(2), "c" + U(u8"\uFFFD") + "d");
+  EXPECT_EQ(t.shown.text(0), "a?[2Jb?");
+  EXPECT_EQ(t.shown.text(1), "?");
+  EXPECT_EQ(t.shown.text(2), "c?d");
 }
 
 TEST(TermOutput, PassesGbkUnchangedOnAGbkLocale) {
@@ -468,6 +471,61 @@ TEST(TermOutput, AWideCharacterHalfWrittenOverLeavesNoBrokenHalf) {
     t.out.write("b");      // over the right half of the third
     t.frame();
     EXPECT_EQ(t.shown.text(0), U(u8"a 墙 b"));
+  }
+}
+
+TEST(TermOutput, RandomScreensShowFrameByFrameAsDrawnWhole) {
+  // Writes of text, wide and ambiguous characters, line breaks past the
+  // bottom, colours, clears, moves, erases, boxes and new sizes, drawn
+  // frame by frame on one terminal and each frame whole on a blank one:
+  // both show the same cells. A fixed seed: the same run every time.
+  const std::vector<std::string> pieces = {"a", "bc ", "墙", "  ", "我墙门", "·", "“好”", "\n", "\n\n\n", "\r",
+                                           "\t", "0123456789", "怪 ", "\xFF", "  墙墙  "};
+  std::uint32_t seed = 12345;
+  auto next = [&](std::uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (bool ambiguous_wide : {false, true}) {
+    int rows = 6, cols = 13;
+    TermOutput out(true), whole(true);
+    TermModel shown(rows, cols, ambiguous_wide);
+    for (TermOutput* o : {&out, &whole}) o->set_size(rows, cols);
+    for (int step = 0; step < 4000; ++step) {
+      std::uint32_t what = next(100);
+      std::string piece = pieces[next(static_cast<std::uint32_t>(pieces.size()))];
+      Pos p{static_cast<int>(next(static_cast<std::uint32_t>(rows))), static_cast<int>(next(static_cast<std::uint32_t>(cols)))};
+      int attr = static_cast<int>(next(4) == 0 ? 0x1F : next(16));
+      bool resize = what == 99 && step % 3 == 0;
+      if (resize) {
+        int r = 3 + static_cast<int>(next(6)), c = 4 + static_cast<int>(next(12));
+        if (r != rows || c != cols) shown = TermModel(r, c, ambiguous_wide);  // the old content is lost
+        rows = r, cols = c;
+      }
+      for (TermOutput* o : {&out, &whole}) {
+        if (resize) o->set_size(rows, cols);
+        else if (what < 55) o->write(piece);
+        else if (what < 70) o->set_attr(attr);
+        else if (what < 75) o->clear();
+        else if (what < 85) o->move_to(p);
+        else if (what < 90) o->erase_to_end();
+        else if (what < 92) o->cursor(p.col % 2 == 0);
+        else if (what < 93) o->box("T", piece);
+        else if (what < 95) o->redraw();
+      }
+      if (what < 93 && next(3) != 0) continue;  // a frame now and then
+      std::string f;
+      out.take(f);
+      shown.feed(f);
+      whole.invalidate();
+      std::string w;
+      whole.take(w);
+      TermModel fresh(rows, cols, ambiguous_wide);
+      fresh.feed(w);
+      ASSERT_EQ(shown.unknown(), "");
+      ASSERT_TRUE(shown.same_cells(fresh)) << "step " << step << "\nframe by frame:\n"
+                                           << shown.dump() << "drawn whole:\n" << fresh.dump();
+    }
   }
 }
 
