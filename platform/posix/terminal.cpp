@@ -284,7 +284,15 @@ class TerminalConsole final : public Console {
     }
     pollfd p{in_, POLLIN, 0};
     int r = ::poll(&p, 1, timeout_ms);
-    if (r < 0 && errno == EINTR) return false;
+    if (r < 0 && errno == EINTR) {
+      // A new size while the game waits or sleeps: the screen is drawn
+      // again at once, not only with the next frame.
+      if (timeout_ms != 0 && term::tty::resized()) {
+        update_size();
+        flush();
+      }
+      return false;
+    }
     if (r < 0) end_of_input();
     if (r == 0) return false;
     char buf[4096];

@@ -95,4 +95,6 @@ last=$(python3 "$2/tests/e2e/screen_record.py" last "$E2E_DIR/output" \
 tm send-keys C-c
 [ "$(wait_exit)" = 130 ] || fail "Ctrl+C did not end the game with status 130"
 expect_restored
+# Raw mode sends no line end through output processing: none doubled.
+[ "$(LC_ALL=C grep -ac $'\r\r$' "$E2E_DIR/output")" = 0 ] || fail "the game wrote doubled carriage returns"
 echo "ok"
