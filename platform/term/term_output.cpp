@@ -152,6 +152,8 @@ TermOutput::TermOutput(bool transcode) : transcode_(transcode) {
 
 void TermOutput::set_size(int rows, int cols) {
   if (rows <= 0 || cols <= 0) rows = 24, cols = 80;
+  rows = std::min(rows, kMaxRows);
+  cols = std::min(cols, kMaxCols);
   if (rows == rows_ && cols == cols_) return;
   rows_ = rows;
   cols_ = cols;

@@ -49,9 +49,11 @@ class TermOutput {
   // shows GBK and the bytes pass unchanged.
   explicit TermOutput(bool transcode);
 
-  // The terminal's size in character cells (0: unknown, taken as 24 x 80).
+  // The terminal's size in character cells (0: unknown, taken as 24 x 80;
+  // a larger one than kMaxRows x kMaxCols is used as that, its top left).
   // A new size keeps what fits of the next frame and redraws it all at the
   // next take(): the terminal has rearranged or lost its content.
+  static constexpr int kMaxRows = 512, kMaxCols = 1024;
   void set_size(int rows, int cols);
   int rows() const { return rows_; }
   int cols() const { return cols_; }

@@ -378,6 +378,24 @@ TEST(TermOutput, RedrawsAllWhenTheTerminalMayDiffer) {
   EXPECT_EQ(t.frame(), "") << "the same size changes nothing";
 }
 
+TEST(TermOutput, KeepsItsGridsWithinABoundWhateverSizeTheTerminalClaims) {
+  // The size comes from the terminal (TIOCGWINSZ: up to 65535 x 65535).
+  struct Case {
+    int rows, cols, want_rows, want_cols;
+  } cases[] = {
+      {65535, 65535, TermOutput::kMaxRows, TermOutput::kMaxCols},
+      {40, 100000, 40, TermOutput::kMaxCols},
+      {0, 0, 24, 80},
+      {-3, 10, 24, 80},
+  };
+  for (const Case& c : cases) {
+    TermOutput o(true);
+    o.set_size(c.rows, c.cols);
+    EXPECT_EQ(o.rows(), c.want_rows) << c.rows << "x" << c.cols;
+    EXPECT_EQ(o.cols(), c.want_cols) << c.rows << "x" << c.cols;
+  }
+}
+
 TEST(TermOutput, ANewSizeKeepsWhatFits) {
   Term t(5, 20);
   t.put(7, "abcdefghij\n迷阵迷阵迷\nxyz");
