@@ -87,7 +87,7 @@ class TermOutput {
   // The box goes, and the next take() draws the whole screen again.
   void redraw();
 
-  // --- for a line editor (and the echo of typed text) -----------------------
+  // --- for the line editor, which echoes the typed line through write() ----
   // The cursor's cell. Its column equals cols() right after a character
   // filled the last cell of a row: the next character goes to the next row.
   Pos pos() const { return {row_, col_}; }
@@ -102,16 +102,6 @@ class TermOutput {
   // stopped and continued, a program wrote to it): the next take() draws
   // everything again from a blank screen.
   void invalidate();
-
-  // The terminal echoed a typed line and its line break (line mode): the
-  // text is now part of the screen and the cursor starts a new line. Where
-  // the terminal put it is not known for sure: the next take redraws all.
-  void echoed(std::string_view gbk);
-
-  // The next take() ends with the cursor on its cell and the attribute in
-  // force on the terminal, so that what the terminal itself shows next (the
-  // echo of typed input) shows there and in it.
-  void sync_attr();
 
   // Appends what makes the terminal show the next frame to `frame`, as one
   // synchronized frame; appends nothing when the terminal shows it already.
@@ -178,7 +168,6 @@ class TermOutput {
   int scrolls_ = 0;          // since the last scrolled()
   int frame_scrolls_ = 0;    // since the last take, -1: a clear came since
   bool visible_ = true;      // the cursor, as the game wants it
-  bool sync_ = false;        // sync_attr() asked for it
   Grid next_, shown_;
   bool boxed_ = false;       // a box is in next_; under_ holds the screen
   Grid under_;

@@ -61,15 +61,17 @@ void Mirror::message_box(std::string_view caption, std::string_view text) {
 }
 
 std::string Mirror::read_line() {
-  out_.sync_attr();
-  whole_.sync_attr();
   frame();
   std::string line = Script::read_line();
-  Script::write_text(line + "\n");  // the screen holds the echo, as the console's does
-  // The terminal echoes the line where its cursor is, in the colour in force.
-  shown_.feed(gbk_to_utf8(line) + "\r\n");
-  out_.echoed(line);
-  whole_.echoed(line);
+  // The line editor echoes the line and its Enter through the output, in
+  // the colour in force; the screen holds the echo, as the console's does.
+  Script::write_text(line + "\n");
+  for (TermOutput* o : {&out_, &whole_}) {
+    o->write(line);
+    o->write("\n");
+  }
+  frame();
+  out_.invalidate();  // after a typed line the backend draws all again
   return line;
 }
 

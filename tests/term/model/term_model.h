@@ -29,6 +29,8 @@ class TermModel {
 
   // A row as text (UTF-8), blanks at its end left out.
   std::string text(int row) const;
+  // One cell's character (UTF-8; "" for the right half of a wide one).
+  const std::string& glyph(int row, int col) const { return cells_[row][col].ch; }
   // The console attribute a cell shows (foreground | backdrop << 4); a blank
   // shows only its backdrop, so its foreground reads as 7.
   int attr(int row, int col) const;
