@@ -147,13 +147,7 @@ class TerminalConsole final : public Console {
   void wait_key() override {
     flush();
     drain();  // what came before the wait was typed ahead
-    keys_.wait_begins(now_ms());
-    while (!keys_.take(now_ms())) pump(-1);
-    if (keys_.taken_emulated()) {
-      // The other keys of a chord may still be on their way.
-      Ms until = keys_.taken_at() + KeyTimeline::kChordMs;
-      for (Ms t = now_ms(); t < until; t = now_ms()) pump(static_cast<int>(until - t));
-    }
+    term::wait_press(keys_, now_ms, [this](int ms) { pump(ms); });
     typed_.clear();  // the keys' now, not a line's
   }
 
@@ -167,8 +161,7 @@ class TerminalConsole final : public Console {
     flush();
     drain();
     keys_.sleep_begins(now_ms());
-    Ms until = now_ms() + (ms > 0 ? ms : 0);
-    for (Ms t = now_ms(); t < until; t = now_ms()) pump(static_cast<int>(until - t));
+    term::pump_until(now_ms() + (ms > 0 ? ms : 0), now_ms, [this](int t) { pump(t); });
   }
 
   long long time_s() override { return static_cast<long long>(std::time(nullptr)); }
@@ -183,8 +176,7 @@ class TerminalConsole final : public Console {
     out_.box(caption, text);
     flush();
     drain();
-    keys_.wait_begins(now_ms());
-    while (!keys_.take(now_ms())) pump(-1);
+    term::wait_press(keys_, now_ms, [this](int ms) { pump(ms); });
     keys_.wait_begins(now_ms());  // the key that closed the box was the box's
     typed_.clear();
     out_.redraw();
