@@ -117,10 +117,6 @@
   window.Module = {
     page: {
       show: function (bytes) { term.write(bytes); },
-      // The cursor once everything written so far is parsed.
-      cursor: function (done) {
-        term.write('', function () { done(term.buffer.active.cursorY, term.buffer.active.cursorX); });
-      },
       lineMode: function (on) { typing = on; },
       open: function (url) { window.open(url, '_blank', 'noopener'); },
       saved: showSaved,

@@ -143,11 +143,9 @@ test('the jet-pack: W held rises, released (or the keyboard lost) falls', async 
   await toFlight();
   await g.waitFor('累计里程:0', 60000);
   await g.holdUntil('请选择想要游玩的章节:', 'KeyW');
-  // (The last frame, on the wall, goes out with the menu drawn after it in
-  // one update: the record may not have it.)
-  const up = await g.flight(mark);
-  assert.deepEqual(up.slice(0, 2), [[0, 6], [1, 3]]);
-  assert.ok(up.length === 2 || (up.length === 3 && up[2][0] === 2 && up[2][1] === 0), JSON.stringify(up));
+  // (Every screen reaches the page, the last frame too, cleared for the
+  // menu without a wait.)
+  assert.deepEqual(await g.flight(mark), [[0, 6], [1, 3], [2, 0]]);
 
   // 2. The story cut by Ctrl+Z, whose press starts the flight: he sinks a
   // row a frame; W goes down at distance 2 or later and is let go once a
@@ -183,7 +181,7 @@ test('the jet-pack: W held rises, released (or the keyboard lost) falls', async 
     assert.ok(first >= 2, `rose before W went down: ${seen}`);
     assert.ok(steps.slice(first, last + 1).every((s) => s === -3), `W held did not lift every frame: ${seen}`);
     assert.ok(steps.every((s) => s === -3 || s === 1) && last < steps.length - 1, `not a rise then a fall: ${seen}`);
-    assert.ok(f[f.length - 1][1] >= 12, `the flight did not end at the floor: ${seen}`);
+    assert.equal(f[f.length - 1][1], 13, `the flight did not end on the floor: ${seen}`);
   }
   assert.deepEqual(g.errors, []);
   await context.close();
@@ -238,7 +236,7 @@ test('the site and the files: the version check, the download page in a new tab,
   // The notice board's files came with the page: Ctrl+Z shows page 1, D
   // page 2, another key goes back.
   await g.ctrl('KeyZ');
-  await g.waitFor('各位冒险者好,欢迎来到新·奇纹迷阵录!');
+  await g.waitFor('这是一座由汉字砌成的迷阵');
   await g.press('KeyD');
   await g.waitFor('版本更新说明一览');
   await g.press('KeyQ');
