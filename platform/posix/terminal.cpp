@@ -57,6 +57,7 @@ constexpr const char* kKittyPush = "\x1b[>11u";
 constexpr const char* kKittyPop = "\x1b[<u";
 constexpr const char* kFocusOn = "\x1b[?1004h";
 constexpr const char* kFocusOff = "\x1b[?1004l";
+constexpr const char* kAltScreen = "\x1b[?1049h";
 
 // The steady clock. (<chrono> cannot be used: its headers hold a literal
 // the GBK execution character set lacks.)
@@ -100,12 +101,13 @@ class TerminalConsole final : public Console {
   void start() {
     std::string leave = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
     term::tty::set_leave(leave);
+    term::tty::set_enter(kAltScreen, "");
     term::tty::raw();
     update_size();
     // The protocol's query, then the device attributes request: an answer
     // to the first before the answer to the second means the protocol is
     // there.
-    send("\x1b[?1049h\x1b[H\x1b[2J\x1b[?u\x1b[c");
+    send(std::string(kAltScreen) + "\x1b[H\x1b[2J\x1b[?u\x1b[c");
     int flags = ask();
     if (flags < 0) return;
     kitty_ = true;
@@ -116,6 +118,7 @@ class TerminalConsole final : public Console {
     // Releases are reported only when the terminal took flag 2.
     events_ = flags >= 0 && (flags & 2) != 0;
     dec_.set_event_types(events_);
+    term::tty::set_enter(kAltScreen, std::string(kKittyPush) + (events_ ? kFocusOn : ""));
     // Losing the keyboard loses the releases of what is held: say so.
     if (events_) send(kFocusOn);
   }
@@ -209,7 +212,10 @@ class TerminalConsole final : public Console {
     for (bool ended = false; !ended;) {
       pollfd p[2] = {{in_, POLLIN, 0}, {term::tty::interrupt_fd(), POLLIN, 0}};
       int r = ::poll(p, p[1].fd >= 0 ? 2 : 1, -1);
-      if (r < 0 && errno == EINTR) continue;
+      if (r < 0 && errno == EINTR) {
+        take_back();
+        continue;
+      }
       if (r < 0) end_of_input();
       if (p[1].fd >= 0 && p[1].revents) interrupt();
       if (!p[0].revents) continue;
@@ -241,11 +247,25 @@ class TerminalConsole final : public Console {
 
   // Everything drawn since the last flush in one write, and `then` after it.
   void flush(std::string_view then = {}) {
+    if (term::tty::continued()) redraw_all();
     if (term::tty::resized()) update_size();
     frame_.clear();
     out_.take(frame_);
     frame_ += then;
     if (!frame_.empty()) send(frame_);
+  }
+
+  // After a job-control stop the terminal has been taken again (tty.h):
+  // what it shows is the shell's, so the whole screen goes out anew.
+  void take_back() {
+    if (!term::tty::continued()) return;
+    redraw_all();
+    flush();
+  }
+  void redraw_all() {
+    update_size();
+    out_.redraw();
+    out_.cursor(cursor_);
   }
 
   void update_size() {
@@ -280,7 +300,10 @@ class TerminalConsole final : public Console {
     }
     pollfd p{in_, POLLIN, 0};
     int r = ::poll(&p, 1, timeout_ms);
-    if (r < 0 && errno == EINTR) return false;
+    if (r < 0 && errno == EINTR) {
+      take_back();
+      return false;
+    }
     if (r < 0) end_of_input();
     if (r == 0) return false;
     char buf[4096];
