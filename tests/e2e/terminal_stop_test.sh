@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Job control as in curses programs. SIGTSTP (in the menu, raw mode, and at
+# the login, line mode): the shell gets its terminal back as it was found and
+# reports the game stopped; after `fg` the game takes the terminal again (the
+# alternate screen, its mode) and shows exactly the screen it had, and plays
+# on. SIGSTOP from outside, with the modes and the screen changed meanwhile:
+# SIGCONT brings raw mode and the screen back.
+# Arguments: the qiwen executable, the source directory.
+qiwen=$1
+. "$2/tests/e2e/terminal_lib.sh"
+
+# Until the command succeeds (10 s at most).
+wait_for() {
+  local until=$((SECONDS + 10))
+  while [ "$SECONDS" -lt "$until" ]; do
+    eval "$1" && return 0
+    sleep 0.1
+  done
+  fail "never: $2"
+}
+alt_on() { [ "$(tm display -p '#{alternate_on}')" = 1 ]; }
+pane_modes() { stty -F "$(tm display -p '#{pane_tty}')" -a; }
+is_raw() { pane_modes | grep -qw -- -icanon && pane_modes | grep -qw -- -echo; }
+is_line() { pane_modes | grep -qw icanon && pane_modes | grep -qw echo; }
+
+# Stops the game with SIGTSTP; the shell notes the status (of the first
+# command line or of the `fg` that continued the game) in `$1`, and its
+# modes. The terminal must be as it was before the game. (The modes are read
+# by the shell's own command: at its prompt, its line editor has its own.)
+stop_and_check() {
+  noted=$E2E_DIR/$1
+  rm -f "$noted" "$E2E_DIR/after"
+  kill -TSTP "$(game_pid)"
+  wait_for '[ -s "$noted" ] && [ -s "$E2E_DIR/after" ]' "the shell saw the game stop"
+  [ "$(cat "$noted")" = 148 ] || fail "SIGTSTP: the shell saw status $(cat "$noted"), not 148 (stopped)"
+  wait_screen "Stopped"
+  expect_restored
+}
+
+# Continues the game in the foreground; it must show `screen` again.
+fg_and_check() {
+  tm send-keys "fg; echo \$? > fg-status; stty -g > after" Enter
+  wait_for alt_on "the alternate screen is taken again"
+  expected=$1
+  wait_for '[ "$(tm capture-pane -p)" = "$expected" ]' "the screen from before the stop is back"
+}
+
+start_pane stop
+run_game "$qiwen"
+wait_screen "初始存档码:00000"
+login=$(tm capture-pane -p)
+stop_and_check status
+fg_and_check "$login"
+wait_for is_line "line mode again at the login"
+tm send-keys "00000" Enter
+wait_screen "是否允许游戏访问您的网络"
+tm send-keys "0" Enter
+wait_screen "请选择想要游玩的章节:"
+menu=$(tm capture-pane -p)
+wait_for is_raw "raw mode in the menu"
+
+stop_and_check fg-status
+fg_and_check "$menu"
+wait_for is_raw "raw mode again in the menu"
+rm -f "$E2E_DIR/fg-status"
+
+# Stopped without warning (SIGSTOP): the shell takes the terminal and writes
+# on the game's screen; then more lands there and the modes change. `fg`
+# continues it (SIGCONT): raw mode and the whole screen come back.
+kill -STOP "$(game_pid)"
+wait_screen "Stopped"
+tty=$(tm display -p '#{pane_tty}')
+printf 'NOT-THE-GAME\n' >"$tty"
+wait_screen "NOT-THE-GAME"
+tm send-keys "stty sane; fg; echo \$? > fg-status" Enter
+wait_for is_raw "raw mode again after SIGCONT"
+wait_for '[ "$(tm capture-pane -p)" = "$menu" ]' "the menu is drawn again after SIGCONT"
+
+# The game still plays: Ctrl+C ends it as ever, with its farewell.
+tm send-keys C-c
+wait_for '[ -s "$E2E_DIR/fg-status" ]' "the game ended"
+[ "$(cat "$E2E_DIR/fg-status")" = 130 ] || fail "Ctrl+C after the stops ended with $(cat "$E2E_DIR/fg-status"), not 130"
+wait_screen "游戏已结束,当前存档码:00000"
+[ "$(tm display -p '#{alternate_on}')" = 0 ] || fail "still in the alternate screen"
+[ "$(tm display -p '#{cursor_flag}')" = 1 ] || fail "the cursor is still hidden"
+echo "ok"
