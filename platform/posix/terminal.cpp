@@ -21,6 +21,7 @@
 
 #include "platform/native.h"
 #include "platform/posix/charset.h"
+#include "platform/posix/process_posix.h"
 #include "platform/term/key_decoder.h"
 #include "platform/term/key_timeline.h"
 #include "platform/term/term_output.h"
@@ -179,7 +180,9 @@ class TerminalConsole final : public Console {
 
   bool download(const std::string& url, const std::string& file) override {
     flush();
-    return run_download(url, file);
+    // The keys are read meanwhile: Ctrl+C ends the game (and the download)
+    // at once.
+    return run_download(url, file, DownloadLimits{}, DownloadWatch{in_, [this] { pump(0); }});
   }
 
   void open_url(const std::string& url) override {
