@@ -214,6 +214,7 @@ void TermOutput::echoed(std::string_view gbk) {
 void TermOutput::redraw() {
   int game_attr = attr_;
   lead_ = -1;
+  shown_ = -1;  // the terminal may have been reset meanwhile (a job-control stop)
   out_ += "\x1b[H";
   fresh_ = true;
   col_ = 0;

@@ -8,6 +8,10 @@
 # Arguments: the qiwen executable, the source directory.
 qiwen=$1
 . "$2/tests/e2e/terminal_lib.sh"
+if ! command -v python3 >/dev/null 2>&1; then
+  echo "SKIP: python3 is not installed (it reads the pane's colours)"
+  exit 0
+fi
 
 # Until the command succeeds (10 s at most).
 wait_for() {
@@ -22,6 +26,31 @@ alt_on() { [ "$(tm display -p '#{alternate_on}')" = 1 ]; }
 pane_modes() { stty -F "$(tm display -p '#{pane_tty}')" -a; }
 is_raw() { pane_modes | grep -qw -- -icanon && pane_modes | grep -qw -- -echo; }
 is_line() { pane_modes | grep -qw icanon && pane_modes | grep -qw echo; }
+
+# The pane as its visible characters, each with the colours it shows in
+# (tmux's escape sequences carry the colours from cell to cell and line to
+# line, and colour blank cells: only what a player sees is kept).
+cells() {
+  tm capture-pane -p -e | python3 -c '
+import re, sys
+fg, bg, out = "39", "49", []
+for line in sys.stdin.read().split("\n"):
+    cells = []
+    for sgr, ch in re.findall(r"\x1b\[([0-9;]*)m|(.)", line):
+        if not ch:
+            for p in (sgr or "0").split(";"):
+                n = int(p or 0)
+                if n == 0: fg, bg = "39", "49"
+                elif 30 <= n <= 39 or 90 <= n <= 97: fg = p
+                elif 40 <= n <= 49 or 100 <= n <= 107: bg = p
+        elif ch != " " or bg != "49":
+            cells.append("%s/%s/%s" % (ch, fg, bg))
+        else:
+            cells.append(" ")
+    out.append("".join(cells).rstrip())
+print("\n".join(out).rstrip())
+'
+}
 
 # Stops the game with SIGTSTP; the shell notes the status (of the first
 # command line or of the `fg` that continued the game) in `$1`, and its
@@ -42,13 +71,13 @@ fg_and_check() {
   tm send-keys "fg; echo \$? > fg-status; stty -g > after" Enter
   wait_for alt_on "the alternate screen is taken again"
   expected=$1
-  wait_for '[ "$(tm capture-pane -p)" = "$expected" ]' "the screen from before the stop is back"
+  wait_for '[ "$(cells)" = "$expected" ]' "the screen from before the stop is back, colours and all"
 }
 
 start_pane stop
 run_game "$qiwen"
 wait_screen "初始存档码:00000"
-login=$(tm capture-pane -p)
+login=$(cells)
 stop_and_check status
 fg_and_check "$login"
 wait_for is_line "line mode again at the login"
@@ -56,7 +85,7 @@ tm send-keys "00000" Enter
 wait_screen "是否允许游戏访问您的网络"
 tm send-keys "0" Enter
 wait_screen "请选择想要游玩的章节:"
-menu=$(tm capture-pane -p)
+menu=$(cells)
 wait_for is_raw "raw mode in the menu"
 
 stop_and_check fg-status
@@ -74,7 +103,7 @@ printf 'NOT-THE-GAME\n' >"$tty"
 wait_screen "NOT-THE-GAME"
 tm send-keys "stty sane; fg; echo \$? > fg-status" Enter
 wait_for is_raw "raw mode again after SIGCONT"
-wait_for '[ "$(tm capture-pane -p)" = "$menu" ]' "the menu is drawn again after SIGCONT"
+wait_for '[ "$(cells)" = "$menu" ]' "the menu is drawn again after SIGCONT"
 
 # The game still plays: Ctrl+C ends it as ever, with its farewell.
 tm send-keys C-c
