@@ -190,6 +190,20 @@ TEST_P(Level3Turns, LeaveTheLevelGoing) {
 
 INSTANTIATE_TEST_SUITE_P(Routes, Level3Turns, ::testing::ValuesIn(kTurns), row_name<Turn>);
 
+// The good candy tells its story on the way to the stone.
+TEST_F(Level3Test, EasyCandyTellsItsStory) {
+  c[1] = 1;
+  c[2] = 1;
+  cs[1] = 2;
+  route(s, kEasyToCandy);
+  qw::srand(kSeed);
+  ASSERT_FALSE(run([&] { case3(s); })) << "the level ended\n" << s.utf8();
+  std::vector<std::string> stories;
+  for (const Screen& sc : s.screens())
+    if (!sc.pieces.empty() && !is_turn(sc, kRows, kCols)) stories.push_back(u8(sc.text()));
+  EXPECT_EQ(stories, std::vector<std::string>{u8(typed(kCandy) + "\n\n按任意键继续游戏\n")});
+}
+
 TEST_F(Level3Test, MapColoursAndDifficultyChanges) {
   for (int difficulty : {1, 2, 3}) {
     SCOPED_TRACE(difficulty);

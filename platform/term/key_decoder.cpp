@@ -84,9 +84,11 @@ int tilde_vk(long n) {
 }
 
 // The numbers of a CSI's parameters: fields split by ";", sub-fields by
-// ":"; -1 where one is empty or missing.
+// ":"; -1 where one is empty or missing. (The kitty protocol's third field
+// is the key's text, one code point per sub-field.)
+constexpr int kSubs = 4;
 struct Params {
-  long v[3][2] = {{-1, -1}, {-1, -1}, {-1, -1}};
+  long v[3][kSubs] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}};
   int fields = 0;
 };
 
@@ -101,7 +103,7 @@ Params parse(const char* p, int n) {
       s = 0;
     } else if (ch == ':') {
       ++s;
-    } else if (ch >= '0' && ch <= '9' && f < 3 && s < 2) {
+    } else if (ch >= '0' && ch <= '9' && f < 3 && s < kSubs) {
       long& x = out.v[f][s];
       if (x < 0) x = 0;
       if (x < 10000000) x = x * 10 + (ch - '0');
@@ -122,6 +124,47 @@ void KeyDecoder::key(int vk, bool ctrl, Input::Event ev, bool csi, std::vector<I
   in.ctrl = ctrl;
   in.exact = csi && event_types_;
   out.push_back(in);
+}
+
+void KeyDecoder::text(const char* bytes, std::size_t n, std::vector<Input>& out) const {
+  if (!text_ || n == 0 || n > 4) return;
+  Input in;
+  in.type = Input::text;
+  for (std::size_t i = 0; i < n; ++i) in.chars[i] = bytes[i];
+  in.text_size = static_cast<unsigned char>(n);
+  out.push_back(in);
+}
+
+void KeyDecoder::code_point_text(long cp, std::vector<Input>& out) const {
+  // Not a character: controls, surrogates, the protocol's private-use key
+  // codes (57344-63743), past Unicode.
+  if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0) || (cp >= 0xD800 && cp <= 0xDFFF) ||
+      (cp >= 0xE000 && cp <= 0xF8FF) || cp > 0x10FFFF)
+    return;
+  char b[4];
+  std::size_t n;
+  if (cp < 0x80) {
+    b[0] = static_cast<char>(cp);
+    n = 1;
+  } else if (gbk_) {
+    return;  // no GBK without the platform's tables
+  } else if (cp < 0x800) {
+    b[0] = static_cast<char>(0xC0 | (cp >> 6));
+    b[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    n = 2;
+  } else if (cp < 0x10000) {
+    b[0] = static_cast<char>(0xE0 | (cp >> 12));
+    b[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    b[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    n = 3;
+  } else {
+    b[0] = static_cast<char>(0xF0 | (cp >> 18));
+    b[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    b[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    b[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    n = 4;
+  }
+  text(b, n, out);
 }
 
 void KeyDecoder::feed(std::string_view bytes, std::vector<Input>& out) {
@@ -185,9 +228,24 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<Input>& out) {
         }
         break;
       case State::utf8:
-        if (b >= 0x80 && b <= 0xBF && --utf8_left_ > 0) break;
+        if (b >= 0x80 && b <= 0xBF) {
+          pending_[npending_++] = static_cast<char>(b);
+          if (--utf8_left_ > 0) break;
+          state_ = State::ground;
+          text(pending_, static_cast<std::size_t>(npending_), out);
+          break;
+        }
+        state_ = State::ground;  // cut short: the character is dropped
+        ground(b, out);
+        break;
+      case State::gbk_trail:
         state_ = State::ground;
-        if (!(b >= 0x80 && b <= 0xBF)) ground(b, out);
+        if (b >= 0x40 && b <= 0xFE && b != 0x7F) {
+          pending_[1] = static_cast<char>(b);
+          text(pending_, 2, out);
+        } else {
+          ground(b, out);
+        }
         break;
       case State::skip:
         if (b >= 0x20 && b <= 0x3F) break;
@@ -207,6 +265,12 @@ void KeyDecoder::ground(unsigned char b, std::vector<Input>& out) {
     // A typed character that is not ASCII (an input method): one key the
     // game has no code for, however many bytes it takes.
     key(kVkNone, false, Input::press, false, out);
+    pending_[0] = static_cast<char>(b);
+    npending_ = 1;
+    if (gbk_) {
+      if (b >= 0x81 && b <= 0xFE) state_ = State::gbk_trail;
+      return;
+    }
     int more = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
     if (more > 0) {
       state_ = State::utf8;
@@ -216,6 +280,10 @@ void KeyDecoder::ground(unsigned char b, std::vector<Input>& out) {
   }
   LegacyKey k = legacy_key(b);
   key(k.vk, k.ctrl, Input::press, false, out);
+  if (b >= 0x20 && b < 0x7F) {
+    char ch = static_cast<char>(b);
+    text(&ch, 1, out);
+  }
 }
 
 void KeyDecoder::dispatch(unsigned char final, std::vector<Input>& out) {
@@ -251,6 +319,23 @@ void KeyDecoder::dispatch(unsigned char final, std::vector<Input>& out) {
   if (final == 'u') {
     if (p.v[0][0] < 0) return;
     vk = kitty_vk(p.v[0][0]);
+    key(vk, ctrl, event, true, out);
+    // The text the key types: the protocol's text field where the terminal
+    // reports it, else the key's own character when no modifier but Shift
+    // (on a letter), Caps Lock or Num Lock changes it.
+    if (event == Input::release || ((mods - 1) & ~(1 | 64 | 128)) != 0) return;
+    if (p.fields >= 3 && p.v[2][0] >= 0) {
+      for (int k = 0; k < kSubs && p.v[2][k] >= 0; ++k) code_point_text(p.v[2][k], out);
+      return;
+    }
+    long cp = p.v[0][0];
+    bool upper = (((mods - 1) & 1) != 0) != (((mods - 1) & 64) != 0);
+    if (cp >= 'a' && cp <= 'z') {
+      code_point_text(upper ? cp - 'a' + 'A' : cp, out);
+    } else if (((mods - 1) & 1) == 0) {
+      code_point_text(cp, out);  // shifted, another key's character: unknown here
+    }
+    return;
   } else if (final == '~') {
     if (p.v[0][0] < 0) return;
     vk = tilde_vk(p.v[0][0]);

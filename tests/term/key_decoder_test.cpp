@@ -92,6 +92,55 @@ TEST(KeyDecoder, KittySequences) {
   EXPECT_EQ(decode("\x1b[122;5u", false), std::vector<Input>{key('Z', true)});
 }
 
+// With text on, the characters keys type, for reading lines; the key
+// events stay as they are.
+TEST(KeyDecoder, TextOfTypedKeys) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> text;
+    bool gbk = false;
+  } cases[] = {
+      {"ASCII", "a7 ~", {"a", "7", " ", "~"}},
+      {"UTF-8, one character", "\xe4\xbd\xa0", {"\xe4\xbd\xa0"}},
+      {"a cut UTF-8 character is dropped", "\xe4\xbd" "a", {"a"}},
+      {"GBK on a GBK terminal", "\xc4\xe3" "a", {"\xc4\xe3", "a"}, true},
+      {"a GBK lead without its trail", "\xc4\x01", {}, true},
+      {"controls, Escape, arrows type nothing", "\x03\r\x7f\t\x1b[D\x1bOP", {}},
+      {"kitty: the text field", "\x1b[97;1;97u", {"a"}},
+      {"kitty: several code points", "\x1b[97;1;97:98u", {"a", "b"}},
+      {"kitty: a code point outside ASCII", "\x1b[20320;1;20320u", {"\xe4\xbd\xa0"}},
+      {"kitty on a GBK terminal: ASCII only", "\x1b[20320;1;20320u\x1b[97u", {"a"}, true},
+      {"kitty without the text field: the key's character", "\x1b[97u\x1b[49u", {"a", "1"}},
+      {"kitty: Shift or Caps Lock on a letter", "\x1b[97;2u\x1b[97;65u\x1b[97;66u", {"A", "A", "a"}},
+      {"kitty: Shift on another key is unknown", "\x1b[49;2u", {}},
+      {"kitty: with Ctrl or Alt nothing", "\x1b[97;5u\x1b[97;3u", {}},
+      {"kitty: a release types nothing", "\x1b[97;1:3;97u", {}},
+      {"kitty: a repeat types again", "\x1b[97;1:2;97u", {"a"}},
+      {"kitty: Enter, Backspace, keypad, modifiers", "\x1b[13u\x1b[127u\x1b[57399u\x1b[57441u", {}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder d;
+    d.set_event_types(true);
+    d.set_text(true, c.gbk);
+    std::vector<Input> out;
+    d.feed(c.bytes, out);
+    d.flush(out);
+    std::vector<std::string> text;
+    for (const Input& in : out)
+      if (in.type == Input::text) text.emplace_back(in.typed());
+    EXPECT_EQ(text, c.text) << c.name;
+  }
+  // The key events are the same with text on or off.
+  std::vector<Input> with, without;
+  KeyDecoder a, b;
+  a.set_text(true);
+  a.feed("a\x1b[D\xe4\xbd\xa0", with);
+  b.feed("a\x1b[D\xe4\xbd\xa0", without);
+  std::erase_if(with, [](const Input& in) { return in.type == Input::text; });
+  EXPECT_EQ(with, without);
+}
+
 TEST(KeyDecoder, AnswersToTheConsolesQueries) {
   auto v = decode("\x1b[?11u\x1b[?62;22c\x1b[I\x1b[O");
   ASSERT_EQ(v.size(), 4u) << show(v);
