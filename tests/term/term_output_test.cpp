@@ -213,7 +213,8 @@ TEST(TermOutput, AnEchoedLineIsPartOfTheScreen) {
   take(o);
   o.echoed("00000");
   o.redraw();
-  EXPECT_EQ(body(o), "\x1b[Hcode:00000\x1b[K\r\n\x1b[J");
+  // The attribute is sent again: a redraw makes no guess at the terminal's.
+  EXPECT_EQ(body(o), "\x1b[H\x1b[0mcode:00000\x1b[K\r\n\x1b[J");
 }
 
 TEST(Charset, KnowsTheNamesOfTheGbkFamily) {
