@@ -292,6 +292,7 @@ class TerminalConsole final : public Console {
   // Reads whatever the terminal sent within timeout_ms (-1: until it sends
   // something) and acts on it. Returns whether anything was read.
   bool pump(int timeout_ms) {
+    take_back();  // a stop that came while the game was not waiting
     if (dec_.pending()) {
       Ms waited = now_ms() - pending_since_;
       if (waited >= esc_ms_) {

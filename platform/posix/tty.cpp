@@ -157,13 +157,26 @@ void on_stop(int) {
   errno = e;
 }
 
-// Continued after a stop the game did not see coming (SIGSTOP): the shell
-// may have changed the modes and written on the screen.
+bool same_modes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// Continued after a stop the game did not see coming (SIGSTOP). If the modes
+// are no longer the game's, someone else had the terminal meanwhile (a
+// shell: it also wrote on the screen): the game takes it again and the
+// screen is drawn anew. Otherwise nothing changed hands and the game goes on
+// as if it had not been stopped (what a debugger or a test harness that
+// stops it relies on).
 void on_continue(int) {
   if (!g_taken) return;
   int e = errno;
-  set_modes(g_in_line ? g_line : g_raw);
-  g_continued = 1;
+  const termios& mine = g_in_line ? g_line : g_raw;
+  termios now {};
+  if (tcgetattr(g_in, &now) == 0 && !same_modes(now, mine)) {
+    set_modes(mine);
+    g_continued = 1;
+  }
   errno = e;
 }
 

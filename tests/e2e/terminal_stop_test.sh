@@ -91,7 +91,6 @@ wait_for is_raw "raw mode in the menu"
 stop_and_check fg-status
 fg_and_check "$menu"
 wait_for is_raw "raw mode again in the menu"
-rm -f "$E2E_DIR/fg-status"
 
 # Stopped without warning (SIGSTOP): the shell takes the terminal and writes
 # on the game's screen; then more lands there and the modes change. `fg`
@@ -101,6 +100,8 @@ wait_screen "Stopped"
 tty=$(tm display -p '#{pane_tty}')
 printf 'NOT-THE-GAME\n' >"$tty"
 wait_screen "NOT-THE-GAME"
+wait_for '[ "$(cat "$E2E_DIR/fg-status" 2>/dev/null)" = 147 ]' "the shell saw the game stopped by SIGSTOP"
+rm -f "$E2E_DIR/fg-status"
 tm send-keys "stty sane; fg; echo \$? > fg-status" Enter
 wait_for is_raw "raw mode again after SIGCONT"
 wait_for '[ "$(cells)" = "$menu" ]' "the menu is drawn again after SIGCONT"
