@@ -55,17 +55,17 @@ class CountingConsole : public Console {
     draw_ns.clear();
   }
 
-  void set_attr(int a) override {
+  void apply_attr(int a) override {
     out_.set_attr(a);
     if (counting()) ++attrs;
   }
-  void write(std::string_view gbk) override {
+  void write_text(std::string_view gbk) override {
     out_.write(gbk);
     if (!counting()) return;
     ++writes;
     bytes += static_cast<long long>(gbk.size());
   }
-  void clear() override {
+  void clear_screen() override {
     out_.clear();
     ++clears_;
     if (counting()) {

@@ -25,9 +25,9 @@ class TurnConsole : public Console {
   explicit TurnConsole(bool utf8) : out_(utf8) {}
   long long turns_left = 0, turns = 0, bytes = 0;
 
-  void set_attr(int a) override { out_.set_attr(a); }
-  void write(std::string_view gbk) override { out_.write(gbk); }
-  void clear() override { out_.clear(); }
+  void apply_attr(int a) override { out_.set_attr(a); }
+  void write_text(std::string_view gbk) override { out_.write(gbk); }
+  void clear_screen() override { out_.clear(); }
   void wait_key() override {
     frame_.clear();
     out_.take(frame_);

@@ -2,10 +2,13 @@
 //
 // The player "我" is carried one column to the right every frame through a
 // pipe of "墙", the jet pack "喷" right behind him. Holding W lifts him three
-// rows, otherwise he sinks one; landing on a wall ends the level, and so does
-// flying past the end of the course. The course is the same on every
+// rows, otherwise he sinks one; landing on a wall ends the level (a rise
+// that would carry him above row 0 lands on the ceiling), and so does flying
+// past the end of the course. The course is the same on every
 // difficulty. The level changes no game state: no coins, no progress, no
 // save code, no closing message.
+#include <algorithm>
+
 #include "levels/maze.h"
 #include "shell/game.h"
 
@@ -95,15 +98,12 @@ constexpr Hint kHints[] = {
 constexpr maze::Glyph kJetPack{"喷", 9};
 constexpr maze::Glyph kWallGlyph{"墙", 10};
 
-// A player lifted above row 0 is outside the grid: every position there
-// reads as empty, so he is not a collision there and may sink back (onto the
-// ceiling, the only way back in). The view cells past the last column, seen
-// in the last frames, read as empty too.
+// The view cells past the last column, seen in the last frames, read as
+// empty.
 bool wall(const Course& g, int row, int column) { return g.get(row, column, kEmpty) == kWall; }
 
 // The 14 x 20 view from column - 2, the player and his jet pack drawn over
-// whatever the grid holds there. A player above row 0 is in no row of the
-// view, so neither he nor the jet pack shows.
+// whatever the grid holds there.
 void view(Console& h, const Course& g, int row, int column) {
   for (int r = 0; r < kRows; ++r) {
     for (int x = column - kViewLeft; x < column - kViewLeft + kViewWidth; ++x) {
@@ -161,9 +161,11 @@ void case8(Console& h) {
     // 8. The frame that shows the player on a wall was the last one.
     if (wall(g, row, column)) return;
     // 9. Only the cell he lands on counts; the cells passed on the way up
-    // are not tested.
+    // are not tested. A rise past row 0 stops on the ceiling, which ends the
+    // flight with the next frame as any wall does: above the grid he would
+    // be out of reach of every pillar and fly the course for free.
     step = key('W') ? kLift : kSink;
-    row += step;
+    row = std::max(row + step, 0);
     column += 1;
     // 10. The frame is written in one go when the wait begins.
     wait(kFrameWait);

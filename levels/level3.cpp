@@ -104,7 +104,7 @@ void code_entry(Console& h, int n1, int n2) {
   cls();
   print(c[1] == 1 ? kStone : kMonster, h);
   h.show_cursor(true);
-  const std::optional<long long> code = h.read_line_int();  // nothing for a letter or an empty line
+  const std::optional<long long> code = h.read_line_int();  // empty lines skipped; nothing for a letter
   h.show_cursor(false);
 
   const bool right = code && (c[1] == 3 ? *code == 100 + 10 * n2 + n1 : one_three_seven(*code));

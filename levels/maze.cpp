@@ -1,5 +1,6 @@
 #include "levels/maze.h"
 
+#include "shell/saving.h"
 #include "shell/state.h"
 
 namespace qw::maze {
@@ -38,7 +39,7 @@ bool first_win(Console& h, int level, int coins) {
   if (cs[1] != level - 1) return false;
   cs[1] = level;
   get_coin(h, coins);
-  output(out(coin, level, ac, shop));
+  write_save(h, out(coin, level, ac, shop));  // a failure says so under the award
   return true;
 }
 

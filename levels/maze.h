@@ -118,7 +118,9 @@ void end_screen(Console& h, const std::string& story, const char* closing);
 
 // The first-win reward of level N: only when cs[1] is N - 1. Progress
 // becomes N, the coins are paid (the award line is left in attribute 6) and
-// the new save code is written. Returns whether it paid.
+// the new save code is written; when it can't be, the bright red line of
+// write_save shows under the award, and attribute 6 is in force again.
+// Returns whether it paid.
 bool first_win(Console& h, int level, int coins);
 
 // A win screen: cls, the story typed, the first-win reward of level N (see

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
+
+#include "platform/gbk_char.h"
 
 namespace qw {
 
@@ -18,6 +21,38 @@ Console& con() {
 }
 
 void install(Console* c) { g_console = c; }
+
+void Console::set_attr(int attr) {
+  if (attr != attr_) lead_ = -1;
+  attr_ = attr;
+  apply_attr(attr);
+}
+
+void Console::clear() {
+  lead_ = -1;
+  clear_screen();
+}
+
+void Console::write(std::string_view gbk) {
+  if (gbk.empty()) return;
+  std::string joined;  // the held lead byte and the rest, when one is held
+  if (lead_ >= 0) {
+    joined += static_cast<char>(lead_);
+    joined.append(gbk);
+    lead_ = -1;
+    gbk = joined;
+  }
+  // Does the text end in a lead byte that waits? Only a walk from the start
+  // tells: a lead byte can also be the trail of the byte before it.
+  std::size_t i = 0;
+  while (i + 1 < gbk.size())
+    i += gbk::is_lead(static_cast<unsigned char>(gbk[i])) && gbk::is_trail(static_cast<unsigned char>(gbk[i + 1])) ? 2 : 1;
+  if (i + 1 == gbk.size() && gbk::is_lead(static_cast<unsigned char>(gbk[i]))) {
+    lead_ = static_cast<unsigned char>(gbk[i]);
+    gbk.remove_suffix(1);
+  }
+  if (!gbk.empty()) write_text(gbk);
+}
 
 bool Console::fill() {
   if (pos_ < buf_.size()) return true;
@@ -56,11 +91,14 @@ std::optional<long long> Console::read_int() {
     failed_ = true;  // like cin, nothing is taken from the line
     return std::nullopt;
   }
-  long long v = 0;
+  // The magnitude, up to what a long long holds with this sign; all the
+  // digits are taken either way, as cin takes them.
+  const unsigned long long limit = neg ? 9223372036854775808ULL : 9223372036854775807ULL;
+  unsigned long long v = 0;
   bool overflow = false;
   while (p < buf_.size() && is_digit(buf_[p])) {
-    int d = buf_[p++] - '0';
-    if (v > (9223372036854775807LL - d) / 10) overflow = true;
+    const unsigned d = static_cast<unsigned>(buf_[p++] - '0');
+    if (v > (limit - d) / 10) overflow = true;
     if (!overflow) v = v * 10 + d;
   }
   pos_ = p;
@@ -68,40 +106,16 @@ std::optional<long long> Console::read_int() {
     failed_ = true;
     return std::nullopt;
   }
-  return neg ? -v : v;
+  if (!neg) return static_cast<long long>(v);
+  return v == limit ? -9223372036854775807LL - 1 : -static_cast<long long>(v);
 }
 
 std::optional<long long> Console::read_line_int() {
-  // Whatever is left of an earlier line does not count: the number is typed
-  // on a line of its own.
-  if (pos_ < buf_.size()) {
-    bool only_blanks = true;
-    for (std::size_t i = pos_; i < buf_.size(); ++i)
-      if (!is_space(buf_[i])) only_blanks = false;
-    if (only_blanks) pos_ = buf_.size();
-  }
   failed_ = false;
-  fill();
-  std::size_t p = pos_;
-  while (p < buf_.size() && (buf_[p] == ' ' || buf_[p] == '\t')) ++p;
-  std::optional<long long> result;
-  bool neg = false;
-  if (p < buf_.size() && (buf_[p] == '+' || buf_[p] == '-')) {
-    neg = buf_[p] == '-';
-    ++p;
-  }
-  if (p < buf_.size() && is_digit(buf_[p])) {
-    long long v = 0;
-    bool overflow = false;
-    while (p < buf_.size() && is_digit(buf_[p])) {
-      int d = buf_[p++] - '0';
-      if (v > (9223372036854775807LL - d) / 10) overflow = true;
-      if (!overflow) v = v * 10 + d;
-    }
-    if (!overflow) result = neg ? -v : v;
-  }
-  pos_ = buf_.size();  // the rest of the line goes
-  return result;
+  std::optional<long long> v = read_int();
+  failed_ = false;
+  discard_line();  // the rest of the number's line (at least its line break)
+  return v;
 }
 
 void Console::discard_line() {

@@ -8,12 +8,26 @@
 // tests (platform/scripted.*). No backend knows a screen or a level; no screen or
 // level knows a backend.
 //
+// What every backend shares is written here once: the stream reads
+// (read_word, read_int, ...) over the backend's read_line, and the joining
+// of GBK text written in pieces (write, set_attr and clear over the
+// backend's write_text, apply_attr and clear_screen).
+//
 // Texts are GBK byte strings, as the game holds them. Attributes are the
 // Windows console text attributes: foreground blue 1, green 2, red 4,
 // intensity 8; backdrop blue 0x10, green 0x20, red 0x40. Attribute 7 is plain.
 //
 // Keys are the virtual-key codes of platform/keys.h: '0'..'9' (0x30-0x39),
 // 'A'..'Z' (0x41-0x5A) and kVkControl (0x11).
+//
+// Two ways in. The game reaches the console both through a `Console&` handed
+// down from main (every function that draws: colorclear, print, logo, qd, the
+// screens and levels, get_coin) and through the process-wide con() (pause,
+// wait, cls, key and the Ctrl chords, cinclear). The split follows the
+// console API the game was written against: drawing takes the output handle
+// it is given, while "pause", "cls", a sleep and GetAsyncKeyState act on the
+// process's console whoever calls them, so those primitives take no handle.
+// Both lead to the same object: main() passes con() itself down.
 #pragma once
 
 #include <optional>
@@ -30,17 +44,27 @@ class Console {
 
   // Sets the text attribute for the bytes written after it. Called before
   // every coloured piece of text; stays in force until the next call.
-  virtual void set_attr(int attr) = 0;
+  // A lead byte still held back by write() is dropped when the attribute
+  // changes: the game never changes colour in the middle of a character, so
+  // it belonged to a character cut short (Ctrl+Z stopping the typewriter
+  // between the two bytes), and joined with the next text it would show a
+  // character nobody wrote.
+  void set_attr(int attr);
+  int attr() const { return attr_; }
 
-  // Writes GBK bytes at the cursor; "\n" ends a line. A lead byte whose trail
-  // byte has not come yet is held back until it does. What is written shows
-  // no later than the next wait_key, sleep_ms or read_line.
-  virtual void write(std::string_view gbk) = 0;
+  // Writes GBK bytes at the cursor; "\n" ends a line. A lead byte (0x81-0xFE)
+  // at the end of `gbk` is held back until the next write brings its trail;
+  // the backend is handed whole characters only. A lead byte followed by a
+  // byte that cannot trail it goes on alone (the backend shows its mark for
+  // a bad character) and the text goes on. What is written shows no later
+  // than the next wait_key, sleep_ms or read_line.
+  void write(std::string_view gbk);
 
-  // Clears the screen and puts the cursor top left (what "cls" does).
-  // Backends may defer the erasing so that the next screen replaces the old
-  // one without a blank frame in between.
-  virtual void clear() = 0;
+  // Clears the screen and puts the cursor top left (what "cls" does). A held
+  // lead byte belonged to the old screen and is dropped. Backends may defer
+  // the erasing so that the next screen replaces the old one without a blank
+  // frame in between.
+  void clear();
 
   // Blocks until one key press, consumes it and shows nothing (what
   // "pause>nul" does). Called by every screen and turn once it is drawn;
@@ -91,12 +115,15 @@ class Console {
 
   // Reads one whole number like `cin >> int`: skips blanks and line breaks,
   // then an optional sign and digits. Returns nothing (and fails the stream)
-  // when no number begins there; a failed stream fails every read.
+  // when no number begins there, or when it does not fit a long long (its
+  // digits are taken); a failed stream fails every read.
   std::optional<long long> read_int();
 
-  // Reads one whole number from the current line only: an empty line, or a
-  // line that does not begin with a number, gives nothing. The rest of the
-  // line is discarded either way, so the next read starts on a fresh line.
+  // Reads one whole number like read_int (blank lines are skipped: an empty
+  // Enter keeps the read waiting), but never leaves the stream failed: a
+  // line that does not begin with a number, or a number too large, gives
+  // nothing. The rest of the number's line is discarded either way, so the
+  // next read starts on a fresh line. Level 3's code is read this way.
   std::optional<long long> read_line_int();
 
   // Discards the buffered input up to and including the next line break
@@ -114,12 +141,29 @@ class Console {
   std::string farewell() const { return farewell_ ? farewell_() : std::string(); }
 
  protected:
+  // --- What each backend implements under write, set_attr and clear -------
+  // Called only by Console, in the order the game wrote.
+
+  // Shows GBK text at the cursor. Never ends with a lead byte that waits
+  // for its trail; may hold a lone lead byte followed by a byte that cannot
+  // trail it, which the backend shows as a bad character.
+  virtual void write_text(std::string_view gbk) = 0;
+
+  // The attribute for the text handed over after it (every set_attr, also
+  // when the attribute stays the same).
+  virtual void apply_attr(int attr) = 0;
+
+  // What clear() does on the screen.
+  virtual void clear_screen() = 0;
+
   // Reads one typed line in line mode with echo, without its line break.
   // Never returns at the end of input: the backend ends the program.
   virtual std::string read_line() = 0;
 
  private:
   bool fill();  // makes sure the buffer holds something
+  int attr_ = 7;
+  int lead_ = -1;  // a lead byte waiting for its trail
   std::string buf_;
   std::size_t pos_ = 0;
   bool failed_ = false;

@@ -118,17 +118,17 @@ std::string Script::utf8() const {
   return out;
 }
 
-void Script::write(std::string_view gbk) {
+void Script::write_text(std::string_view gbk) {
   written_ += static_cast<long long>(gbk.size());
   if (written_ > kMaxWritten) throw ScriptEnd();
   auto& pieces = screens_.back().pieces;
-  if (!pieces.empty() && pieces.back().attr == attr_)
+  if (!pieces.empty() && pieces.back().attr == attr())
     pieces.back().text.append(gbk);
   else
-    pieces.push_back(Piece{attr_, std::string(gbk)});
+    pieces.push_back(Piece{attr(), std::string(gbk)});
 }
 
-void Script::clear() {
+void Script::clear_screen() {
   screens_.emplace_back();
   screens_.back().cleared_at_ms = now_;
 }

@@ -98,7 +98,6 @@ class Script : public Console {
   // The last screen that shows `needle`, or nullptr.
   const Screen* last_with(std::string_view needle) const;
   int clears() const { return static_cast<int>(screens_.size()) - 1; }
-  int attr() const { return attr_; }
   bool cursor_visible() const { return cursor_; }
   const std::vector<long>& sleeps() const { return sleeps_; }
   long long slept_ms() const;
@@ -111,9 +110,6 @@ class Script : public Console {
   std::string utf8() const;  // every screen, readable, for failure messages
 
   // --- Console ---------------------------------------------------------------
-  void set_attr(int attr) override { attr_ = attr; }
-  void write(std::string_view gbk) override;
-  void clear() override;
   void wait_key() override;
   bool held(int vk) override;
   void sleep_ms(long ms) override;
@@ -127,6 +123,11 @@ class Script : public Console {
   long long epoch_s_ = 1700000000;  // what time_s() starts from
 
  protected:
+  // What the game wrote, recorded as Console::write hands it over (whole
+  // characters only).
+  void write_text(std::string_view gbk) override;
+  void apply_attr(int) override {}
+  void clear_screen() override;
   std::string read_line() override;
 
  private:
@@ -148,7 +149,6 @@ class Script : public Console {
   std::vector<std::pair<std::string, std::string>> served_;
   long long now_ = 0;
   long long written_ = 0;
-  int attr_ = 7;
   bool cursor_ = true;
   int waits_ = 0;
 };

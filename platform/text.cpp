@@ -1,8 +1,8 @@
 // GBK <-> UTF-8, character by character; the characters themselves come
-// from the platform's tables (platform/gbk.h).
+// from the platform's tables (platform/gbk_char.h).
 #include "platform/text.h"
 
-#include "platform/gbk.h"
+#include "platform/gbk_char.h"
 
 namespace qw {
 

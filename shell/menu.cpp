@@ -3,6 +3,7 @@
 
 #include "shell/game.h"
 #include "shell/prims.h"
+#include "shell/saving.h"
 #include "shell/state.h"
 
 namespace qw {
@@ -50,10 +51,7 @@ void draw(Console& h) {
 // to copy by hand.
 void save(Console& h) {
   const std::string code = out(coin, cs[1], ac, shop);
-  if (output(code))
-    line(h, 4, "./file/userdata.txt修改已生效:" + code + "\n");
-  else
-    line(h, 12, "存档失败,无法写入userdata.txt,请记下存档码:" + code + "\n");
+  if (write_save(h, code)) line(h, 4, "./file/userdata.txt修改已生效:" + code + "\n");
   h.set_attr(7);
   wait(1);
 }

@@ -1,5 +1,5 @@
 // Level 8, the jet-pack flight: routes through the course and where they
-// end, the view, the hints, the first frame's wait, the rise above the
+// end, the view, the hints, the first frame's wait, a rise past the
 // ceiling, and that the level leaves the game state alone.
 #include <filesystem>
 #include <functional>
@@ -249,36 +249,50 @@ TEST_F(JetpackTest, TheFirstFrameWaitsAndItsKeyCountsIfStillHeld) {
   install(&s);
 }
 
-TEST_F(JetpackTest, ARiseAboveTheCeilingLeavesTheViewAndSinksBackOntoIt) {
-  // Rows 6, 3, 4, 1, then -2 and -1 above the grid, then 0, the ceiling.
-  std::vector<bool> up(120, false);
-  up[0] = up[2] = up[3] = true;
-  script_flight(s, up);
-  ASSERT_TRUE(run([&] { case8(s); }));
-  std::vector<Frame> fs = frames(s);
-  ASSERT_EQ(fs.size(), 7u) << s.utf8();
-  const int rows[] = {6, 3, 4, 1, -1, -1, 0};
-  for (int d = 0; d < 7; ++d) {
-    EXPECT_EQ(fs[d].row(), rows[d]) << d;
-    ASSERT_EQ(fs[d].view.size(), 14u) << d;
+TEST_F(JetpackTest, ARisePastRowZeroEndsTheFlightOnTheCeiling) {
+  // A rise of three rows from row 1 or 2 would carry him above the grid; he
+  // lands on row 0 instead, and that frame is the last, as any wall's is.
+  struct Case {
+    const char* what;
+    std::vector<int> lifts;   // the frames that hold W
+    std::vector<int> rows;    // the player's row in every frame drawn
+  } cases[] = {
+      {"from row 1", {0, 2, 3}, {6, 3, 4, 1, 0}},
+      {"from row 2", {0, 3, 4}, {6, 3, 4, 5, 2, 0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Script t;
+    ScriptRun r(t);
+    std::vector<bool> up(120, false);
+    for (int f : k.lifts) up[static_cast<std::size_t>(f)] = true;
+    script_flight(t, up);
+    ASSERT_TRUE(run([&] { case8(t); }));
+    std::vector<Frame> fs = frames(t);
+    ASSERT_EQ(fs.size(), k.rows.size()) << t.utf8();
+    for (std::size_t d = 0; d < fs.size(); ++d) {
+      ASSERT_EQ(fs[d].view.size(), 14u) << d;
+      EXPECT_EQ(fs[d].row(), k.rows[d]) << d;
+    }
+    // The same last frame as a rise that meets the ceiling exactly: he is
+    // drawn on it, and nothing follows.
+    EXPECT_EQ(fs.back().view[0], "XJPXXXXXXXXXXXXXXXXX");
+    EXPECT_EQ(t.screens().size(), 2 + fs.size()) << "no closing screen";
   }
-  // Above the grid neither he nor the jet pack is drawn, and the ceiling
-  // row stands whole.
-  for (int d : {4, 5}) {
-    EXPECT_FALSE(s.screens()[d + 2].has("喷")) << d;
-    EXPECT_EQ(fs[d].view[0], "XXXXXXXXXXXXXXXXXXXX");
-  }
-  EXPECT_EQ(fs[6].view[0], "XJPXXXXXXXXXXXXXXXXX");
+  install(&s);
 }
 
-TEST_F(JetpackTest, HeldUpAboveTheGridHeFliesOverTheWholeCourse) {
+TEST_F(JetpackTest, HeldUpHeCannotFlyOverTheCourse) {
   // From row 3, W throughout: 0 is the ceiling, so first sink to 4, then
-  // rise 4, 1, -2, -5 ... never landing on a cell of the grid.
+  // rise 4, 1 and onto the ceiling: the course cannot be passed above it.
   std::vector<bool> up(120, true);
   up[1] = false;
   script_flight(s, up);
   ASSERT_TRUE(run([&] { case8(s); }));
-  EXPECT_EQ(s.text(), "既然这样,就给你上点小难度吧!\n累计里程:113\n");
+  std::vector<Frame> fs = frames(s);
+  ASSERT_EQ(fs.size(), 5u) << s.utf8();
+  EXPECT_EQ(fs.back().distance, 4);
+  EXPECT_EQ(fs.back().row(), 0);
 }
 
 TEST_F(JetpackTest, CtrlZAndTheDifficultyChangeNothing) {

@@ -259,9 +259,9 @@ TEST_F(Level2Test, AKeyThatEndsTheLevelGoesBeforeCtrlZ) {
   route(s, kDown + "(D^Z).");
   ASSERT_TRUE(run([&] { case2(s); })) << s.utf8();
   EXPECT_EQ(s.presses_left(), 0u);
-  // The spring's screen: one byte of its story, then the closing line.
-  EXPECT_EQ(show(s.screen()), show({{13, std::string(kSpring, 1)}, {7, "\n按任意键回到首页\n"}}));
-  EXPECT_EQ(s.screen().runs().front().text, std::string(kSpring, 1));
+  // The spring's screen: its story cut after one byte, half a character that
+  // never shows, then the closing line.
+  EXPECT_EQ(show(s.screen()), show({{7, "\n按任意键回到首页\n"}}));
 }
 
 const Entry kEntries[] = {

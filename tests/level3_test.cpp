@@ -1,6 +1,7 @@
 // Level 3: every way out and every failure on each difficulty, played turn
 // by turn from the start with the random generator seeded; the D count; the
 // code entry and its line; Ctrl+Z; the intro gate and the first-win reward.
+#include <filesystem>
 #include <optional>
 
 #include "shell/game.h"
@@ -85,7 +86,7 @@ struct Way {
   const char* name;
   int difficulty;
   std::string keys;
-  std::optional<std::string> code;  // typed at the exit; "=" is the hard code
+  std::optional<std::string> code;  // typed at the exit, "\n" between lines; "=" is the hard code
   After after;
 };
 void PrintTo(const Way& row, std::ostream* os) { *os << row.name; }
@@ -99,13 +100,13 @@ const Way kWays[] = {
     {"EasyStone731", 1, kEasyToCandy + kCandyToStone + ".", "731", {kWon, 3, 10, "1c000"}},
     {"EasyStoneWrongCode", 1, kEasyToCandy + kCandyToStone + ".", "123", {kWrong, 2, 0, "<none>"}},
     {"EasyStoneLetters", 1, kEasyToCandy + kCandyToStone + ".", "abc", {kWrong, 2, 0, "<none>"}},
-    {"EasyStoneEmptyLine", 1, kEasyToCandy + kCandyToStone + ".", "", {kWrong, 2, 0, "<none>"}},
     {"EasyPoisonAfterTheCandy", 1, kEasyToCandy + kCandyToPoison + ".", std::nullopt,
      {failed(kPoison, kFailClosing), 2, 0, "<none>"}},
     {"EasyDoor", 1, kEasyToFlowers + kFlowersToDoor + ".", std::nullopt, {failed(kDoor, kFailClosing), 2, 0, "<none>"}},
     {"NormalMonster137", 2, kOpen + kOpenedToExit + ".", "137", {kWon, 3, 10, "1c000"}},
     {"NormalMonster713", 2, kOpen + kOpenedToExit + ".", "713", {kWon, 3, 10, "1c000"}},
     {"NormalMonsterWrongCode", 2, kOpen + kOpenedToExit + ".", "777", {kWrong, 2, 0, "<none>"}},
+    {"NormalMonsterEmptyLineThen137", 2, kOpen + kOpenedToExit + ".", "\n137", {kWon, 3, 10, "1c000"}},
     {"NormalPoison", 2, "SS.", std::nullopt, {failed(kPoison, kFailClosing), 2, 0, "<none>"}},
     {"NormalDoor", 2, kOpen + kOpenedToFlowers + kFlowersToDoor + ".", std::nullopt, {failed(kDoor, kFailClosing), 2, 0, "<none>"}},
     {"HardMonsterHardCode", 3, kOpenHard + kOpenedToExit + ".", "=", {kWon, 3, 10, "1c000"}},
@@ -124,7 +125,13 @@ TEST_P(Level3Ways, EndAsTheRouteLeads) {
   c[1] = w.difficulty;
   c[2] = 1;
   cs[1] = 2;
-  if (w.code) s.line(*w.code == "=" ? hard_code(d) : *w.code);
+  if (w.code) {
+    const std::string typed = *w.code == "=" ? hard_code(d) : *w.code;
+    for (std::size_t at = 0, nl; at <= typed.size(); at = nl + 1) {
+      nl = std::min(typed.find('\n', at), typed.size());
+      s.line(typed.substr(at, nl - at));
+    }
+  }
   qw::srand(kSeed);
   expect_end(case3, expand(w.keys, d), w.after);
   if (w.code) {
@@ -246,28 +253,54 @@ TEST_F(Level3Test, HardCodeIsOneThenTheCountThenTheFlowers) {
   }
 }
 
-// The code is one whole number from a line of its own; what follows it on
-// the line goes with it.
+// The code is one whole number, read like `cin >> int`: empty lines are
+// skipped (the prompt keeps waiting), a line that does not begin with a
+// number is wrong, and what follows the number on its line goes with it.
 TEST_F(Level3Test, CodeLine) {
   const struct {
-    const char* line;
+    std::vector<std::string> lines;
     bool right;
   } cases[] = {
-      {"137", true},  {"  371", true}, {"+713", true}, {"0173", true}, {"317 and more", true}, {"731abc", true},
-      {"-137", false}, {"1 37", false}, {"13 7", false}, {"x137", false}, {"99999999999999999999999", false},
+      {{"137"}, true},  {{"  371"}, true}, {{"+713"}, true}, {{"0173"}, true}, {{"317 and more"}, true},
+      {{"731abc"}, true}, {{"", "137"}, true},
+      {{"", " ", "\t", "713"}, true}, {{"-137"}, false}, {{"1 37"}, false}, {{"13 7"}, false},
+      {{"x137"}, false}, {{"99999999999999999999999"}, false},
+      {{"18446744073709551753"}, false},  // 2^64 + 137: must not wrap to 137
   };
   for (const auto& k : cases) {
-    SCOPED_TRACE(k.line);
+    SCOPED_TRACE(k.lines.back());
     Fresh f;
     c[1] = 2;
     c[2] = 1;
     cs[1] = 2;
     route(f.s, kOpen + kOpenedToExit + ".");
-    f.s.line(k.line).line("next");
+    for (const auto& l : k.lines) f.s.line(l);
+    f.s.line("next");
     ASSERT_TRUE(run([&] { case3(f.s); })) << f.s.utf8();
     EXPECT_EQ(show(f.s.screen()), show(k.right ? kWon : kWrong));
     EXPECT_EQ(f.s.read_word(), "next") << "the rest of the code's line was left behind";
   }
+}
+
+// The notice board promises an automatic save at a first win: when the save
+// file can't be written, the player is told so under the award, with the
+// code to copy by hand, and the closing line keeps the award's colour.
+TEST_F(Level3Test, AFirstWinThatCannotBeSavedSaysSoUnderTheAward) {
+  std::filesystem::create_directory(kSaveFile);  // no file can be written in its place
+  c[1] = 2;
+  c[2] = 1;
+  cs[1] = 2;
+  route(s, kOpen + kOpenedToExit + ".");
+  s.line("137");
+  qw::srand(kSeed);
+  ASSERT_TRUE(run([&] { case3(s); })) << s.utf8();
+  EXPECT_EQ(show(s.screen()), show({{13, typed(kRightCode)},
+                                    {7, "\n\n"},
+                                    {6, "恭喜获得:[金币]x10\n"},
+                                    {12, "存档失败,无法写入userdata.txt,请记下存档码:1c000\n"},
+                                    {6, "\n按任意键返回首页\n"}}));
+  EXPECT_EQ(cs[1], 3);
+  EXPECT_EQ(coin, 10);
 }
 
 // A console that notes when the cursor shows and when a line is read.

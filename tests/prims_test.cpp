@@ -42,9 +42,13 @@ TEST_F(PrimsTest, PrintOfNothingWritesOnlyTheLineBreak) {
 TEST_F(PrimsTest, CtrlZHeldAtTheStartLetsOneByteThrough) {
   s.hold({kVkControl, 'Z'}, 0, 1000);
   print("你好", s);
-  EXPECT_EQ(s.text(), "\xC4") << "the first byte only, without the closing line break";
-  EXPECT_EQ(s.now(), 30);
+  EXPECT_EQ(s.now(), 30) << "one byte typed";
   EXPECT_EQ(s.attr(), 7);
+  // That byte is half of 你: it never shows, and the plain colour dropped it,
+  // so the next text is not taken for its trail.
+  EXPECT_EQ(s.text(), "") << "no closing line break either";
+  s.write("按");
+  EXPECT_EQ(s.text(), "按");
 }
 
 TEST_F(PrimsTest, CtrlZInTheMiddleCutsTheStoryShort) {
@@ -105,12 +109,46 @@ TEST_F(PrimsTest, MessageBoxAndTheStream) {
   EXPECT_EQ(s.read_int(), 7);
 }
 
-TEST_F(PrimsTest, LineNumberReadTakesOnlyItsLine) {
-  s.line("").line("12abc").line("x9").line("-4");
-  EXPECT_EQ(s.read_line_int(), std::nullopt) << "an empty line is no number";
-  EXPECT_EQ(s.read_line_int(), 12);
-  EXPECT_EQ(s.read_line_int(), std::nullopt);
-  EXPECT_EQ(s.read_line_int(), -4);
+TEST_F(PrimsTest, NumberReads) {
+  constexpr long long kMax = 9223372036854775807LL, kMin = -kMax - 1;
+  struct Case {
+    std::vector<std::string> lines;  // then "next"
+    std::optional<long long> want;
+    const char* after_read_int;  // the word read_int leaves in front
+  } cases[] = {
+      {{"-4"}, -4, "next"},
+      {{"+4"}, 4, "next"},
+      {{"-"}, std::nullopt, "-"},
+      {{"- 4"}, std::nullopt, "-"},
+      {{"x9"}, std::nullopt, "x9"},
+      {{"12abc"}, 12, "abc"},
+      {{"", "  ", "\t7"}, 7, "next"},  // blank lines: the read keeps waiting
+      {{"9223372036854775807"}, kMax, "next"},
+      {{"9223372036854775808"}, std::nullopt, "next"},  // too large: its digits go
+      {{"18446744073709551617"}, std::nullopt, "next"},  // 2^64 + 1 must not wrap to 1
+      {{"-9223372036854775808"}, kMin, "next"},
+      {{"-9223372036854775809"}, std::nullopt, "next"},
+  };
+  for (const Case& k : cases) {
+    const std::string name = k.lines.back();
+    {
+      Script t;
+      for (const auto& l : k.lines) t.line(l);
+      t.line("next");
+      EXPECT_EQ(t.read_int(), k.want) << name;
+      EXPECT_EQ(t.failed(), !k.want) << name;
+      t.clear_error();
+      EXPECT_EQ(t.read_word(), k.after_read_int) << name;
+    }
+    {
+      Script t;
+      for (const auto& l : k.lines) t.line(l);
+      t.line("next");
+      EXPECT_EQ(t.read_line_int(), k.want) << name;
+      EXPECT_FALSE(t.failed()) << name;
+      EXPECT_EQ(t.read_word(), "next") << name << ": the rest of the number's line goes";
+    }
+  }
 }
 
 }  // namespace

@@ -124,14 +124,17 @@ class TerminalConsole final : public Console {
     if (events_) send(kFocusOn);
   }
 
-  void set_attr(int attr) override { out_.set_attr(attr); }
+ protected:  // under Console's set_attr, write and clear
+  void apply_attr(int attr) override { out_.set_attr(attr); }
 
-  void write(std::string_view gbk) override {
+  void write_text(std::string_view gbk) override {
     out_.write(gbk);
     if (out_.pending_bytes() > kMaxPending) flush();
   }
 
-  void clear() override { out_.clear(); }
+  void clear_screen() override { out_.clear(); }
+
+ public:
 
   void wait_key() override {
     flush();

@@ -1,6 +1,6 @@
 #include "platform/term/line_editor.h"
 
-#include "platform/gbk.h"
+#include "platform/gbk_char.h"
 
 namespace qw::term {
 

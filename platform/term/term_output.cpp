@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/gbk.h"
+#include "platform/gbk_char.h"
 #include "platform/text.h"
 
 namespace qw::term {
@@ -78,10 +78,7 @@ void TermOutput::set_size(int rows, int cols) {
   cols_ = cols;
 }
 
-void TermOutput::set_attr(int attr) {
-  if (attr != attr_) lead_ = -1;
-  attr_ = attr;
-}
+void TermOutput::set_attr(int attr) { attr_ = attr; }
 
 void TermOutput::write(std::string_view gbk) {
   if (gbk.empty()) return;
@@ -99,18 +96,6 @@ void TermOutput::write(std::string_view gbk) {
 
 void TermOutput::emit(std::string_view gbk) {
   std::size_t i = 0, n = gbk.size();
-  if (lead_ >= 0 && n > 0) {
-    unsigned char b = static_cast<unsigned char>(gbk[0]);
-    if (is_trail(b)) {
-      char pair[2] = {static_cast<char>(lead_), static_cast<char>(b)};
-      lead_ = -1;
-      run(std::string_view(pair, 2));
-      i = 1;
-    } else {
-      lead_ = -1;
-      mark();  // the lead byte had no trail
-    }
-  }
   std::size_t start = i;  // of the run of ASCII and whole characters
   while (i < n) {
     unsigned char b = static_cast<unsigned char>(gbk[i]);
@@ -128,8 +113,6 @@ void TermOutput::emit(std::string_view gbk) {
       } else if (b == '\t') {
         out_ += '\t';
         col_ = (col_ / 8 + 1) * 8;
-      } else if (is_lead(b) && i + 1 == n) {
-        lead_ = b;  // its trail comes with the next write
       } else {
         mark();
       }
@@ -180,7 +163,6 @@ void TermOutput::line_end() {
 }
 
 void TermOutput::clear() {
-  lead_ = -1;
   screen_.clear();
   screen_bytes_ = 0;
   out_ += "\x1b[H";
@@ -207,13 +189,11 @@ void TermOutput::echoed(std::string_view gbk) {
   else
     screen_.push_back(Piece{attr_, line});
   screen_bytes_ += line.size();
-  lead_ = -1;
   col_ = 0;
 }
 
 void TermOutput::redraw() {
   int game_attr = attr_;
-  lead_ = -1;
   shown_ = -1;  // the terminal may have been reset meanwhile (a job-control stop)
   out_ += "\x1b[H";
   fresh_ = true;
@@ -229,9 +209,8 @@ void TermOutput::box(std::string_view caption, std::string_view text) {
   // The box is drawn with absolute moves over the screen; the screen's own
   // frame must be complete first, or its erase would take the box away.
   finish_frame();
-  int game_attr = attr_, game_lead = lead_;
+  int game_attr = attr_;
   long game_col = col_;
-  lead_ = -1;
 
   std::vector<std::string_view> lines;
   for (std::size_t at = 0;;) {
@@ -281,7 +260,6 @@ void TermOutput::box(std::string_view caption, std::string_view text) {
   filled(0x70, "", 0);
 
   attr_ = game_attr;
-  lead_ = game_lead;
   col_ = game_col;
 }
 

@@ -5,8 +5,9 @@
 // take() gives to one write() whenever the game waits, sleeps or quits.
 //
 //   set_attr  -> an SGR sequence, only when the attribute really changes
-//   write     -> GBK transcoded to UTF-8 (or passed on a GBK locale); a
-//                lead byte whose trail has not come yet is held back
+//   write     -> GBK transcoded to UTF-8 (or passed on a GBK locale); whole
+//                characters only (Console::write holds a lead byte back
+//                until its trail comes)
 //   clear     -> cursor home; the new screen overwrites the old one, each
 //                overwritten line erased to its end, the rest erased below
 //                at the next take()
@@ -36,16 +37,14 @@ class TermOutput {
   // The terminal's size in character cells; 0 when unknown.
   void set_size(int rows, int cols);
 
-  // The attribute for the text written after it. A held-back lead byte is
-  // dropped when the attribute changes: the game never changes colour in the
-  // middle of a character, so it belonged to a character cut short (Ctrl+Z
-  // stopping the typewriter between the two bytes).
+  // The attribute for the text written after it.
   void set_attr(int attr);
   int attr() const { return attr_; }
 
-  // GBK text at the cursor; "\n" ends a line. An invalid byte, or a control
-  // byte other than "\n", "\r" and "\t", shows as one replacement mark, so
-  // the game's text can never switch the terminal into another mode.
+  // GBK text at the cursor; "\n" ends a line. An invalid byte (a lead byte
+  // without its trail among them), or a control byte other than "\n", "\r"
+  // and "\t", shows as one replacement mark, so the game's text can never
+  // switch the terminal into another mode.
   void write(std::string_view gbk);
 
   // Home; what follows overwrites the old screen (see the top of the file).
@@ -95,7 +94,6 @@ class TermOutput {
   int rows_ = 0, cols_ = 0;
   int attr_ = 7;       // what the game set
   int shown_ = -1;     // what the terminal has; -1: not known yet
-  int lead_ = -1;      // a lead byte waiting for its trail
   bool fresh_ = false; // from a clear to its first take: overwriting
   long col_ = 0;       // cells written on the current line
   std::string out_;

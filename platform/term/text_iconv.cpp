@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/gbk.h"
+#include "platform/gbk_char.h"
 
 namespace qw {
 

@@ -3,8 +3,8 @@
 // no process per turn).
 //
 // - Output: WriteConsoleA of the GBK bytes under code page 936, which the
-//   guard sets at start and puts back at the end; a lead byte whose trail
-//   has not come yet is held back. The attribute is SetConsoleTextAttribute.
+//   guard sets at start and puts back at the end (Console::write hands over
+//   whole characters only). The attribute is SetConsoleTextAttribute.
 // - Keys: a wait for a key reads key events with ReadConsoleInput until one
 //   key goes down, and consumes it; held() asks GetAsyncKeyState. Ctrl+C,
 //   Ctrl+S and Ctrl+Z arrive as keys (no processed input while playing);
@@ -21,7 +21,7 @@
 // The platform headers come first: <windows.h> makes VK_CONTROL a macro.
 #include "platform/native.h"
 #include "platform/process.h"
-#include "platform/windows/gbk.h"
+#include "platform/windows/code_page.h"
 #include "platform/windows/guard.h"
 #include "platform/windows/keys.h"
 #include "platform/windows/text_win.h"
@@ -130,19 +130,8 @@ class WinConsole final : public Console {
     DeleteCriticalSection(&lock_);
   }
 
-  void set_attr(int attr) override {
+  void clear_screen() override {
     Locked l(lock_);
-    SetConsoleTextAttribute(out_, static_cast<WORD>(attr & 0xFF));
-  }
-
-  void write(std::string_view gbk) override {
-    Locked l(lock_);
-    put(join_.take(gbk));
-  }
-
-  void clear() override {
-    Locked l(lock_);
-    join_.drop();  // half a character of the old screen
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(out_, &info)) return;
     const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
@@ -217,6 +206,16 @@ class WinConsole final : public Console {
   }
 
  protected:
+  void apply_attr(int attr) override {
+    Locked l(lock_);
+    SetConsoleTextAttribute(out_, static_cast<WORD>(attr & 0xFF));
+  }
+
+  void write_text(std::string_view gbk) override {
+    Locked l(lock_);
+    put(gbk);
+  }
+
   std::string read_line() override {
     guard_.line();
     std::string line;
@@ -245,7 +244,7 @@ class WinConsole final : public Console {
  private:
   static long long now_ms() { return static_cast<long long>(GetTickCount64()); }
 
-  void put(const std::string& bytes) {
+  void put(std::string_view bytes) {
     const char* p = bytes.data();
     DWORD left = static_cast<DWORD>(bytes.size());
     while (left > 0) {
@@ -306,7 +305,6 @@ class WinConsole final : public Console {
   RealApi api_;
   win::ConsoleGuard guard_;
   win::Presses presses_;
-  win::GbkJoin join_;
   CRITICAL_SECTION lock_;
 };
 

@@ -9,13 +9,13 @@
 // report is left alone, and a code page it would not take is not put back.
 //
 // Pure logic over ConsoleApi, so the tests can fake the console
-// (tests/windows/guard_test.cpp); platform/windows/console.cpp gives it the
+// (tests/windows/guard_test.cpp); platform/windows/console_win.cpp gives it the
 // real one.
 #pragma once
 
 #include <atomic>
 
-#include "platform/windows/gbk.h"
+#include "platform/windows/code_page.h"
 
 namespace qw::win {
 

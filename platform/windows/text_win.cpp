@@ -1,8 +1,8 @@
 // GBK <-> UTF-8 through the Windows code page tables (code page 936).
 #include <windows.h>
 
-#include "platform/gbk.h"
-#include "platform/windows/gbk.h"
+#include "platform/gbk_char.h"
+#include "platform/windows/code_page.h"
 #include "platform/windows/text_win.h"
 
 namespace qw {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/windows/gbk.h"
+#include "platform/windows/code_page.h"
 
 namespace qw::win {
 

@@ -28,14 +28,14 @@
 # The rule: the first frame (distance 0) shows the player in row 6; at each
 # frame's test W held lifts him 3 rows, otherwise he sinks 1, and he moves
 # one column on (distance + 1); the frame that shows him on the ceiling
-# (row 0) or the floor (row 13) is the last. Above row 0 he is out of the
-# view ("-") and nothing stops him. (The pillars start at distance 86.)
+# (row 0) or the floor (row 13) is the last; a lift past row 0 stops on the
+# ceiling. (The pillars start at distance 86.)
 predict() { # W held at the tests of frames $1 to $2
   local d=0 row=6
   while :; do
-    if ((row < 0)); then echo "$d -"; else echo "$d $row"; fi
+    echo "$d $row"
     ((row == 0 || row == 13)) && return
-    if ((d >= $1 && d <= $2)); then ((row -= 3)); else ((row += 1)); fi
+    if ((d >= $1 && d <= $2)); then ((row = row > 3 ? row - 3 : 0)); else ((row += 1)); fi
     ((d += 1))
   done
 }

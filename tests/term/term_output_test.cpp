@@ -93,31 +93,15 @@ TEST(GbkToUtf8, ConvertsAndMarksWhatIsInvalid) {
   for (const Case& c : cases) EXPECT_EQ(gbk_to_utf8(c.gbk), c.utf8) << c.name;
 }
 
-TEST(TermOutput, HoldsBackALeadByteUntilItsTrailComes) {
+TEST(TermOutput, ShowsALeadByteLeftWithoutItsTrailAsAMark) {
+  // Console::write holds a lead byte back until its trail comes; what
+  // reaches the output ending in one is a character cut short.
   TermOutput o(true);
   o.set_attr(13);
-  o.write("\xC4");  // the first byte of 你, as the typewriter writes it
-  EXPECT_EQ(take(o), "") << "half a character shows nothing";
-  o.write("\xE3");
-  EXPECT_EQ(body(o), "\x1b[0;95m" + U(u8"你"));
-
-  // Byte by byte or at once: the same text.
-  TermOutput a(true), b(true);
-  std::string text = "迷阵 ab,录";
-  for (char ch : text) a.write(std::string_view(&ch, 1));
-  b.write(text);
-  EXPECT_EQ(take(a), take(b));
-}
-
-TEST(TermOutput, DropsACharacterCutShortByAColourChange) {
-  // Ctrl+Z stops the typewriter after the lead byte of 摔; it sets plain and
-  // the next text begins with a byte that would pass for a trail.
-  TermOutput o(true);
-  o.set_attr(13);
-  o.write("\xCB");
-  o.set_attr(7);
-  o.write("按任意键");
-  EXPECT_EQ(body(o), "\x1b[0m" + U(u8"按任意键"));
+  o.write("ab\xC4");
+  EXPECT_EQ(body(o), "\x1b[0;95mab" + U(u8"\uFFFD"));
+  o.write("x");  // a byte that could trail it
+  EXPECT_EQ(body(o), "x") << "the next text is not taken for its trail";
 }
 
 TEST(TermOutput, ShowsInvalidAndControlBytesAsMarks) {
@@ -132,8 +116,8 @@ TEST(TermOutput, ShowsInvalidAndControlBytesAsMarks) {
 TEST(TermOutput, PassesGbkUnchangedOnAGbkLocale) {
   TermOutput o(false);
   o.set_attr(7);
-  o.write("新·奇纹\xC4");
-  o.write("\xE3" "\xFF" "x");
+  o.write("新·奇纹");
+  o.write("\xC4\xE3" "\xFF" "x");
   EXPECT_EQ(body(o), "\x1b[0m新·奇纹你?x");
 }
 

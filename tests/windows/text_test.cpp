@@ -1,9 +1,9 @@
-// GBK through the Windows code page tables, and GBK output handed over a
-// byte at a time.
+// GBK through the Windows code page tables. (GBK output handed over a byte
+// at a time is joined by Console::write for every backend:
+// tests/console_test.cpp.)
 #include <gtest/gtest.h>
 
 #include "platform/text.h"
-#include "platform/windows/gbk.h"
 #include "platform/windows/text_win.h"
 
 namespace qw::win {
@@ -38,42 +38,6 @@ TEST(WindowsTextTest, CharactersGbkLacksBecomeQuestionMarks) {
 TEST(WindowsTextTest, WidensGbkForTheWideCalls) {
   EXPECT_EQ(widen("敬请期待"), L"\u656c\u8bf7\u671f\u5f85");
   EXPECT_EQ(widen(""), L"");
-}
-
-TEST(GbkJoinTest, TheTypewriterNeverCutsACharacter) {
-  const std::string text = "你好,world 新·录";
-  GbkJoin join;
-  std::string shown;
-  for (char ch : text) {
-    std::string piece = join.take(std::string_view(&ch, 1));
-    // Whatever goes out is whole characters.
-    for (std::size_t i = 0; i < piece.size(); ++i)
-      if (is_lead(static_cast<unsigned char>(piece[i]))) {
-        ASSERT_LT(++i, piece.size()) << "cut after " << shown.size();
-      }
-    shown += piece;
-  }
-  EXPECT_EQ(shown, text);
-  EXPECT_FALSE(join.holding());
-}
-
-TEST(GbkJoinTest, ALeadByteWaitsForItsTrail) {
-  GbkJoin join;
-  EXPECT_EQ(join.take("ab\xC4"), "ab");
-  EXPECT_TRUE(join.holding());
-  EXPECT_EQ(join.take("\xE3" "c"), "\xC4\xE3" "c");
-  // A trail byte can look like a lead: the pair is what counts.
-  EXPECT_EQ(join.take("\xC4\xC4"), "\xC4\xC4");
-  EXPECT_FALSE(join.holding());
-}
-
-TEST(GbkJoinTest, ALeadByteThatGetsNoTrailGoesOutAlone) {
-  GbkJoin join;
-  EXPECT_EQ(join.take("\xC4"), "");
-  EXPECT_EQ(join.take("\n"), "\xC4\n") << "the text goes on after the bad byte";
-  EXPECT_EQ(join.take("\xC4"), "");
-  join.drop();  // the screen is cleared
-  EXPECT_EQ(join.take("x"), "x");
 }
 
 }  // namespace
