@@ -16,14 +16,14 @@ chmod +x "$E2E_DIR/bin/curl"
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
+start_pane download
+tm send-keys "export PATH='$E2E_DIR/bin':\$PATH QIWEN_SITE=http://127.0.0.1:1" Enter
 for how in C-c TERM HUP; do
   case $how in
     C-c) expected=130 ;;
     *) expected=$((128 + $(kill -l "$how"))) ;;
   esac
   rm -f "$E2E_DIR/status" "$E2E_DIR/after" "$E2E_DIR/bin/curl.pid"
-  start_pane "download-$how"
-  tm send-keys "export PATH='$E2E_DIR/bin':\$PATH QIWEN_SITE=http://127.0.0.1:1" Enter
   run_game "$qiwen"
   wait_screen "初始存档码:00000"
   tm send-keys "00000" Enter
@@ -50,6 +50,5 @@ for how in C-c TERM HUP; do
   expect_restored
   leftovers=$(cd "$E2E_DIR" && ls -d data.txt* 2>/dev/null)
   [ -z "$leftovers" ] || fail "$how during the download left $leftovers"
-  tm kill-server
 done
 echo "ok"
