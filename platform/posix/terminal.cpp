@@ -16,7 +16,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/native.h"
@@ -173,8 +175,10 @@ class TerminalConsole final : public Console {
     out_.box(caption, text);
     flush();
     drain();
+    box_ = {std::string(caption), std::string(text)};  // for a redraw meanwhile
     keys_.wait_begins(now_ms());
     while (!keys_.take(now_ms())) pump(-1);
+    box_.reset();
     keys_.wait_begins(now_ms());  // the key that closed the box was the box's
     out_.redraw();
     if (cursor_) out_.cursor(true);
@@ -271,7 +275,12 @@ class TerminalConsole final : public Console {
   void redraw_all() {
     update_size();
     out_.redraw();
-    out_.cursor(cursor_);
+    if (box_) {
+      out_.cursor(false);
+      out_.box(box_->first, box_->second);
+    } else {
+      out_.cursor(cursor_);
+    }
   }
 
   void update_size() {
@@ -367,6 +376,7 @@ class TerminalConsole final : public Console {
   Ms esc_ms_ = kEscMs;
   bool kitty_ = false, events_ = false, cursor_ = true;
   bool answered_ = false;
+  std::optional<std::pair<std::string, std::string>> box_;  // caption, text: the box shown
   int flags_ = -1;
 };
 

@@ -3,8 +3,9 @@
 # the login, line mode): the shell gets its terminal back as it was found and
 # reports the game stopped; after `fg` the game takes the terminal again (the
 # alternate screen, its mode) and shows exactly the screen it had, and plays
-# on. SIGSTOP from outside, with the modes and the screen changed meanwhile:
-# SIGCONT brings raw mode and the screen back.
+# on, a message box shown over its screen included. SIGSTOP from outside,
+# with the modes and the screen changed meanwhile: SIGCONT brings raw mode
+# and the screen back.
 # Arguments: the qiwen executable, the source directory.
 qiwen=$1
 . "$2/tests/e2e/terminal_lib.sh"
@@ -92,9 +93,20 @@ stop_and_check fg-status
 fg_and_check "$menu"
 wait_for is_raw "raw mode again in the menu"
 
+# A message box (the control panel's "not built yet"): drawn again over the
+# screen after a stop.
+tm send-keys C-e
+wait_screen "控制台(第1页)"
+press 4
+wait_screen "该功能暂未实现"
+boxed=$(cells)
+stop_and_check fg-status
+fg_and_check "$boxed"
+
 # Stopped without warning (SIGSTOP): the shell takes the terminal and writes
 # on the game's screen; then more lands there and the modes change. `fg`
-# continues it (SIGCONT): raw mode and the whole screen come back.
+# continues it (SIGCONT): raw mode and the whole screen, box and all, come
+# back.
 kill -STOP "$(game_pid)"
 wait_screen "Stopped"
 tty=$(tm display -p '#{pane_tty}')
@@ -104,7 +116,7 @@ wait_for '[ "$(cat "$E2E_DIR/fg-status" 2>/dev/null)" = 147 ]' "the shell saw th
 rm -f "$E2E_DIR/fg-status"
 tm send-keys "stty sane; fg; echo \$? > fg-status" Enter
 wait_for is_raw "raw mode again after SIGCONT"
-wait_for '[ "$(cells)" = "$menu" ]' "the menu is drawn again after SIGCONT"
+wait_for '[ "$(cells)" = "$boxed" ]' "the box is drawn again after SIGCONT"
 
 # The game still plays: Ctrl+C ends it as ever, with its farewell.
 tm send-keys C-c
