@@ -8,8 +8,9 @@
 // buffer and counts it; its waits return at once and it sleeps no real time,
 // so the figures are the cost of a frame short of the write() itself.
 // BM_JetpackPacing flies once with real sleeps, the way the terminal
-// backend sleeps (the frame goes out, then the wait), and measures the
-// frame periods.
+// backend sleeps (the frame goes out, then the wait on the same clock and
+// the same polls), and measures the frame periods; play_bench.py measures
+// them as a terminal sees them, through the real game in a pty.
 //
 //   cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release && cmake --build build-rel -j6
 //   ./build-rel/jetpack_bench
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include <poll.h>
+#include <time.h>
 
 #include "platform/term/term_output.h"
 #include "shell/game.h"
@@ -33,6 +35,13 @@ double now_ns() {
   std::timespec ts{};
   std::timespec_get(&ts, TIME_UTC);
   return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+}
+
+// The terminal backend's clock: whole milliseconds of CLOCK_MONOTONIC.
+long long now_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 // Counts the frame's bytes and calls; holds W the way a player who keeps
@@ -89,9 +98,11 @@ class CountingConsole : public Console {
         const double t = now_ns();
         if (last_wait_ > 0) period_ns.push_back(t - last_wait_);
         last_wait_ = t;
-        // As the terminal sleeps: until the deadline, in polls.
-        const double until = t + 1e6 * static_cast<double>(ms);
-        for (double n = now_ns(); n < until; n = now_ns()) poll(nullptr, 0, static_cast<int>((until - n) / 1e6) + 1);
+        // As the terminal backend sleeps (its sleep_ms): a deadline in
+        // whole milliseconds of the monotonic clock, and polls for what is
+        // left of it until the clock reaches it.
+        const long long until = now_ms() + ms;
+        for (long long n = now_ms(); n < until; n = now_ms()) poll(nullptr, 0, static_cast<int>(until - n));
       }
     }
   }

@@ -22,6 +22,16 @@
 
 set(qiwen_gbk_root ${CMAKE_CURRENT_SOURCE_DIR})
 
+# The converter's own test, whatever the compiler (the copies are made with
+# it wherever a Clang builds).
+if(QIWEN_TESTS)
+  find_package(Python3 COMPONENTS Interpreter)
+  if(Python3_FOUND)
+    cmake_language(DEFER DIRECTORY ${qiwen_gbk_root} CALL add_test NAME tools.gbk_literals
+      COMMAND ${Python3_EXECUTABLE} ${qiwen_gbk_root}/tests/tools/gbk_literals_test.py)
+  endif()
+endif()
+
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-finput-charset=UTF-8 -fexec-charset=GBK)
   return()

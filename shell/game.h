@@ -18,8 +18,14 @@ namespace qw {
 void read(Console& h);
 // Start-up and the main menu; never returns.
 [[noreturn]] void main();
-// The notice board and its two pages.
+// The notice board and its two pages. notice_in loads page 1 from
+// "strings/notice1.nvx", any other page from "strings/notice2.nvx": under the
+// working directory when a regular file is there, else under installed_dir
+// (installed_data_dir() of platform/files.h unless given); at most 256 KiB
+// of it. Missing, unreadable or not a regular file: empty text. notice runs
+// the board until the player leaves it.
 std::string notice_in(int page);
+std::string notice_in(int page, const std::string& installed_dir);
 void notice(Console& h);
 
 // The site the version file and the download page live on: QIWEN_SITE over

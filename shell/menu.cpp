@@ -100,9 +100,10 @@ void pass(Console& h) {
 [[noreturn]] void main() {
   Console& h = con();
   cs[0] = cs[1] = cs[2] = 0;
+  // From the first prompt on: a Ctrl+C there names the code as it stands.
+  h.set_farewell(farewell_line);
   read(h);
   h.show_cursor(false);  // once: after a re-entered code the cursor stays visible
-  h.set_farewell(farewell_line);
   for (;;) pass(h);
 }
 

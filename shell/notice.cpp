@@ -1,9 +1,11 @@
 // The notice board: two pages of the maker's announcements, loaded from
-// strings/notice1.nvx and strings/notice2.nvx and laid out with one-byte
+// strings/notice1.nvx and strings/notice2.nvx (under the working directory,
+// else under the installed data directory) and laid out with one-byte
 // markers.
-#include <fstream>
+#include <optional>
 #include <string>
 
+#include "platform/files.h"
 #include "shell/game.h"
 #include "shell/prims.h"
 
@@ -67,8 +69,19 @@ void show(Console& h, const std::string& text) {
   // goes with it whole.
   std::size_t end = 0;
   while (end < text.size() && end < kTitleBytes) end += char_len(text, end);
+  // A broken character shows as "?", as in the body: a lead byte written
+  // without its trail would swallow the line break after it.
+  std::string title;
+  for (std::size_t i = 0; i < end;) {
+    const std::size_t n = char_len(text, i);
+    if (n == 1 && is_lead(static_cast<unsigned char>(text[i])))
+      title += '?';
+    else
+      title.append(text, i, n);
+    i += n;
+  }
   h.set_attr(9);
-  h.write(std::string_view(text).substr(0, end));
+  h.write(title);
   h.write("\n");
   h.set_attr(7);
   write_body(h, text, end);
@@ -78,12 +91,16 @@ void show(Console& h, const std::string& text) {
 
 }  // namespace
 
-std::string notice_in(int page) {
-  std::ifstream f(page == 1 ? "./strings/notice1.nvx" : "./strings/notice2.nvx", std::ios::binary);
-  if (!f) return {};
-  std::string raw(kMaxNotice, '\0');
-  f.read(raw.data(), static_cast<std::streamsize>(raw.size()));
-  raw.resize(static_cast<std::size_t>(f.gcount()));
+std::string notice_in(int page) { return notice_in(page, installed_data_dir()); }
+
+std::string notice_in(int page, const std::string& installed_dir) {
+  const std::string name = page == 1 ? "strings/notice1.nvx" : "strings/notice2.nvx";
+  // A notice dropped into the working directory wins over the installed one;
+  // what is not a regular file there counts as missing.
+  std::optional<std::string> read = read_regular_file("./" + name, kMaxNotice);
+  if (!read && !installed_dir.empty()) read = read_regular_file(installed_dir + "/" + name, kMaxNotice);
+  if (!read) return {};
+  const std::string& raw = *read;
   // Lines joined, each followed by "\n", the last one too; a line written
   // on Windows loses its "\r" as it would in text mode there.
   std::string text;

@@ -46,6 +46,33 @@ TEST_F(NoticeTest, PagesAndTheirFiles) {
   EXPECT_EQ(notice_in(7), "two\n");
 }
 
+TEST_F(NoticeTest, WorkingDirectoryFirstThenTheInstalledOne) {
+  // "inst" stands for the installed data directory.
+  struct Case {
+    const char* name;
+    bool here_file, here_dir, installed_file;
+    std::string loaded;
+  } cases[] = {
+      {"only here", true, false, false, "here\n"},
+      {"here wins over the installed one", true, false, true, "here\n"},
+      {"none here: the installed one", false, false, true, "inst\n"},
+      {"a directory here counts as missing", false, true, true, "inst\n"},
+      {"a directory here and nothing installed", false, true, false, ""},
+      {"neither", false, false, false, ""},
+  };
+  for (const Case& k : cases) {
+    std::filesystem::remove_all("strings");
+    std::filesystem::remove_all("inst");
+    if (k.here_file) put_file("strings/notice2.nvx", "here");
+    if (k.here_dir) std::filesystem::create_directories("strings/notice2.nvx");
+    if (k.installed_file) put_file("inst/strings/notice2.nvx", "inst");
+    EXPECT_EQ(notice_in(2, "inst"), k.loaded) << k.name;
+  }
+  put_file("inst/strings/notice1.nvx", "page one");
+  EXPECT_EQ(notice_in(1, "inst"), "page one\n") << "each page has its own file";
+  EXPECT_EQ(notice_in(1, ""), "") << "no installed directory known";
+}
+
 TEST_F(NoticeTest, AHugeFileIsReadOnlyInPart) {
   std::string huge(4 << 20, 'x');
   put_file("strings/notice1.nvx", huge);
@@ -105,6 +132,30 @@ TEST_F(NoticeTest, TitleKeepsACharacterThatStraddlesItsEnd) {
   s.press('B');
   ASSERT_TRUE(run([&] { notice(s); }));
   EXPECT_EQ(show(s.screen()), show({{9, "八个字的标题行啊圖\n"}, {7, "\n正文\n"}, {7, kFooter}}));
+}
+
+TEST_F(NoticeTest, TitleShowsABrokenCharacterAsAMark) {
+  struct Case {
+    const char* name;
+    std::string file, title;
+  } cases[] = {
+      // (texts shorter than the title's 17 bytes: all title)
+      {"a lead byte before the line break", "\x81\n正文", "?\n正文\n"},
+      {"a lead byte at the end", "短\x81", "短?\n"},
+      {"a lead byte before a control byte", "标\x81\x1b题", "标?\x1b题\n"},
+  };
+  for (const Case& k : cases) {
+    Script t;
+    ScriptRun r(t);
+    put_file("strings/notice1.nvx", k.file);
+    t.press('B');
+    ASSERT_TRUE(run([&] { notice(t); })) << k.name;
+    const std::vector<Piece> runs = t.screen().runs();
+    ASSERT_FALSE(runs.empty()) << k.name;
+    EXPECT_EQ(runs[0].attr, 9) << k.name;
+    EXPECT_EQ(u8(runs[0].text), u8(k.title + "\n")) << k.name << ": the title and its line break";
+  }
+  install(&s);
 }
 
 TEST_F(NoticeTest, ShortAndMissingTexts) {

@@ -4,7 +4,9 @@
 # native_tests.exe under wine, and plays a short session of qiwen.exe in a
 # wine console inside tmux: the login, the main menu, the save key (the
 # saved file must hold exactly the code, no line break, no carriage return),
-# and Ctrl+C.
+# and Ctrl+C. Then packs the zip a Windows player unpacks (CPack: qiwen.exe,
+# strings/ and README.md side by side) and plays its qiwen.exe from another
+# directory: the notice board shows the notices that came in the zip.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 src=$PWD
@@ -121,4 +123,37 @@ wait_for "请选择想要游玩的章节" 20
 keys C-c
 wait_for "qiwen-exit:0" 20
 pane | grep -v "修改已生效" | grep -qF "$code" || { echo "windows: no farewell with the code after Ctrl+C:" >&2; pane >&2; exit 1; }
+
+# --- The zip --------------------------------------------------------------------
+echo "windows: the zip"
+rm -f "$build"/qiwen-*.zip
+(cd "$build" && cpack -G ZIP >/dev/null)
+zip=$(ls "$build"/qiwen-*-win64.zip)
+mkdir -p "$tmp/unpacked" "$tmp/elsewhere"
+(cd "$tmp/unpacked" && cmake -E tar xf "$zip")
+top=$(ls -d "$tmp"/unpacked/qiwen-*)
+for f in qiwen.exe strings/notice1.nvx strings/notice2.nvx README.md; do
+  [ -f "$top/$f" ] || { echo "windows: the zip lacks $f" >&2; exit 1; }
+done
+echo "  $(basename "$zip"): $(cd "$top" && find . -type f | sort | tr '\n' ' ')"
+title=$(head -n1 "$top/strings/notice1.nvx" | iconv -f GBK -t UTF-8 | tr -d '\r')
+tmux -L "$sock" kill-session -t play 2>/dev/null || true
+# wine leaves the terminal's signal keys on: the terminal would turn Ctrl+Z
+# into a stop signal that wine ignores, and the game would never see it
+# (a real Windows console hands it over as a key).
+tmux -L "$sock" new-session -d -s play -x 120 -y 40 \
+  "cd '$tmp/elsewhere' && stty susp undef && env WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' LANG=C.UTF-8 \
+   wine '$top/qiwen.exe'; echo \"qiwen-exit:\$?\"; sleep 600"
+wait_for "请输入读档码" 90
+keys 00000 Enter
+wait_for "是否允许游戏访问您的网络" 20
+keys 0 Enter
+wait_for "请选择想要游玩的章节" 20
+keys C-z
+wait_for "$title" 20
+echo "  the notice board shows \"$title\" from the zip's strings/, run from another directory"
+keys B
+wait_for "请选择想要游玩的章节" 20
+keys C-c
+wait_for "qiwen-exit:0" 20
 echo "windows: all green"

@@ -4,10 +4,11 @@
 // The pieces, each in its own file: tty.* switches the terminal's modes and
 // puts them back on every way out; term_output.* turns what the game draws
 // into escape sequences and UTF-8; key_decoder.* turns what the terminal
-// sends into key events; key_timeline.* answers "wait for a key" and "is
-// this key held" from them. This file joins them to the file descriptors
-// and the clock. See docs/terminal.md for how held keys behave on each kind
-// of terminal.
+// sends into key events and typed text; key_timeline.* answers "wait for a
+// key" and "is this key held" from them; line_editor.* makes typed lines of
+// them. This file joins them to the file descriptors and the clock. See
+// docs/terminal.md for how held keys behave on each kind of terminal and
+// what a typed line keeps of what was typed before it.
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <time.h>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,6 +28,7 @@
 #include "platform/posix/process_posix.h"
 #include "platform/term/key_decoder.h"
 #include "platform/term/key_timeline.h"
+#include "platform/term/line_editor.h"
 #include "platform/term/term_output.h"
 #include "platform/posix/tty.h"
 #include "platform/process.h"
@@ -37,6 +40,7 @@ namespace {
 
 using term::Input;
 using term::KeyTimeline;
+using term::LineEditor;
 using term::Ms;
 
 constexpr int kInterrupted = 130;  // Ctrl+C: what a shell reports for SIGINT
@@ -50,13 +54,18 @@ constexpr Ms kEscMs = 50;
 constexpr Ms kAnswerMs = 1000;
 // A screen written without a wait in between goes out in parts this big.
 constexpr std::size_t kMaxPending = 256 * 1024;
-// A typed line longer than this keeps only its start.
-constexpr std::size_t kMaxLine = 4096;
+// The most a look at the keyboard before a key test or a wait reads: a
+// paste or an endless stream of input cannot hold the game there (the rest
+// is read by the next look, in order).
+constexpr std::size_t kDrainBytes = 64 * 1024;
+// Inputs typed ahead for the next line, at most; newer ones are dropped.
+constexpr std::size_t kMaxTypedAhead = 2 * LineEditor::kMaxBytes;
 
 // The kitty keyboard flags the game asks for: disambiguate (1), report event
-// types (2), report all keys as escape codes (8): every key as CSI u with its
-// press, repeat and release, the modifier keys included.
-constexpr const char* kKittyPush = "\x1b[>11u";
+// types (2), report all keys as escape codes (8), with their text (16): every
+// key as CSI u with its press, repeat and release, the modifier keys
+// included, and what a key types in the same report.
+constexpr const char* kKittyPush = "\x1b[>27u";
 constexpr const char* kKittyPop = "\x1b[<u";
 constexpr const char* kFocusOn = "\x1b[?1004h";
 constexpr const char* kFocusOff = "\x1b[?1004l";
@@ -96,7 +105,9 @@ bool write_all(int fd, std::string_view s) {
 
 class TerminalConsole final : public Console {
  public:
-  TerminalConsole(int in, int out, bool gbk) : in_(in), out_fd_(out), gbk_(gbk), out_(!gbk) {}
+  TerminalConsole(int in, int out, bool gbk) : in_(in), out_fd_(out), gbk_(gbk), out_(!gbk), echo_(out_) {
+    dec_.set_text(true, gbk);
+  }
   ~TerminalConsole() override { term::tty::restore(); }
 
   // The alternate screen, and the kitty keyboard protocol where the
@@ -148,10 +159,12 @@ class TerminalConsole final : public Console {
       Ms until = keys_.taken_at() + KeyTimeline::kChordMs;
       for (Ms t = now_ms(); t < until; t = now_ms()) pump(static_cast<int>(until - t));
     }
+    typed_.clear();  // the keys' now, not a line's
   }
 
   bool held(int vk) override {
     drain();
+    typed_.clear();
     return keys_.held(now_ms(), vk);
   }
 
@@ -180,6 +193,7 @@ class TerminalConsole final : public Console {
     while (!keys_.take(now_ms())) pump(-1);
     box_.reset();
     keys_.wait_begins(now_ms());  // the key that closed the box was the box's
+    typed_.clear();
     out_.redraw();
     if (cursor_) out_.cursor(true);
     flush();
@@ -201,49 +215,46 @@ class TerminalConsole final : public Console {
     flush();
     term::tty::restore();
     if (!farewell.empty()) {
+      // One line break after it: the farewells bring their own.
       std::string text = term::for_terminal(farewell);
-      text += '\n';
+      if (text.empty() || text.back() != '\n') text += '\n';
       write_all(out_fd_, text);
     }
     std::exit(status);
   }
 
  protected:
+  // Reads a line in raw mode through the line editor, echoing in the
+  // attribute in force. What it reads first is what was typed ahead for it:
+  // everything typed since the last line ended, unless a wait for a key or a
+  // key test came in between (then those presses were the keys'); any press
+  // still queued for a wait is the line's now and goes. What is typed after
+  // the Enter stays for the next line (and ends a wait that comes first,
+  // holding no key).
   std::string read_line() override {
-    out_.sync_attr();  // the echo shows in the colour in force
     drain();
-    // With every key reported as an escape code, typed text would arrive as
-    // escape codes: the terminal's own line editing needs plain text. The
-    // flags go in the same write as the prompt, so that whatever is typed
-    // once the prompt shows is text.
-    flush(kitty_ ? std::string(kKittyPop) + kFocusOff : std::string());
-    term::tty::line();
-    std::string line;
-    for (bool ended = false; !ended;) {
-      pollfd p[2] = {{in_, POLLIN, 0}, {term::tty::interrupt_fd(), POLLIN, 0}};
-      int r = ::poll(p, p[1].fd >= 0 ? 2 : 1, -1);
-      if (r < 0 && errno == EINTR) {
-        take_back();
-        continue;
+    keys_.drop_queued();
+    reading_ = true;
+    editor_.begin(&echo_);
+    while (!editor_.ended()) {
+      while (!typed_.empty() && !editor_.ended()) {
+        Input in = typed_.front().in;
+        typed_.pop_front();
+        if (in.type == Input::text && !gbk_) {
+          std::string g = utf8_to_gbk(in.typed());
+          in.text_size = static_cast<unsigned char>(g.size() <= in.chars.size() ? g.size() : 0);
+          for (std::size_t i = 0; i < in.text_size; ++i) in.chars[i] = g[i];
+        }
+        editor_.feed(in);
       }
-      if (r < 0) end_of_input();
-      if (p[1].fd >= 0 && p[1].revents) interrupt();
-      if (!p[0].revents) continue;
-      char buf[512];
-      ssize_t n = ::read(in_, buf, sizeof buf);
-      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      if (n <= 0) end_of_input();
-      std::string_view got(buf, static_cast<std::size_t>(n));
-      ended = got.find('\n') != std::string_view::npos;  // a read in line mode ends with its line
-      if (line.size() < kMaxLine) line.append(got.substr(0, kMaxLine - line.size()));
+      editor_.render();
+      flush();
+      if (!editor_.ended()) pump(-1);
     }
-    term::tty::raw();
-    if (kitty_) send(std::string(kKittyPush) + (events_ ? kFocusOn : ""));
-    line = line.substr(0, line.find('\n'));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::string gbk = gbk_ ? line : utf8_to_gbk(line);
-    out_.echoed(gbk);
-    return gbk;
+    reading_ = false;
+    for (const Typed& k : typed_)
+      if (k.in.type == Input::key) keys_.queue(k.at, k.in.vk, k.in.exact);
+    return editor_.line();
   }
 
  private:
@@ -302,40 +313,51 @@ class TerminalConsole final : public Console {
   }
 
   // Reads whatever the terminal sent within timeout_ms (-1: until it sends
-  // something) and acts on it. Returns whether anything was read.
-  bool pump(int timeout_ms) {
+  // something) and acts on it. Returns the bytes read; a lone Escape that
+  // has waited long enough counts as one.
+  std::size_t pump(int timeout_ms) {
     take_back();  // a stop that came while the game was not waiting
     if (dec_.pending()) {
       Ms waited = now_ms() - pending_since_;
       if (waited >= esc_ms_) {
         dec_.flush(inputs_);
         handle();
-      } else if (timeout_ms < 0 || timeout_ms > esc_ms_ - waited) {
-        timeout_ms = static_cast<int>(esc_ms_ - waited);
+        return 1;
       }
+      if (timeout_ms < 0 || timeout_ms > esc_ms_ - waited) timeout_ms = static_cast<int>(esc_ms_ - waited);
     }
     pollfd p{in_, POLLIN, 0};
     int r = ::poll(&p, 1, timeout_ms);
     if (r < 0 && errno == EINTR) {
       take_back();
-      return false;
+      return 0;
     }
     if (r < 0) end_of_input();
-    if (r == 0) return false;
+    if (r == 0) return 0;
     char buf[4096];
     ssize_t n = ::read(in_, buf, sizeof buf);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
     if (n <= 0) end_of_input();
     bool was_pending = dec_.pending();
     dec_.feed(std::string_view(buf, static_cast<std::size_t>(n)), inputs_);
     if (dec_.pending() && !was_pending) pending_since_ = now_ms();
     handle();
-    return true;
+    return static_cast<std::size_t>(n);
   }
 
-  void drain() {
-    while (pump(0)) {
+  // Reads what has come, up to max_bytes (what is left waits for the next
+  // look, in order).
+  void drain(std::size_t max_bytes = kDrainBytes) {
+    for (std::size_t got = 0; got < max_bytes;) {
+      std::size_t n = pump(0);
+      if (n == 0) break;
+      got += n;
     }
+  }
+
+  // An input for the next typed line.
+  void keep(Ms t, const Input& in) {
+    if (typed_.size() < kMaxTypedAhead) typed_.push_back({t, in});
   }
 
   void handle() {
@@ -344,10 +366,17 @@ class TerminalConsole final : public Console {
       switch (in.type) {
         case Input::key:
           if (in.vk == 'C' && in.ctrl && in.event != Input::release) interrupt();
-          if (in.event == Input::release)
+          if (in.event == Input::release) {
             keys_.release(t, in.vk);
-          else
-            keys_.press(t, in.vk, in.ctrl, in.exact, in.event == Input::repeat);
+            break;
+          }
+          // While a line is read its keys are the line's; else a key is
+          // both a press and, if a line comes before a wait, the line's.
+          if (!reading_) keys_.press(t, in.vk, in.ctrl, in.exact, in.event == Input::repeat);
+          keep(t, in);
+          break;
+        case Input::text:
+          keep(t, in);
           break;
         case Input::kitty_flags:
           flags_ = in.flags;
@@ -365,9 +394,18 @@ class TerminalConsole final : public Console {
     inputs_.clear();
   }
 
+  struct Typed {
+    Ms at;
+    Input in;
+  };
+
   int in_, out_fd_;
   bool gbk_;
   term::TermOutput out_;
+  term::EchoOn<term::TermOutput> echo_;  // the line editor's echo: the output model
+  LineEditor editor_;
+  std::deque<Typed> typed_;  // typed ahead for the next line
+  bool reading_ = false;     // a line is being read
   term::KeyDecoder dec_;
   KeyTimeline keys_;
   std::vector<Input> inputs_;

@@ -15,23 +15,29 @@ void KeyTimeline::press(Ms t, int vk, bool ctrl, bool exact, bool repeat) {
   if (exact) {
     down_.set(slot(vk));
     with_ctrl_.set(slot(vk), ctrl);
-    if (is_modifier(vk)) return;
-  } else if (!repeat && !presses_.empty()) {
-    // Another key within a few milliseconds: the same press, keys together.
-    Press& last = presses_.back();
-    if (!last.exact && t - last.at <= kChordMs && !last.keys.test(slot(vk))) {
-      last.keys.set(slot(vk));
-      if (ctrl) last.keys.set(slot(kVkControl));
-      last.at = t;
-      last.seen = false;
-      return;
+  } else {
+    if (!repeat && !recent_.empty()) {
+      // Another key within a few milliseconds: the same press, keys together.
+      Press& last = recent_.back();
+      if (t - last.at <= kChordMs && !last.keys.test(slot(vk))) {
+        last.keys.set(slot(vk));
+        if (ctrl) last.keys.set(slot(kVkControl));
+        last.at = t;
+        last.seen = false;
+        return;
+      }
     }
+    Press p{t, {}};
+    p.keys.set(slot(vk));
+    if (ctrl) p.keys.set(slot(kVkControl));
+    if (recent_.size() >= kMaxRecent) recent_.pop_front();
+    recent_.push_back(p);
   }
-  Press p{t, {}, exact};
-  p.keys.set(slot(vk));
-  if (ctrl && !exact) p.keys.set(slot(kVkControl));
-  if (queued() >= kMaxQueued) p.taken = true;  // held, but the buffer is full
-  presses_.push_back(p);
+  queue(t, vk, exact);
+}
+
+void KeyTimeline::queue(Ms t, int vk, bool exact) {
+  if (!is_modifier(vk) && waiting_.size() < kMaxQueued) waiting_.push_back({t, exact});
 }
 
 void KeyTimeline::release(Ms, int vk) {
@@ -46,53 +52,37 @@ void KeyTimeline::release_all() {
   with_ctrl_.reset();
 }
 
-void KeyTimeline::wait_begins(Ms t) {
-  prune(t);
-  for (Press& p : presses_) p.over = true;
-}
+void KeyTimeline::wait_begins(Ms) { recent_.clear(); }
 
 bool KeyTimeline::take(Ms t) {
-  for (Press& p : presses_) {
-    if (p.taken) continue;
-    p.taken = true;
-    taken_at_ = p.at;
-    taken_emulated_ = !p.exact;
-    prune(t);
-    return true;
-  }
-  return false;
+  prune(t);
+  if (waiting_.empty()) return false;
+  taken_at_ = waiting_.front().at;
+  taken_emulated_ = !waiting_.front().exact;
+  waiting_.pop_front();
+  return true;
 }
 
 void KeyTimeline::sleep_begins(Ms t) {
   prune(t);
-  for (Press& p : presses_)
-    if (p.seen) p.over = true;
+  std::erase_if(recent_, [](const Press& p) { return p.seen; });
 }
 
 bool KeyTimeline::held(Ms t, int vk) {
+  prune(t);
   std::size_t k = slot(vk);
   bool is = down_.test(k) || (vk == kVkControl && (with_ctrl_ & down_).any());
-  for (Press& p : presses_) {
-    if (p.exact || p.over || t - p.at >= kHeldMs || !p.keys.test(k)) continue;
+  for (Press& p : recent_) {
+    if (!p.keys.test(k)) continue;
     p.seen = true;
     is = true;
   }
   return is;
 }
 
-std::size_t KeyTimeline::queued() const {
-  std::size_t n = 0;
-  for (const Press& p : presses_) n += !p.taken;
-  return n;
-}
-
 void KeyTimeline::prune(Ms t) {
-  // What no wait will take and no key test will see again can go.
-  while (!presses_.empty()) {
-    const Press& p = presses_.front();
-    if (!p.taken || !(p.exact || p.over || t - p.at >= kHeldMs)) break;
-    presses_.pop_front();
-  }
+  // A press is held at most kHeldMs: the oldest go first.
+  while (!recent_.empty() && t - recent_.front().at >= kHeldMs) recent_.pop_front();
 }
 
 }  // namespace qw::term

@@ -44,14 +44,23 @@ class KeyTimeline {
   // slowest timed work's pace (the jet-pack tests W every 100 ms plus the
   // frame), so a tap that comes just after one test is seen by the next.
   static constexpr Ms kHeldMs = 150;
-  // Presses waiting for a wait, at most; later ones are dropped.
+  // Presses waiting for a wait, at most; newer ones are dropped (they still
+  // count as held), as a full console input buffer takes no more.
   static constexpr std::size_t kMaxQueued = 256;
+  // Recent emulated presses remembered for the key tests, at most; past it
+  // the oldest is forgotten first (in a flood of presses the newer ones hold
+  // the same keys). Every press costs O(1) whatever came before it.
+  static constexpr std::size_t kMaxRecent = 256;
 
   // --- what the terminal reported --------------------------------------
   // A key went down (or repeated) at t. `ctrl`: Ctrl was down with it.
   // `exact`: its release will be reported. A modifier key alone (Shift,
   // Ctrl, Alt) is held but ends no wait, as on the console.
   void press(Ms t, int vk, bool ctrl, bool exact, bool repeat = false);
+  // A press that only waits for a wait, held by nobody: typed ahead after a
+  // line's Enter (an exact key's press and release were told already). A
+  // modifier key alone ends no wait.
+  void queue(Ms t, int vk, bool exact);
   // An exact key came up.
   void release(Ms t, int vk);
   // The terminal lost the keyboard (focus out): no release will come for
@@ -72,20 +81,27 @@ class KeyTimeline {
   // Whether the key is held at t (a key test: it marks what it saw).
   bool held(Ms t, int vk);
 
-  std::size_t queued() const;
+  // Presses no wait has taken yet.
+  std::size_t queued() const { return waiting_.size(); }
+  // Drops every press no wait has taken (a typed line took them).
+  void drop_queued() { waiting_.clear(); }
+  // The presses kept in all (for the wait and for the key tests).
+  std::size_t stored() const { return waiting_.size() + recent_.size(); }
 
  private:
-  struct Press {
+  struct Waiting {  // a press for a wait
+    Ms at;
+    bool exact;
+  };
+  struct Press {  // an emulated press, for the key tests
     Ms at;
     std::bitset<256> keys;
-    bool exact;
-    bool taken = false;  // by a wait
-    bool over = false;   // emulated: no longer held
-    bool seen = false;   // emulated: a key test saw it held
+    bool seen = false;  // a key test saw it held
   };
   void prune(Ms t);
 
-  std::deque<Press> presses_;
+  std::deque<Waiting> waiting_;
+  std::deque<Press> recent_;    // oldest first; over ones are removed
   std::bitset<256> down_;       // exact: held now
   std::bitset<256> with_ctrl_;  // exact: went down with Ctrl
   Ms taken_at_ = 0;

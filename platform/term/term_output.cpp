@@ -126,6 +126,7 @@ void TermOutput::run(std::string_view complete) {
   if (complete.empty()) return;
   show_attr();
   col_ += width(complete);
+  follow_scroll();
   if (transcode_)
     out_ += gbk_to_utf8(complete);
   else
@@ -159,7 +160,41 @@ void TermOutput::line_end() {
   // an erase would take that cell away; it has nothing left to erase anyway.
   if (fresh_ && !(cols_ > 0 && col_ > 0 && col_ % cols_ == 0)) out_ += kEraseLine;
   out_ += "\r\n";
+  if (cols_ > 0 && col_ > 0) row_ += static_cast<int>((col_ - 1) / cols_);
+  ++row_;
   col_ = 0;
+  follow_scroll();
+}
+
+Pos TermOutput::pos() const {
+  if (cols_ <= 0 || col_ == 0) return {row_, static_cast<int>(col_)};
+  int down = static_cast<int>((col_ - 1) / cols_);
+  return {row_ + down, static_cast<int>(col_ - static_cast<long>(down) * cols_)};
+}
+
+void TermOutput::follow_scroll() {
+  if (rows_ <= 0) return;
+  for (int r = pos().row; r >= rows_; --r) {
+    --row_;
+    ++scrolls_;
+  }
+}
+
+void TermOutput::move_to(Pos p) {
+  out_ += "\x1b[" + std::to_string(p.row + 1) + ';' + std::to_string(p.col + 1) + 'H';
+  row_ = p.row;
+  col_ = p.col;
+}
+
+void TermOutput::erase_to_end() {
+  if (shown_ & 0xF0) plain_background();
+  out_ += kEraseLine;
+}
+
+int TermOutput::scrolled() {
+  int s = scrolls_;
+  scrolls_ = 0;
+  return s;
 }
 
 void TermOutput::clear() {
@@ -168,6 +203,7 @@ void TermOutput::clear() {
   out_ += "\x1b[H";
   fresh_ = true;
   col_ = 0;
+  row_ = 0;
 }
 
 void TermOutput::cursor(bool visible) { out_ += visible ? "\x1b[?25h" : "\x1b[?25l"; }
@@ -190,6 +226,8 @@ void TermOutput::echoed(std::string_view gbk) {
     screen_.push_back(Piece{attr_, line});
   screen_bytes_ += line.size();
   col_ = 0;
+  ++row_;
+  follow_scroll();
 }
 
 void TermOutput::redraw() {
@@ -198,6 +236,7 @@ void TermOutput::redraw() {
   out_ += "\x1b[H";
   fresh_ = true;
   col_ = 0;
+  row_ = 0;
   for (const Piece& p : screen_) {
     set_attr(p.attr);
     emit(p.gbk);
@@ -211,6 +250,7 @@ void TermOutput::box(std::string_view caption, std::string_view text) {
   finish_frame();
   int game_attr = attr_;
   long game_col = col_;
+  int game_row = row_, game_scrolls = scrolls_;
 
   std::vector<std::string_view> lines;
   for (std::size_t at = 0;;) {
@@ -261,6 +301,8 @@ void TermOutput::box(std::string_view caption, std::string_view text) {
 
   attr_ = game_attr;
   col_ = game_col;
+  row_ = game_row;
+  scrolls_ = game_scrolls;
 }
 
 void TermOutput::take(std::string& frame) {

@@ -28,6 +28,12 @@ namespace qw::term {
 // text ("\x1b[0m"); so is a foreground of 7 under a backdrop.
 std::string sgr(int attr);
 
+// A cell position on the screen, 0-based from the top left.
+struct Pos {
+  int row, col;
+  bool operator==(const Pos&) const = default;
+};
+
 class TermOutput {
  public:
   // transcode: the terminal shows UTF-8 (GBK is converted); otherwise it
@@ -61,6 +67,18 @@ class TermOutput {
   // Draws everything written since the last clear again, from home.
   void redraw();
 
+  // --- for a line editor (the echo of typed text) ---------------------------
+  // The cursor's cell. Its column equals the width right after a character
+  // filled the last cell of a row: the next character goes to the next row.
+  Pos pos() const;
+  // Puts the cursor on a cell.
+  void move_to(Pos p);
+  // Erases from the cursor to the end of its row; the cursor stays.
+  void erase_to_end();
+  // The rows the screen scrolled up since the last call (a row remembered
+  // as r is now r - scrolled()).
+  int scrolled();
+
   // The terminal echoed a typed line and its line break (line mode): the
   // text is now part of the screen and the cursor starts a new line.
   void echoed(std::string_view gbk);
@@ -81,6 +99,7 @@ class TermOutput {
   void run(std::string_view complete);   // ASCII and whole characters only
   void mark();                           // one replacement mark
   void line_end();
+  void follow_scroll();                  // the cursor went past the last row
   void show_attr();                      // SGR when the terminal's differs
   void plain_background();               // erases must not paint a backdrop
   void finish_frame();                   // erases what is left of the old screen
@@ -96,6 +115,8 @@ class TermOutput {
   int shown_ = -1;     // what the terminal has; -1: not known yet
   bool fresh_ = false; // from a clear to its first take: overwriting
   long col_ = 0;       // cells written on the current line
+  int row_ = 0;        // the row where the current line began
+  int scrolls_ = 0;    // since the last scrolled()
   std::string out_;
   std::vector<Piece> screen_;  // written since the last clear, for redraw()
   std::size_t screen_bytes_ = 0;

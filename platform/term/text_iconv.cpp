@@ -24,9 +24,20 @@ bool convert(iconv_t cd, std::string_view in, std::string& out) {
   return true;
 }
 
+// The names GBK goes by: glibc, GNU libiconv (macOS up to 13) and the
+// Citrus iconv of FreeBSD and later macOS all know "GBK"; "CP936" is the
+// same table, and GB18030 extends GBK keeping its two-byte codes.
+constexpr const char* kGbkNames[] = {"GBK", "CP936", "GB18030"};
+
 struct Iconv {
-  iconv_t cd;
-  Iconv(const char* to, const char* from) : cd(iconv_open(to, from)) {}
+  iconv_t cd = reinterpret_cast<iconv_t>(-1);
+  // GBK to UTF-8 (to_gbk false) or back, under the first GBK name iconv knows.
+  explicit Iconv(bool to_gbk) {
+    for (const char* gbk : kGbkNames) {
+      cd = to_gbk ? iconv_open(gbk, "UTF-8") : iconv_open("UTF-8", gbk);
+      if (ok()) break;
+    }
+  }
   ~Iconv() {
     if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
   }
@@ -58,13 +69,13 @@ void append_pair(iconv_t cd, bool ok, unsigned char lead, unsigned char trail, s
 namespace gbk {
 
 bool pair_to_utf8(unsigned char lead, unsigned char trail, std::string& out) {
-  static Iconv cv("UTF-8", "GBK");
+  static Iconv cv(false);
   append_pair(cv.cd, cv.ok(), lead, trail, out);  // a character iconv lacks is remembered as the mark
   return true;
 }
 
 bool char_to_gbk(std::string_view utf8_char, std::string& out) {
-  static Iconv cv("GBK", "UTF-8");
+  static Iconv cv(true);
   return cv.ok() && convert(cv.cd, utf8_char, out);
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The kitty keyboard protocol path, in a real kitty on a virtual X display:
 # the game detects the protocol and runs in it, the code typed at the login
-# arrives as text (the flags are popped while a line is read), and Ctrl+C in
+# arrives as the text of kitty's key events (the flags stay pushed while a
+# line is read), and Ctrl+C in
 # the menu (reported by kitty as CSI 99;5u, not as a byte) ends the game with
 # status 130, the terminal's modes as found and the kitty keyboard flags
 # popped. What the held keys do on this path: the kitty_*_test.sh scripts.
@@ -10,31 +11,40 @@
 
 k_start
 k_wait "新·奇纹迷阵录"
-k_to_menu
+# The code and the network answer typed in one burst: the second line waits
+# for its prompt, and its keys, pressed and released while the first line was
+# read, are not held afterwards (a 0 held in the menu would save when the
+# next key ends the menu's wait).
+k_wait "初始存档码:00000"
+k_event
+xdotool key --window "$K_WIN" --delay 0 0 0 0 0 0 Return 0 Return
+k_wait "请选择想要游玩的章节:"
+k_press q
+sleep 0.5
+[ -e "$K_PLAY/userdata.txt" ] && k_fail "a key typed ahead stayed held: the menu saved"
 
 # Detection, from what the game wrote: the protocol's query and the device
 # attributes request; kitty answers the query first, so the game pushes its
-# flags (disambiguate, event types, all keys as escape codes) and asks
-# again; the answer shows the event types taken, so releases will come and
-# the game turns on focus reports (losing focus releases what is held).
-# While the code and the network answer were read the flags were popped
-# and the focus reports off, and pushed and on again after each line.
+# flags (disambiguate, event types, all keys as escape codes, their text)
+# and asks again; the answer shows the event types taken, so releases will
+# come and the game turns on focus reports (losing focus releases what is
+# held). The code and the network answer were read with the flags in force:
+# nothing is popped or turned off until the game ends.
 offsets() { LC_ALL=C grep -aobF -- "$1" "$K_DUMP" | cut -d: -f1 | tr '\n' ' '; }
 query=$(offsets $'\e[?u\e[c')
-push=$(offsets $'\e[>11u')
-pop=$(offsets $'\e[<u\e[?1004l')
+push=$(offsets $'\e[>27u')
+pop=$(offsets $'\e[<u')
 focus=$(offsets $'\e[?1004h')
+off=$(offsets $'\e[?1004l')
 read -r q1 q2 q3 _ <<<"$query"
-read -r p1 p2 p3 _ <<<"$push"
-read -r o1 o2 _ <<<"$pop"
-read -r f1 f2 f3 _ <<<"$focus"
+read -r p1 p2 _ <<<"$push"
+read -r f1 f2 _ <<<"$focus"
 [ -n "${q2:-}" ] && [ -z "${q3:-}" ] || k_fail "the protocol was not asked for once, then again after the push: $query"
-[ -n "${p1:-}" ] && [ "$q1" -lt "$p1" ] && [ "$p1" -lt "$q2" ] ||
-  k_fail "the flags were not pushed between the two queries (queries at $query, pushes at $push)"
-[ -n "${f1:-}" ] && [ "$q2" -lt "$f1" ] && [ "$f1" -lt "${o1:-0}" ] ||
-  k_fail "focus reports were not turned on after the second query (at $focus)"
-[ -n "${o2:-}" ] && [ -n "${p3:-}" ] && [ -n "${f3:-}" ] && [ "$o1" -lt "$p2" ] && [ "$p2" -lt "$o2" ] &&
-  [ "$o2" -lt "$p3" ] || k_fail "the flags were not popped for each line and pushed after it (pops $pop, pushes $push)"
+[ -n "${p1:-}" ] && [ -z "${p2:-}" ] && [ "$q1" -lt "$p1" ] && [ "$p1" -lt "$q2" ] ||
+  k_fail "the flags were not pushed once, between the two queries (queries at $query, pushes at $push)"
+[ -n "${f1:-}" ] && [ -z "${f2:-}" ] && [ "$q2" -lt "$f1" ] ||
+  k_fail "focus reports were not turned on once after the second query (at $focus)"
+[ -z "$pop" ] && [ -z "$off" ] || k_fail "the flags were popped or focus reports turned off while playing ($pop / $off)"
 
 k_quit
 echo "ok"

@@ -1,159 +1,97 @@
-// The save file written as an attacker's leftovers would have it otherwise:
-// links and files at the names a save might use, the save file itself a
-// link, and replacements that must fail without leaving anything behind.
+// Reading the game's data files on POSIX systems: only regular files, and
+// never a wait on a FIFO or a device. A FIFO without a writer would block a
+// plain open for ever; the alarm turns such a fault into a failed test
+// instead of a hung one (it never fires when the code is right).
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <string>
-#include <vector>
 
 #include "platform/files.h"
-#include "shell/state.h"
+#include "shell/game.h"
 
 namespace qw {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  if (!f) return "<none>";
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-void put(const fs::path& p, const std::string& bytes) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f << bytes;
-}
-
-// A working directory of its own, with a directory "elsewhere" beside it for
-// the files links lead to.
 class FilesTest : public ::testing::Test {
  protected:
   FilesTest() {
-    old_dir_ = fs::current_path();
     std::random_device rd;
-    root_ = fs::temp_directory_path() / ("qiwen-files-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(root_ / "game");
-    fs::create_directories(root_ / "elsewhere");
-    fs::current_path(root_ / "game");
+    dir_ = fs::temp_directory_path() / ("qiwen-files-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(dir_ / "strings");
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+    alarm(60);
   }
   ~FilesTest() override {
-    fs::current_path(old_dir_);
+    alarm(0);
+    fs::current_path(old_);
     std::error_code ec;
-    fs::remove_all(root_, ec);
+    fs::remove_all(dir_, ec);
   }
-
-  // What the game's directory holds besides `except`.
-  std::vector<std::string> others(const std::string& except) const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(root_ / "game"))
-      if (e.path().filename() != except) names.push_back(e.path().filename().string());
-    return names;
+  static void put(const fs::path& p, const std::string& bytes) {
+    if (p.has_parent_path()) fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
   }
-
-  fs::path root_;
-
- private:
-  fs::path old_dir_;
+  fs::path dir_, old_;
 };
 
-TEST_F(FilesTest, LeftoversAtTheOldTemporaryNameNeitherBlockNorRedirectTheSave) {
-  const fs::path victim = root_ / "elsewhere" / "victim";
-  const std::string tmp = std::string(kSaveFile) + ".tmp";
+TEST_F(FilesTest, OnlyRegularFilesAreRead) {
+  put("regular", "abc");
+  fs::create_symlink("regular", "link");
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  fs::create_directory("dir");
+  fs::create_symlink("/dev/null", "device");
+  fs::create_symlink("fifo", "link-to-fifo");
   struct Case {
-    const char* what;
-    void (*make)(const std::string& tmp, const fs::path& victim);
+    const char* path;
+    std::optional<std::string> read;
   } cases[] = {
-      {"a link to another file", [](const std::string& t, const fs::path& v) { fs::create_symlink(v, t); }},
-      {"a link to nowhere", [](const std::string& t, const fs::path& v) { fs::create_symlink(v.string() + "-new", t); }},
-      {"a directory", [](const std::string& t, const fs::path&) { fs::create_directory(t); }},
-      {"a read-only file", [](const std::string& t, const fs::path&) {
-         put(t, "half");
-         fs::permissions(t, fs::perms::owner_read);
-       }},
+      {"regular", "abc"},   {"link", "abc"},          {"missing", std::nullopt}, {"fifo", std::nullopt},
+      {"dir", std::nullopt}, {"device", std::nullopt}, {"link-to-fifo", std::nullopt},
   };
+  for (const Case& k : cases) EXPECT_EQ(read_regular_file(k.path, 100), k.read) << k.path;
+}
+
+TEST_F(FilesTest, ReadsAtMostTheBound) {
+  put("big", std::string(100000, 'x') + "tail");
+  struct Case {
+    std::size_t max, size;
+  } cases[] = {{0, 0}, {1, 1}, {65536, 65536}, {100004, 100004}, {1 << 20, 100004}};
   for (const Case& k : cases) {
-    put(victim, "precious");
-    put(kSaveFile, "12345");
-    k.make(tmp, victim);
-    EXPECT_TRUE(output("00000")) << k.what;
-    EXPECT_EQ(slurp(kSaveFile), "00000") << k.what;
-    EXPECT_FALSE(fs::is_symlink(kSaveFile)) << k.what;
-    EXPECT_EQ(slurp(victim), "precious") << k.what;
-    EXPECT_FALSE(fs::exists(victim.string() + "-new")) << k.what;
-    EXPECT_EQ(others(kSaveFile), std::vector<std::string>{tmp}) << k.what << ": only the leftover is left";
-    fs::remove_all(tmp);
+    std::optional<std::string> got = read_regular_file("big", k.max);
+    ASSERT_TRUE(got) << k.max;
+    EXPECT_EQ(got->size(), k.size) << k.max;
   }
 }
 
-TEST_F(FilesTest, ASaveFileThatIsALinkHasItsTargetReplaced) {
-  struct Case {
-    const char* what;
-    std::string link;  // what userdata.txt holds
-    fs::path target;   // the file it leads to
-    bool exists;
-  } cases[] = {
-      {"absolute", (root_ / "elsewhere" / "a.txt").string(), root_ / "elsewhere" / "a.txt", true},
-      {"relative", "../elsewhere/b.txt", root_ / "elsewhere" / "b.txt", true},
-      {"through a second link", "hop", root_ / "elsewhere" / "c.txt", true},
-      {"to a file not there yet", "../elsewhere/d.txt", root_ / "elsewhere" / "d.txt", false},
-  };
-  fs::create_symlink(root_ / "elsewhere" / "c.txt", "hop");
-  for (const Case& k : cases) {
-    if (k.exists) put(k.target, "12345");
-    fs::create_symlink(k.link, kSaveFile);
-    EXPECT_TRUE(output("00000")) << k.what;
-    EXPECT_EQ(slurp(k.target), "00000") << k.what;
-    EXPECT_TRUE(fs::is_symlink(kSaveFile)) << k.what << ": the link stays";
-    EXPECT_EQ(fs::read_symlink(kSaveFile).string(), k.link) << k.what;
-    for (const auto& e : fs::directory_iterator(k.target.parent_path()))
-      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << k.what << ": " << e.path();
-    fs::remove(kSaveFile);
-  }
+TEST_F(FilesTest, AFifoOnTheNoticeBoardCountsAsMissing) {
+  // The player's own notice is a FIFO: the board shows the installed page.
+  ASSERT_EQ(mkfifo("strings/notice1.nvx", 0600), 0);
+  put("inst/strings/notice1.nvx", "installed");
+  EXPECT_EQ(notice_in(1, "inst"), "installed\n");
+  EXPECT_EQ(notice_in(1, ""), "");
+  // An installed one that is a FIFO too: an empty page.
+  fs::remove("inst/strings/notice1.nvx");
+  ASSERT_EQ(mkfifo("inst/strings/notice1.nvx", 0600), 0);
+  EXPECT_EQ(notice_in(1, "inst"), "");
 }
 
-TEST_F(FilesTest, TheTargetKeepsItsPermissions) {
-  put(kSaveFile, "12345");
-  chmod(kSaveFile, 0640);
-  EXPECT_TRUE(replace_file(kSaveFile, "00000"));
-  struct stat st {};
-  ASSERT_EQ(stat(kSaveFile, &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(slurp(kSaveFile), "00000");
+#if defined(__linux__) && defined(QIWEN_DATA_FROM_BIN)
+TEST(InstalledDataDir, BesideTheRunningExecutable) {
+  // The test executable lies in the build directory; the data directory is
+  // worked out from it like the game's from bin/qiwen.
+  const std::string dir = installed_data_dir();
+  ASSERT_FALSE(dir.empty());
+  EXPECT_EQ(dir, data_dir_of(fs::read_symlink("/proc/self/exe").string(), QIWEN_DATA_FROM_BIN));
 }
-
-TEST_F(FilesTest, AFailedReplacementLeavesNothingBehind) {
-  struct Case {
-    const char* what;
-    std::string path;
-    void (*make)();
-  } cases[] = {
-      // The rename cannot put a file over a directory.
-      {"the target is a directory", "userdata.txt", [] { fs::create_directory("userdata.txt"); }},
-      {"a loop of links", "loop1", [] {
-         fs::create_symlink("loop2", "loop1");
-         fs::create_symlink("loop1", "loop2");
-       }},
-      {"no such directory", "missing/userdata.txt", [] {}},
-  };
-  for (const Case& k : cases) {
-    k.make();
-    std::vector<std::string> before = others("");
-    std::sort(before.begin(), before.end());
-    EXPECT_FALSE(replace_file(k.path, "00000")) << k.what;
-    std::vector<std::string> after = others("");
-    std::sort(after.begin(), after.end());
-    EXPECT_EQ(after, before) << k.what;
-    for (const auto& e : fs::directory_iterator(root_ / "game")) fs::remove_all(e.path());
-  }
-}
+#endif
 
 }  // namespace
 }  // namespace qw

@@ -217,5 +217,60 @@ TEST(KeyTimeline, TheQueueIsBounded) {
   EXPECT_TRUE(k.held(29950, 'A')) << "a press past the bound still counts as held";
 }
 
+TEST(KeyTimeline, AFullQueueDropsTheNewestPresses) {
+  // The bound as written in docs/terminal.md, counted by the waits that end:
+  // 256 presses wait, the oldest first; the 44 after them are dropped.
+  for (bool exact : {false, true}) {
+    KeyTimeline k;
+    for (int i = 0; i < 300; ++i) k.press(i * 1000, 'A' + i % 2, false, exact);
+    int taken = 0;
+    Ms last = -1;
+    while (k.take(400000)) {
+      ++taken;
+      last = k.taken_at();
+    }
+    EXPECT_EQ(taken, 256) << (exact ? "exact" : "emulated");
+    EXPECT_EQ(last, 255 * 1000) << "the newest are the ones dropped";
+  }
+}
+
+TEST(KeyTimeline, AFloodOfPressesKeepsItsMemoryBounded) {
+  // A paste: presses of every key in a few milliseconds, no wait taking
+  // them; then one more, later. What is kept never passes the two bounds,
+  // and an untaken press at the front does not keep the others alive.
+  KeyTimeline k;
+  for (int i = 0; i < 200000; ++i) tap(k, i / 100000, 'A' + i % 26);
+  EXPECT_LE(k.stored(), KeyTimeline::kMaxQueued + KeyTimeline::kMaxRecent);
+  EXPECT_TRUE(k.held(2, 'Z')) << "the newest presses still count as held";
+  tap(k, 1000, 'Q');
+  EXPECT_EQ(k.stored(), KeyTimeline::kMaxQueued + 1) << "the old presses' held span is over";
+  EXPECT_FALSE(k.held(1000, 'Z'));
+  EXPECT_TRUE(k.held(1000, 'Q'));
+}
+
+TEST(KeyTimeline, KeysTypedAfterALineEndAWaitButHoldNothing) {
+  for (bool exact : {false, true}) {
+    KeyTimeline k;
+    k.queue(0, '0', exact);
+    k.queue(5, kVkControl, exact);  // a modifier alone ends no wait
+    EXPECT_FALSE(k.held(10, '0')) << "its release, if any, was told while the line was read";
+    k.wait_begins(20);
+    EXPECT_TRUE(k.take(20));
+    EXPECT_FALSE(k.take(20));
+    EXPECT_FALSE(k.held(20, '0'));
+  }
+}
+
+TEST(KeyTimeline, ATypedLineTakesThePressesTypedBeforeIt) {
+  KeyTimeline k;
+  tap(k, 0, '1');
+  tap(k, 100, kVkReturn);
+  k.drop_queued();
+  k.wait_begins(200);
+  EXPECT_FALSE(k.take(200)) << "the next wait waits for a new press";
+  tap(k, 300, 'D');
+  EXPECT_TRUE(k.take(300));
+}
+
 }  // namespace
 }  // namespace qw::term

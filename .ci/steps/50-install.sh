@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Install: builds the Debian package and the .tar.gz with CPack, checks the
+# package's metadata and contents, installs it (dpkg -i), plays the installed
+# qiwen in tmux from an empty directory (tests/e2e/installed_test.sh:
+# login, the installed notices on the board, the save in that directory),
+# checks that `man qiwen` renders in English and Chinese, and removes the
+# package again however the step ends.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+src=$PWD
+
+need=()
+command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+command -v man >/dev/null || need+=(man-db)
+command -v tmux >/dev/null || need+=(tmux)
+command -v iconv >/dev/null || need+=(libc-bin)
+if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+if [ ${#need[@]} -gt 0 ]; then
+  echo "install: installing ${need[*]}"
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
+fi
+
+if dpkg-query -W -f='${Status}' qiwen 2>/dev/null | grep -q "ok installed"; then
+  echo "install: a qiwen package is installed already; this step would replace and remove it" >&2
+  exit 1
+fi
+
+jobs=$(nproc 2>/dev/null || echo 2)
+build=$src/build-pkg
+echo "install: build and package"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQIWEN_TESTS=OFF -DQIWEN_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$jobs" --target qiwen
+rm -f "$build"/*.deb "$build"/*.tar.gz
+(cd "$build" && cpack -G "DEB;TGZ" >/dev/null)
+deb=$(ls "$build"/qiwen_*.deb)
+tgz=$(ls "$build"/qiwen-*.tar.gz)
+
+fail() {
+  echo "install: $*" >&2
+  exit 1
+}
+field() { dpkg-deb -f "$deb" "$1"; }
+
+echo "install: metadata of $(basename "$deb")"
+[ "$(field Package)" = qiwen ] || fail "Package is '$(field Package)'"
+[ "$(field Section)" = games ] || fail "Section is '$(field Section)'"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+# The package's version is the game's own ("v1.1-pre1" is Debian's 1.1~pre1).
+shown=$("$build/qiwen" --version | sed -n 's/.* v\([0-9][0-9.]*\)\(-\(.*\)\)\{0,1\}$/\1~\3/p' | sed 's/~$//')
+[ "$(field Version)" = "$shown" ] || fail "Version is '$(field Version)', the game says '$shown'"
+for dep in libc6 libstdc++6; do
+  field Depends | grep -qw "$dep" || fail "Depends lacks $dep: $(field Depends)"
+done
+field Recommends | grep -qw curl || fail "Recommends lacks curl: $(field Recommends)"
+echo "  $(field Package) $(field Version), $(field Section); Depends: $(field Depends); Recommends: $(field Recommends)"
+
+echo "install: contents"
+contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+for f in ./usr/bin/qiwen ./usr/share/qiwen/strings/notice1.nvx ./usr/share/qiwen/strings/notice2.nvx \
+  ./usr/share/man/man6/qiwen.6 ./usr/share/man/zh_CN/man6/qiwen.6 ./usr/share/doc/qiwen/README.md; do
+  grep -qxF "$f" <<<"$contents" || fail "the package lacks $f"
+done
+tar tzf "$tgz" | grep -q '/bin/qiwen$' || fail "$(basename "$tgz") lacks bin/qiwen"
+tar tzf "$tgz" | grep -q '/share/qiwen/strings/notice1.nvx$' || fail "$(basename "$tgz") lacks the notices"
+
+echo "install: dpkg -i"
+remove() { "${sudo[@]}" dpkg -r qiwen >/dev/null 2>&1 || true; }
+trap remove EXIT
+# Minimal images exclude manual pages and documents from every package; this
+# one's are what is being tested.
+"${sudo[@]}" dpkg --path-include='/usr/share/man/*/qiwen.6' --path-include='/usr/share/man/*/*/qiwen.6' \
+  --path-include='/usr/share/doc/qiwen/*' -i "$deb"
+[ "$(command -v qiwen)" = /usr/bin/qiwen ] || fail "qiwen on PATH is '$(command -v qiwen)'"
+
+echo "install: the installed qiwen in tmux, from an empty directory"
+bash "$src/tests/e2e/installed_test.sh" /usr/bin/qiwen "$src" --installed
+
+echo "install: man qiwen"
+page=$(MANPAGER=cat MANWIDTH=80 LANG=C.UTF-8 man qiwen 2>/dev/null) || fail "man qiwen failed"
+grep -q "QIWEN(6)" <<<"$page" || fail "man qiwen rendered no page"
+grep -q "EXIT STATUS" <<<"$page" || fail "man qiwen has no EXIT STATUS"
+version=$(qiwen --version | sed -n 's/.* v\([^ ]*\)$/\1/p')
+grep -qF "qiwen $version" <<<"$page" || fail "man qiwen is not the page of version $version"
+page=$(MANPAGER=cat MANWIDTH=80 LANG=C.UTF-8 man -L zh_CN qiwen 2>/dev/null) || fail "man -L zh_CN qiwen failed"
+grep -q "存档码" <<<"$page" || fail "the Chinese page did not render"
+
+echo "install: dpkg -r"
+"${sudo[@]}" dpkg -r qiwen >/dev/null
+trap - EXIT
+[ ! -e /usr/bin/qiwen ] || fail "/usr/bin/qiwen is still there after dpkg -r"
+echo "install: all green"

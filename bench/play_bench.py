@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""Turns played through the real qiwen in a pseudo-terminal (40 x 100,
+TERM=xterm-256color): what the terminal gets per turn, what a turn costs the
+game, and how long a key takes to show.
+
+For each input kind, legacy (the bytes a plain terminal sends: the game
+holds each press for a 20 ms chord window before it acts) and kitty (the
+harness answers the game's start-up queries as a terminal with the kitty
+keyboard protocol, then sends key press and release events):
+
+- level 1 and level 3 (replays, from the save code "1c000"): the player
+  steps right and left between (1, 1) and (1, 2), one key per turn. Each
+  turn: the key goes in, the harness waits for the frame that shows the
+  player on his new cell (the model of ptygame.Screen reads the frames,
+  whether the game sends whole screens or only what changed), then (kitty)
+  the key's release.
+    bytes/turn   what the game wrote for the turn (from the end of the frame
+                 before to the end of this one)
+    cpu/turn     the game's own processor time over all the turns
+                 (/proc/PID/schedstat), divided by the turns
+    latency      from the key written to the pty until the end of its frame
+                 has arrived
+- the jet-pack flight (chapter 2): the whole course, W pressed after the
+  frames that keep the player between rows 8 and 11.
+    bytes/frame  per frame of the flight (the first and last frames left out)
+    cpu/frame    the game's processor time over the flight (from the first
+                 frame on, the main menu after it included), per frame
+    period       between the arrivals of two frames: the game's 0.1 s wait
+                 as its clock really sleeps, plus drawing and writing
+
+    python3 bench/play_bench.py build-rel/qiwen [turns]
+"""
+import re
+import statistics
+import sys
+
+import ptygame
+
+LEVELS = {  # chapter-1 menu key, the hint line the turns show
+    1: ("4", "尝试着使用W,A,S,D控制角色进入大门吧!"),
+    3: ("6", None),
+}
+# The grid's cell (1, 1) on the screen: below the hint line and an empty line,
+# two columns a cell.
+HOME = (3, 2)
+
+
+def pick(game, key, then, timeout=15.0):
+    """A menu key: pressed, held until the screen shows `then`, released."""
+    game.press(key)
+    game.wait_text(then, timeout)
+    game.release(key)
+
+
+def quantiles(xs):
+    xs = sorted(xs)
+    at = lambda q: xs[round(q * (len(xs) - 1))]
+    return xs[0], at(0.5), at(0.9), xs[-1]
+
+
+def play_level(exe, kitty, level, turns):
+    key, hint = LEVELS[level]
+    with ptygame.Game(exe, kitty=kitty) as g:
+        g.login("1c000")
+        pick(g, "1", "开始冒险吧!")
+        pick(g, key, "游戏将在3秒后开始")
+        g.wait(lambda: g.screen.where("我", HOME[0]) == HOME, 15, "the player at (1, 1)")
+        if hint:
+            g.wait_text(hint)
+        g.pump(0.2)  # nothing more is coming
+        bytes_at = g.received
+        cpu0 = g.cpu_ns()
+        sizes, latencies = [], []
+        for i in range(turns):
+            k, col = ("d", HOME[1] + 2) if i % 2 == 0 else ("a", HOME[1])
+            frames = len(g.frames)
+            sent = ptygame.now()
+            g.press(k)
+            g.wait(lambda: len(g.frames) > frames and g.screen.where("我", HOME[0]) == (HOME[0], col), 5,
+                   "the player at column %d" % col)
+            t, end = g.frames[-1]
+            latencies.append((t - sent) * 1000)
+            sizes.append(end - bytes_at)
+            bytes_at = end
+            g.release(k)
+        cpu = g.cpu_ns() - cpu0
+        if g.screen.unknown:
+            print("  (sequences the model did not follow: %s)" % sorted(g.screen.unknown))
+    return sizes, cpu / turns, latencies
+
+
+def fly(exe, kitty):
+    with ptygame.Game(exe, kitty=kitty) as g:
+        g.login("1c000")
+        pick(g, "2", "开始冒险吧!")
+        pick(g, "4", "游戏将在3秒后开始")
+        # Ctrl+Z cuts the story short; its press also ends the first frame's
+        # wait for a key.
+        g.wait_text("你来到了一个管道中", 15)
+        g.press("ctrl+z")
+        g.wait_text("累计里程:0", 15)
+        g.release("ctrl+z")
+        distance = lambda: (re.findall(r"累计里程:(\d+)", g.screen.text()) or [None])[0]
+        cpu0 = g.cpu_ns()
+        seen = [(0, g.frames[-1][0], g.frames[-1][1])]  # (distance, arrival, bytes at the frame's end)
+        held = False
+        while True:
+            frames = len(g.frames)
+            try:
+                g.wait(lambda: len(g.frames) > frames, 2.0, "the next frame")
+            except ptygame.Timeout:
+                break
+            if g.screen.find("请选择想要游玩的章节:"):
+                break  # the flight is over: the main menu again
+            d = distance()
+            t, end = g.frames[-1]
+            seen.append((int(d) if d else -1, t, end))
+            if held:
+                g.release("w")
+                held = False
+            # W at the tests of frames 5, 9, 13, ...: pressed after the frame
+            # before (each frame is written after its test).
+            if d and int(d) >= 4 and int(d) % 4 == 0:
+                g.press("w")
+                held = True
+        cpu = g.cpu_ns() - cpu0
+        n = len(seen)
+    # From the frame after the first (which waited for a key) to the last
+    # frame before the main menu.
+    sizes = [b[2] - a[2] for a, b in zip(seen, seen[1:])]
+    periods = [(b[1] - a[1]) * 1000 for a, b in zip(seen, seen[1:])]
+    return {"frames": n, "last": seen[-1][0], "sizes": sizes,
+            "cpu": cpu / max(1, n - 1), "periods": periods}
+
+
+def main():
+    exe = sys.argv[1]
+    turns = int(sys.argv[2]) if len(sys.argv) > 2 else 100
+    print("40 x 100 pty, TERM=xterm-256color, %d turns per level" % turns)
+    for kitty in (False, True):
+        kind = "kitty" if kitty else "legacy"
+        for level in (1, 3):
+            sizes, cpu, lat = play_level(exe, kitty, level, turns)
+            b = quantiles(sizes)
+            l = quantiles(lat)
+            print("%-6s level %d: bytes/turn median %d (min %d, max %d); cpu/turn %.0f us; "
+                  "latency median %.1f ms (p90 %.1f, min %.1f, max %.1f)"
+                  % (kind, level, b[1], b[0], b[3], cpu / 1000, l[1], l[2], l[0], l[3]))
+        f = fly(exe, kitty)
+        if len(f["sizes"]) < 2 or len(f["periods"]) < 2:
+            print("%-6s jet-pack: the flight ended early (%d frames)" % (kind, f["frames"]))
+            continue
+        b = quantiles(f["sizes"])
+        p = quantiles(f["periods"])
+        print("%-6s jet-pack: %d frames (last distance %s); bytes/frame median %d (min %d, max %d); "
+              "cpu/frame %.0f us; period median %.1f ms (min %.1f, p90 %.1f, max %.1f, mean %.2f)"
+              % (kind, f["frames"], f["last"], b[1], b[0], b[3], f["cpu"] / 1000, p[1], p[0], p[2], p[3],
+                 statistics.mean(f["periods"])))
+
+
+if __name__ == "__main__":
+    main()

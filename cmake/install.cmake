@@ -1,0 +1,79 @@
+# Installing and packaging the game.
+#
+#   cmake --install build --prefix PREFIX    bin/qiwen, share/qiwen/strings/,
+#                                            share/man/man6/qiwen.6 (and zh_CN),
+#                                            share/doc/qiwen/README.md
+#   cd build && cpack -G DEB                 qiwen_<version>_<arch>.deb
+#   cd build && cpack -G TGZ                 the same tree as a .tar.gz
+#   cd build-win && cpack -G ZIP             (the Windows cross-build) qiwen.exe,
+#                                            strings/ and README.md side by side
+#
+# The game finds its notice files relative to its own executable, so an
+# installed tree works wherever it is moved to (platform/files.h).
+include(GNUInstallDirs)
+
+set(QIWEN_VERSION_SUFFIX "pre1" CACHE STRING "Pre-release tag of this version (empty for a release)")
+set(QIWEN_MAINTAINER "qiwen maintainers <maintainers@qiwen.invalid>" CACHE STRING
+    "The packages' maintainer, \"Name <address>\"")
+
+if(WIN32)
+  # One flat directory, as a Windows game is unpacked: the notice files in
+  # strings/ next to qiwen.exe.
+  set(QIWEN_INSTALL_BIN .)
+  set(QIWEN_INSTALL_DATA .)
+  set(QIWEN_INSTALL_DOC .)
+else()
+  set(QIWEN_INSTALL_BIN ${CMAKE_INSTALL_BINDIR})
+  set(QIWEN_INSTALL_DATA ${CMAKE_INSTALL_DATADIR}/qiwen)
+  set(QIWEN_INSTALL_DOC ${CMAKE_INSTALL_DOCDIR})
+  # Where the executable looks for the data, from its own directory (public:
+  # the tests check the lookup against it).
+  file(RELATIVE_PATH qiwen_data_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/qiwen)
+  target_compile_definitions(qiwen_platform PUBLIC QIWEN_DATA_FROM_BIN="${qiwen_data_from_bin}")
+  install(FILES man/qiwen.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  install(FILES man/zh_CN/qiwen.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/zh_CN/man6)
+endif()
+
+install(TARGETS qiwen RUNTIME DESTINATION ${QIWEN_INSTALL_BIN})
+install(FILES strings/notice1.nvx strings/notice2.nvx DESTINATION ${QIWEN_INSTALL_DATA}/strings)
+install(FILES README.md DESTINATION ${QIWEN_INSTALL_DOC})
+
+# --- Packages -----------------------------------------------------------------
+set(CPACK_PACKAGE_NAME qiwen)
+set(CPACK_PACKAGE_VENDOR "qiwen")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+if(QIWEN_VERSION_SUFFIX)
+  string(APPEND CPACK_PACKAGE_VERSION "-${QIWEN_VERSION_SUFFIX}")
+endif()
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Chinese-character maze puzzle game for the terminal")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "新·奇纹迷阵录 (qiwen) is a puzzle game drawn with Chinese characters: lead 我 (you)\n"
+       "out of mazes of walls (墙) and doors (门), one level after another, each hiding a\n"
+       "trick. It plays in a terminal that shows Chinese text (UTF-8 or GBK); its texts\n"
+       "are Simplified Chinese.")
+set(CPACK_PACKAGE_CONTACT ${QIWEN_MAINTAINER})
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_PACKAGE_NAME qiwen)
+# Debian orders "1.1~pre1" before "1.1", as a pre-release should be.
+set(CPACK_DEBIAN_PACKAGE_VERSION ${PROJECT_VERSION})
+if(QIWEN_VERSION_SUFFIX)
+  string(APPEND CPACK_DEBIAN_PACKAGE_VERSION "~${QIWEN_VERSION_SUFFIX}")
+endif()
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QIWEN_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# curl fetches the version file when the player allows it; xdg-open opens
+# the download page.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS curl)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS xdg-utils)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win64)
+else()
+  set(CPACK_GENERATOR "DEB;TGZ")
+endif()
+include(CPack)

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Level 3 won on normal with the code typed at the exit: an empty Enter
+# first (the prompt keeps waiting, as a number read skips blank lines),
+# then 137. Maze keys pressed after the last move (while the prompt's story
+# is typed) reach neither the code's line nor the wait after it.
+# Arguments: the qiwen executable, the source directory.
+qiwen=$1
+. "$2/tests/e2e/terminal_lib.sh"
+
+start_pane level3
+run_game "$qiwen"
+to_menu 0b000
+press 1
+wait_screen "第三关:我的密码!(冒险中)"
+press 6
+wait_screen "游戏将在3秒后开始"
+wait_screen "你" 10
+# Ctrl+Z cuts the intro short and also ends the wait after it.
+press C-z
+wait_screen "你在起点处发现一张纸条"
+# Along row 1: at (1, 3) the count starts and seven more D open (1, 4);
+# then round to the exit at (10, 1).
+press_each DDDDDDDDDDDDSSAAAASSSDSSSAASA
+tm send-keys -l "DS"
+wait_screen "请输入密码!" 20
+tm send-keys Enter
+sleep 0.5
+tm capture-pane -p | grep -qF "密码错误" && fail "an empty line was read as a wrong code"
+tm send-keys -l "137"
+tm send-keys Enter
+wait_screen "石头上突然出现一条裂痕" 20
+wait_screen "恭喜获得:[金币]x10" 20
+wait_screen "按任意键返回首页"
+sleep 0.5
+tm capture-pane -p | grep -qF "按任意键返回首页" || fail "a stray maze key ended the wait after the win"
+expect_file userdata.txt 1c000
+tm send-keys C-c
+wait_exit >/dev/null
+expect_restored
+echo "ok"
