@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Job control as in curses programs. SIGTSTP (in the menu, raw mode, and at
-# the login, line mode): the shell gets its terminal back as it was found and
-# reports the game stopped; after `fg` the game takes the terminal again (the
-# alternate screen, its mode) and shows exactly the screen it had, and plays
-# on, a message box shown over its screen included. SIGSTOP from outside,
-# with the modes and the screen changed meanwhile: SIGCONT brings raw mode
-# and the screen back.
+# Job control as in curses programs. SIGTSTP (at the login and in the menu):
+# the shell gets its terminal back as it was found and reports the game
+# stopped; after `fg` the game takes the terminal again (the alternate
+# screen, the modes it had) and shows exactly the screen it had, a message
+# box over it included, and plays on. SIGSTOP from outside, with the modes
+# and the screen changed meanwhile: SIGCONT brings raw mode and the screen
+# back.
 # Arguments: the qiwen executable, the source directory.
 qiwen=$1
 . "$2/tests/e2e/terminal_lib.sh"
@@ -26,7 +26,8 @@ wait_for() {
 alt_on() { [ "$(tm display -p '#{alternate_on}')" = 1 ]; }
 pane_modes() { stty -F "$(tm display -p '#{pane_tty}')" -a; }
 is_raw() { pane_modes | grep -qw -- -icanon && pane_modes | grep -qw -- -echo; }
-is_line() { pane_modes | grep -qw icanon && pane_modes | grep -qw echo; }
+# The modes as `stty -g` has them, read from outside while the game runs.
+modes() { stty -F "$(tm display -p '#{pane_tty}')" -g; }
 
 # The pane as its visible characters, each with the colours it shows in
 # (tmux's escape sequences carry the colours from cell to cell and line to
@@ -79,19 +80,21 @@ start_pane stop
 run_game "$qiwen"
 wait_screen "初始存档码:00000"
 login=$(cells)
+login_modes=$(modes)
 stop_and_check status
 fg_and_check "$login"
-wait_for is_line "line mode again at the login"
+wait_for '[ "$(modes)" = "$login_modes" ]' "the login's modes again"
 tm send-keys "00000" Enter
 wait_screen "是否允许游戏访问您的网络"
 tm send-keys "0" Enter
 wait_screen "请选择想要游玩的章节:"
 menu=$(cells)
 wait_for is_raw "raw mode in the menu"
+menu_modes=$(modes)
 
 stop_and_check fg-status
 fg_and_check "$menu"
-wait_for is_raw "raw mode again in the menu"
+wait_for '[ "$(modes)" = "$menu_modes" ]' "the menu's modes again"
 
 # A message box (the control panel's "not built yet"): drawn again over the
 # screen after a stop.
@@ -115,7 +118,7 @@ wait_screen "NOT-THE-GAME"
 wait_for '[ "$(cat "$E2E_DIR/fg-status" 2>/dev/null)" = 147 ]' "the shell saw the game stopped by SIGSTOP"
 rm -f "$E2E_DIR/fg-status"
 tm send-keys "stty sane; fg; echo \$? > fg-status" Enter
-wait_for is_raw "raw mode again after SIGCONT"
+wait_for '[ "$(modes)" = "$menu_modes" ]' "raw mode again after SIGCONT"
 wait_for '[ "$(cells)" = "$boxed" ]' "the box is drawn again after SIGCONT"
 
 # The game still plays: Ctrl+C ends it as ever, with its farewell.
