@@ -170,8 +170,11 @@ class WebConsole final : public Console {
 
  protected:
   std::string read_line() override {
-    // The echo goes through the output model, in the colour in force; what
-    // was typed ahead of the prompt is the line's (no drain here).
+    // The echo goes through the output model, in the colour in force. What
+    // was typed since the game last waited for a key or tested one is the
+    // line's (still queued in the page: no drain here); a press the game
+    // took in but no wait has taken goes, as on the terminal.
+    keys_.drop_queued();
     flush();
     qiwen_js_keep();
     qiwen_js_line_mode(1);
