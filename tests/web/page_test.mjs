@@ -99,12 +99,7 @@ test('level 1: the story cut by Ctrl+Z, D and S pressed together move in one tur
   const context = await browser.newContext();
   const g = await Game.open(context, site.url);
   await g.toMenu();
-  await g.press('Digit1');
-  await g.waitFor('第一关:初探矩阵(冒险中)');
-  await g.press('Digit4');
-  await g.waitFor('你重重摔落');
-  await g.holdUntil('尝试着使用W,A,S,D控制角色进入大门吧!', 'Control', 'KeyZ');
-  await g.waitAt(1, 1);
+  await g.toLevel1();
 
   // Down column 1 to row 4, along row 4 to column 5: one press a turn.
   await g.pressEach('SSSDDDD');
