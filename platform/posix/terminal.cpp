@@ -18,11 +18,14 @@
 #include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/native.h"
 #include "platform/posix/charset.h"
+#include "platform/posix/process_posix.h"
 #include "platform/term/key_decoder.h"
 #include "platform/term/key_timeline.h"
 #include "platform/term/line_editor.h"
@@ -65,6 +68,7 @@ constexpr const char* kKittyPush = "\x1b[>27u";
 constexpr const char* kKittyPop = "\x1b[<u";
 constexpr const char* kFocusOn = "\x1b[?1004h";
 constexpr const char* kFocusOff = "\x1b[?1004l";
+constexpr const char* kAltScreen = "\x1b[?1049h";
 
 // The steady clock. (<chrono> cannot be used: its headers hold a literal
 // the GBK execution character set lacks.)
@@ -110,12 +114,13 @@ class TerminalConsole final : public Console {
   void start() {
     std::string leave = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
     term::tty::set_leave(leave);
+    term::tty::set_enter(kAltScreen, "");
     term::tty::raw();
     update_size();
     // The protocol's query, then the device attributes request: an answer
     // to the first before the answer to the second means the protocol is
     // there.
-    send("\x1b[?1049h\x1b[H\x1b[2J\x1b[?u\x1b[c");
+    send(std::string(kAltScreen) + "\x1b[H\x1b[2J\x1b[?u\x1b[c");
     int flags = ask();
     if (flags < 0) return;
     kitty_ = true;
@@ -126,6 +131,7 @@ class TerminalConsole final : public Console {
     // Releases are reported only when the terminal took flag 2.
     events_ = flags >= 0 && (flags & 2) != 0;
     dec_.set_event_types(events_);
+    term::tty::set_enter(kAltScreen, std::string(kKittyPush) + (events_ ? kFocusOn : ""));
     // Losing the keyboard loses the releases of what is held: say so.
     if (events_) send(kFocusOn);
   }
@@ -177,7 +183,9 @@ class TerminalConsole final : public Console {
     out_.box(caption, text);
     flush();
     drain();
+    box_ = {std::string(caption), std::string(text)};  // for a redraw meanwhile
     term::wait_press(keys_, now_ms, [this](int ms) { pump(ms); });
+    box_.reset();
     keys_.wait_begins(now_ms());  // the key that closed the box was the box's
     typed_.clear();
     out_.redraw();
@@ -187,7 +195,9 @@ class TerminalConsole final : public Console {
 
   bool download(const std::string& url, const std::string& file) override {
     flush();
-    return run_download(url, file);
+    // The keys are read meanwhile: Ctrl+C ends the game (and the download)
+    // at once.
+    return run_download(url, file, DownloadLimits{}, DownloadWatch{in_, [this] { pump(0); }});
   }
 
   void open_url(const std::string& url) override {
@@ -253,11 +263,30 @@ class TerminalConsole final : public Console {
 
   // Everything drawn since the last flush in one write, and `then` after it.
   void flush(std::string_view then = {}) {
+    if (term::tty::continued()) redraw_all();
     if (term::tty::resized()) update_size();
     frame_.clear();
     out_.take(frame_);
     frame_ += then;
     if (!frame_.empty()) send(frame_);
+  }
+
+  // After a job-control stop the terminal has been taken again (tty.h):
+  // what it shows is the shell's, so the whole screen goes out anew.
+  void take_back() {
+    if (!term::tty::continued()) return;
+    redraw_all();
+    flush();
+  }
+  void redraw_all() {
+    update_size();
+    out_.redraw();
+    if (box_) {
+      out_.cursor(false);
+      out_.box(box_->first, box_->second);
+    } else {
+      out_.cursor(cursor_);
+    }
   }
 
   void update_size() {
@@ -282,6 +311,7 @@ class TerminalConsole final : public Console {
   // something) and acts on it. Returns the bytes read; a lone Escape that
   // has waited long enough counts as one.
   std::size_t pump(int timeout_ms) {
+    take_back();  // a stop that came while the game was not waiting
     if (dec_.pending()) {
       Ms waited = now_ms() - pending_since_;
       if (waited >= esc_ms_) {
@@ -294,6 +324,7 @@ class TerminalConsole final : public Console {
     pollfd p{in_, POLLIN, 0};
     int r = ::poll(&p, 1, timeout_ms);
     if (r < 0 && errno == EINTR) {
+      take_back();
       // A new size while the game waits or sleeps: the screen is drawn
       // again at once, not only with the next frame.
       if (timeout_ms != 0 && term::tty::resized()) {
@@ -381,6 +412,7 @@ class TerminalConsole final : public Console {
   Ms esc_ms_ = kEscMs;
   bool kitty_ = false, events_ = false, cursor_ = true;
   bool answered_ = false;
+  std::optional<std::pair<std::string, std::string>> box_;  // caption, text: the box shown
   int flags_ = -1;
 };
 
