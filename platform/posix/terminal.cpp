@@ -52,10 +52,11 @@ constexpr Ms kEscMs = 50;
 // start; every terminal answers the device attributes request at once, so
 // this bounds only a terminal that answers nothing at all.
 constexpr Ms kAnswerMs = 1000;
-// The most a look at the keyboard before a key test or a wait reads: a
-// paste or an endless stream of input cannot hold the game there (the rest
-// is read by the next look, in order).
-constexpr std::size_t kDrainBytes = 64 * 1024;
+// The longest a look at the keyboard before a key test, a wait or a sleep
+// keeps reading while input keeps coming: an endless stream of input cannot
+// hold the game there (the rest is read by the next look, in order), and a
+// paste of a megabyte is still taken in by one or two looks.
+constexpr Ms kDrainMs = 10;
 // Inputs typed ahead for the next line, at most; newer ones are dropped.
 constexpr std::size_t kMaxTypedAhead = 2 * LineEditor::kMaxBytes;
 
@@ -345,13 +346,10 @@ class TerminalConsole final : public Console {
     return static_cast<std::size_t>(n);
   }
 
-  // Reads what has come, up to max_bytes (what is left waits for the next
-  // look, in order).
-  void drain(std::size_t max_bytes = kDrainBytes) {
-    for (std::size_t got = 0; got < max_bytes;) {
-      std::size_t n = pump(0);
-      if (n == 0) break;
-      got += n;
+  // Reads what has come, for at most max_ms (what is left waits for the
+  // next look, in order).
+  void drain(Ms max_ms = kDrainMs) {
+    for (Ms until = now_ms() + max_ms; pump(0) > 0 && now_ms() < until;) {
     }
   }
 
