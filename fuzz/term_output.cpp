@@ -4,7 +4,8 @@
 // Input: the first byte picks the terminal (bit 0: it shows UTF-8, so GBK
 // is transcoded; otherwise GBK passes), then a script of calls as the
 // terminal console makes them: writes of any bytes, attributes, clears, the
-// cursor, message boxes, redraws, size changes, frames taken. Properties of
+// cursor, message boxes, redraws, size changes, the line editor's moves to
+// cells of the screen and erases, frames taken. Properties of
 // everything taken:
 //  - every ESC begins a CSI sequence of the kinds a screen is drawn with
 //    (cursor moves, erases, SGR, the cursor and synchronized-output modes):
@@ -61,8 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool utf8 = in.byte() & 1;
   qw::term::TermOutput term(utf8);
   std::string frames;
+  int rows = 0, cols = 0;
   while (!in.empty()) {
-    switch (in.byte() % 12) {
+    switch (in.byte() % 15) {
       case 0:
       case 1:
       case 2:
@@ -87,10 +89,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         term.redraw();
         break;
       case 9: {
-        const int rows = in.byte() % 64;
-        term.set_size(rows, in.byte() % 160);
+        rows = in.byte() % 64;
+        cols = in.byte() % 160;
+        term.set_size(rows, cols);
         break;
       }
+      case 10: {  // the line editor's calls: a cell on the screen
+        const int row = in.byte(), col = in.byte();
+        if (rows > 0 && cols > 0) term.move_to({row % rows, col % (cols + 1)});
+        break;
+      }
+      case 11:
+        term.erase_to_end();
+        break;
+      case 12:
+        term.scrolled();
+        break;
       default:
         term.take(frames);
         break;
