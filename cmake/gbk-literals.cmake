@@ -134,6 +134,7 @@ function(qiwen_gbk_literals)
   list(REMOVE_DUPLICATES files)
 
   set(outputs)
+  set(header_outputs)
   foreach(src IN LISTS files)
     qiwen_gbk_copy_of(${src} copy)
     file(RELATIVE_PATH rel ${qiwen_gbk_root} ${src})
@@ -143,8 +144,14 @@ function(qiwen_gbk_literals)
       COMMENT "GBK literals: ${rel}"
       VERBATIM)
     list(APPEND outputs ${copy})
+    if(NOT src MATCHES "\\.(cpp|cc|cxx)$")
+      list(APPEND header_outputs ${copy})
+    endif()
   endforeach()
-  add_custom_target(qiwen_gbk_literals DEPENDS ${outputs})
+  # The headers, made before anything compiles. (A source's copy is made by
+  # the one target that compiles it: an output that belongs to two targets
+  # is built twice at once by make, and refused by Xcode.)
+  add_custom_target(qiwen_gbk_literals DEPENDS ${header_outputs})
 
   # No stale copies: a copy whose source is gone would still be found.
   file(GLOB_RECURSE existing ${QIWEN_GBK_DIR}/*)

@@ -23,6 +23,7 @@
 
 #include "platform/native.h"
 #include "platform/posix/charset.h"
+#include "platform/posix/poll_fds.h"
 #include "platform/term/key_decoder.h"
 #include "platform/term/key_timeline.h"
 #include "platform/term/line_editor.h"
@@ -297,7 +298,7 @@ class TerminalConsole final : public Console {
       if (timeout_ms < 0 || timeout_ms > esc_ms_ - waited) timeout_ms = static_cast<int>(esc_ms_ - waited);
     }
     pollfd p{in_, POLLIN, 0};
-    int r = ::poll(&p, 1, timeout_ms);
+    int r = posix::poll_fds(&p, 1, timeout_ms);  // (select() on macOS, whose poll() refuses terminals)
     if (r < 0 && errno == EINTR) return 0;
     if (r < 0) end_of_input();
     if (r == 0) return 0;
