@@ -18,12 +18,15 @@
 #include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/native.h"
 #include "platform/posix/charset.h"
 #include "platform/posix/poll_fds.h"
+#include "platform/posix/process_posix.h"
 #include "platform/term/key_decoder.h"
 #include "platform/term/key_timeline.h"
 #include "platform/term/line_editor.h"
@@ -50,8 +53,6 @@ constexpr Ms kEscMs = 50;
 // start; every terminal answers the device attributes request at once, so
 // this bounds only a terminal that answers nothing at all.
 constexpr Ms kAnswerMs = 1000;
-// A screen written without a wait in between goes out in parts this big.
-constexpr std::size_t kMaxPending = 256 * 1024;
 // The most a look at the keyboard before a key test or a wait reads: a
 // paste or an endless stream of input cannot hold the game there (the rest
 // is read by the next look, in order).
@@ -67,6 +68,7 @@ constexpr const char* kKittyPush = "\x1b[>27u";
 constexpr const char* kKittyPop = "\x1b[<u";
 constexpr const char* kFocusOn = "\x1b[?1004h";
 constexpr const char* kFocusOff = "\x1b[?1004l";
+constexpr const char* kAltScreen = "\x1b[?1049h";
 
 // The steady clock. (<chrono> cannot be used: its headers hold a literal
 // the GBK execution character set lacks.)
@@ -112,12 +114,13 @@ class TerminalConsole final : public Console {
   void start() {
     std::string leave = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
     term::tty::set_leave(leave);
+    term::tty::set_enter(kAltScreen, "");
     term::tty::raw();
     update_size();
     // The protocol's query, then the device attributes request: an answer
     // to the first before the answer to the second means the protocol is
     // there.
-    send("\x1b[?1049h\x1b[H\x1b[2J\x1b[?u\x1b[c");
+    send(std::string(kAltScreen) + "\x1b[H\x1b[2J\x1b[?u\x1b[c");
     int flags = ask();
     if (flags < 0) return;
     kitty_ = true;
@@ -128,6 +131,7 @@ class TerminalConsole final : public Console {
     // Releases are reported only when the terminal took flag 2.
     events_ = flags >= 0 && (flags & 2) != 0;
     dec_.set_event_types(events_);
+    term::tty::set_enter(kAltScreen, std::string(kKittyPush) + (events_ ? kFocusOn : ""));
     // Losing the keyboard loses the releases of what is held: say so.
     if (events_) send(kFocusOn);
   }
@@ -135,25 +139,22 @@ class TerminalConsole final : public Console {
  protected:  // under Console's set_attr, write and clear
   void apply_attr(int attr) override { out_.set_attr(attr); }
 
-  void write_text(std::string_view gbk) override {
-    out_.write(gbk);
-    if (out_.pending_bytes() > kMaxPending) flush();
-  }
+  void write_text(std::string_view gbk) override { out_.write(gbk); }
 
-  void clear_screen() override { out_.clear(); }
+  // A screen drawn and cleared without a wait in between (the jet-pack's
+  // last frame before the story after it) still goes out, as a frame of its
+  // own: every screen the game draws reaches the terminal.
+  void clear_screen() override {
+    flush();
+    out_.clear();
+  }
 
  public:
 
   void wait_key() override {
     flush();
     drain();  // what came before the wait was typed ahead
-    keys_.wait_begins(now_ms());
-    while (!keys_.take(now_ms())) pump(-1);
-    if (keys_.taken_emulated()) {
-      // The other keys of a chord may still be on their way.
-      Ms until = keys_.taken_at() + KeyTimeline::kChordMs;
-      for (Ms t = now_ms(); t < until; t = now_ms()) pump(static_cast<int>(until - t));
-    }
+    term::wait_press(keys_, now_ms, [this](int ms) { pump(ms); });
     typed_.clear();  // the keys' now, not a line's
   }
 
@@ -167,8 +168,7 @@ class TerminalConsole final : public Console {
     flush();
     drain();
     keys_.sleep_begins(now_ms());
-    Ms until = now_ms() + (ms > 0 ? ms : 0);
-    for (Ms t = now_ms(); t < until; t = now_ms()) pump(static_cast<int>(until - t));
+    term::pump_until(now_ms() + (ms > 0 ? ms : 0), now_ms, [this](int t) { pump(t); });
   }
 
   long long time_s() override { return static_cast<long long>(std::time(nullptr)); }
@@ -183,8 +183,9 @@ class TerminalConsole final : public Console {
     out_.box(caption, text);
     flush();
     drain();
-    keys_.wait_begins(now_ms());
-    while (!keys_.take(now_ms())) pump(-1);
+    box_ = {std::string(caption), std::string(text)};  // for a redraw meanwhile
+    term::wait_press(keys_, now_ms, [this](int ms) { pump(ms); });
+    box_.reset();
     keys_.wait_begins(now_ms());  // the key that closed the box was the box's
     typed_.clear();
     out_.redraw();
@@ -194,7 +195,9 @@ class TerminalConsole final : public Console {
 
   bool download(const std::string& url, const std::string& file) override {
     flush();
-    return run_download(url, file);
+    // The keys are read meanwhile: Ctrl+C ends the game (and the download)
+    // at once.
+    return run_download(url, file, DownloadLimits{}, DownloadWatch{in_, [this] { pump(0); }});
   }
 
   void open_url(const std::string& url) override {
@@ -243,6 +246,7 @@ class TerminalConsole final : public Console {
       if (!editor_.ended()) pump(-1);
     }
     reading_ = false;
+    out_.invalidate();  // after a typed line the whole screen is drawn again
     for (const Typed& k : typed_)
       if (k.in.type == Input::key) keys_.queue(k.at, k.in.vk, k.in.exact);
     return editor_.line();
@@ -259,11 +263,30 @@ class TerminalConsole final : public Console {
 
   // Everything drawn since the last flush in one write, and `then` after it.
   void flush(std::string_view then = {}) {
+    if (term::tty::continued()) redraw_all();
     if (term::tty::resized()) update_size();
     frame_.clear();
     out_.take(frame_);
     frame_ += then;
     if (!frame_.empty()) send(frame_);
+  }
+
+  // After a job-control stop the terminal has been taken again (tty.h):
+  // what it shows is the shell's, so the whole screen goes out anew.
+  void take_back() {
+    if (!term::tty::continued()) return;
+    redraw_all();
+    flush();
+  }
+  void redraw_all() {
+    update_size();
+    out_.redraw();
+    if (box_) {
+      out_.cursor(false);
+      out_.box(box_->first, box_->second);
+    } else {
+      out_.cursor(cursor_);
+    }
   }
 
   void update_size() {
@@ -288,6 +311,7 @@ class TerminalConsole final : public Console {
   // something) and acts on it. Returns the bytes read; a lone Escape that
   // has waited long enough counts as one.
   std::size_t pump(int timeout_ms) {
+    take_back();  // a stop that came while the game was not waiting
     if (dec_.pending()) {
       Ms waited = now_ms() - pending_since_;
       if (waited >= esc_ms_) {
@@ -299,7 +323,16 @@ class TerminalConsole final : public Console {
     }
     pollfd p{in_, POLLIN, 0};
     int r = posix::poll_fds(&p, 1, timeout_ms);  // (select() on macOS, whose poll() refuses terminals)
-    if (r < 0 && errno == EINTR) return 0;
+    if (r < 0 && errno == EINTR) {
+      take_back();
+      // A new size while the game waits or sleeps: the screen is drawn
+      // again at once, not only with the next frame.
+      if (timeout_ms != 0 && term::tty::resized()) {
+        update_size();
+        flush();
+      }
+      return 0;
+    }
     if (r < 0) end_of_input();
     if (r == 0) return 0;
     char buf[4096];
@@ -382,6 +415,7 @@ class TerminalConsole final : public Console {
   Ms esc_ms_ = kEscMs;
   bool kitty_ = false, events_ = false, cursor_ = true;
   bool answered_ = false;
+  std::optional<std::pair<std::string, std::string>> box_;  // caption, text: the box shown
   int flags_ = -1;
 };
 
