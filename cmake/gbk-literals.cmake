@@ -53,6 +53,13 @@ else()
 endif()
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# The interpreter itself rather than a version manager's shim in front of it
+# (pyenv's costs a tenth of a second per file converted).
+execute_process(COMMAND ${Python3_EXECUTABLE} -c "import sys; print(sys.executable)"
+  OUTPUT_VARIABLE qiwen_gbk_python OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE qiwen_gbk_found)
+if(NOT qiwen_gbk_found EQUAL 0 OR NOT EXISTS "${qiwen_gbk_python}")
+  set(qiwen_gbk_python ${Python3_EXECUTABLE})
+endif()
 set(QIWEN_GBK_DIR ${CMAKE_BINARY_DIR}/gbk)
 set(qiwen_gbk_tool ${CMAKE_CURRENT_LIST_DIR}/../tools/gbk_literals.py)
 get_filename_component(qiwen_gbk_tool ${qiwen_gbk_tool} ABSOLUTE)
@@ -147,7 +154,7 @@ function(qiwen_gbk_literals)
     qiwen_gbk_copy_of(${src} copy)
     file(RELATIVE_PATH rel ${qiwen_gbk_root} ${src})
     add_custom_command(OUTPUT ${copy}
-      COMMAND ${Python3_EXECUTABLE} ${qiwen_gbk_tool} ${src} ${copy}
+      COMMAND ${qiwen_gbk_python} ${qiwen_gbk_tool} ${src} ${copy}
       DEPENDS ${src} ${qiwen_gbk_tool}
       COMMENT "GBK literals: ${rel}"
       VERBATIM)
