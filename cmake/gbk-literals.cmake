@@ -9,7 +9,7 @@
 #   UTF-8 as execution character set. For those, the build writes a copy of
 #   every source and header of the project into ${build}/gbk, the same tree,
 #   in which tools/gbk_literals.py has turned each non-ASCII character of an
-#   ordinary literal into its GBK bytes as \x escapes; a #line directive keeps
+#   ordinary literal into its GBK bytes as octal escapes; a #line directive keeps
 #   diagnostics and __FILE__ on the real file. Every target of this directory
 #   compiles the copies, and each of its include directories inside the
 #   project is preceded by its copy, so an include finds the converted header
@@ -106,6 +106,7 @@ endfunction()
 function(qiwen_gbk_literals)
   get_property(targets DIRECTORY ${qiwen_gbk_root} PROPERTY BUILDSYSTEM_TARGETS)
   set(files)       # every source and header to copy, absolute
+  set(shared)      # sources compiled by more than one target
   set(compiled)    # the targets whose sources become the copies
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
@@ -122,6 +123,9 @@ function(qiwen_gbk_literals)
       get_filename_component(src ${src} ABSOLUTE BASE_DIR ${dir})
       qiwen_gbk_copy_of(${src} copy)
       if(copy)
+        if(src IN_LIST files)
+          list(APPEND shared ${src})
+        endif()
         list(APPEND files ${src})
       endif()
     endforeach()
@@ -159,13 +163,14 @@ function(qiwen_gbk_literals)
       COMMENT "GBK literals: ${rel}"
       VERBATIM)
     list(APPEND outputs ${copy})
-    if(NOT src MATCHES "\\.(cpp|cc|cxx)$")
+    if(NOT src MATCHES "\\.(cpp|cc|cxx)$" OR src IN_LIST shared)
       list(APPEND header_outputs ${copy})
     endif()
   endforeach()
-  # The headers, made before anything compiles. (A source's copy is made by
-  # the one target that compiles it: an output that belongs to two targets
-  # is built twice at once by make, and refused by Xcode.)
+  # The headers, made before anything compiles. A source's copy is made by
+  # the one target that compiles it (an output of two targets would be made
+  # twice at once by make, and is refused by Xcode); one that more targets
+  # compile is made here first, so that they all find it made.
   add_custom_target(qiwen_gbk_literals DEPENDS ${header_outputs})
 
   # No stale copies: a copy whose source is gone would still be found.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # cmake/gbk-literals.cmake in a small project built with clang: the literals
-# of a source and of a header are GBK; an edited header is converted again;
+# of a source (compiled by two targets) and of a header are GBK; an edited
+# header is converted again;
 # a header moved to another include directory leaves no copy behind to be
 # found instead of it. Skips (77) without clang++.
 #
@@ -19,6 +20,8 @@ set(CMAKE_CXX_STANDARD 20)
 include($repo/cmake/gbk-literals.cmake)
 add_executable(show main.cpp)
 target_include_directories(show PRIVATE first second)
+add_executable(again main.cpp)  # one source in two targets
+target_include_directories(again PRIVATE first second)
 CMAKE
 cat >"$p/main.cpp" <<'CPP'
 #include <cstdio>
@@ -33,11 +36,13 @@ CPP
 echo 'inline const char* kText = "门";' >"$p/first/texts.h"
 
 fail() { echo "gbk_build: $*" >&2; exit 1; }
-build() { cmake --build "$tmp/build" >"$tmp/log" 2>&1 || { cat "$tmp/log" >&2; fail "the build failed"; }; }
+build() { cmake --build "$tmp/build" -j4 >"$tmp/log" 2>&1 || { cat "$tmp/log" >&2; fail "the build failed"; }; }
 expect() {
-  local got
-  got=$("$tmp/build/show")
-  [ "$got" = "$1" ] || fail "$2: shows $got, not $1"
+  local got program
+  for program in show again; do
+    got=$("$tmp/build/$program")
+    [ "$got" = "$1" ] || fail "$2: $program shows $got, not $1"
+  done
 }
 
 cmake -S "$p" -B "$tmp/build" -DCMAKE_CXX_COMPILER=clang++ >"$tmp/log" 2>&1 || { cat "$tmp/log" >&2; fail "configure"; }
