@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # cmake/gbk-literals.cmake in a small project built with clang: the literals
 # of a source (compiled by two targets) and of a header are GBK; an edited
-# header is converted again;
-# a header moved to another include directory leaves no copy behind to be
-# found instead of it. Skips (77) without clang++.
+# header is converted again; a header moved to another include directory
+# leaves no copy behind to be found instead of it. Skips (77) without
+# clang++.
 #
 #   bash tests/tools/gbk_build_test.sh REPO
 set -euo pipefail
