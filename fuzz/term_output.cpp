@@ -4,8 +4,8 @@
 // Input: the first byte picks the terminal (bit 0: it shows UTF-8, so GBK
 // is transcoded; otherwise GBK passes), then a script of calls as the
 // terminal console makes them: writes of any bytes, attributes, clears, the
-// cursor, message boxes, redraws, size changes, the line editor's moves to
-// cells of the screen and erases, frames taken. Properties of
+// cursor, message boxes, redraws, size changes, the line editor's moves
+// (off the screen too) and erases, frames taken. Properties of
 // everything taken:
 //  - every ESC begins a CSI sequence of the kinds a screen is drawn with
 //    (cursor moves, erases, SGR, the cursor and synchronized-output modes):
@@ -62,7 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool utf8 = in.byte() & 1;
   qw::term::TermOutput term(utf8);
   std::string frames;
-  int rows = 0, cols = 0;
   while (!in.empty()) {
     switch (in.byte() % 15) {
       case 0:
@@ -89,14 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         term.redraw();
         break;
       case 9: {
-        rows = in.byte() % 64;
-        cols = in.byte() % 160;
-        term.set_size(rows, cols);
+        const int rows = in.byte() % 64;
+        term.set_size(rows, in.byte() % 160);
         break;
       }
-      case 10: {  // the line editor's calls: a cell on the screen
-        const int row = in.byte(), col = in.byte();
-        if (rows > 0 && cols > 0) term.move_to({row % rows, col % (cols + 1)});
+      case 10: {  // the line editor's calls: a move anywhere, off the screen too
+        const int row = static_cast<std::int8_t>(in.byte()), col = static_cast<std::int8_t>(in.byte());
+        term.move_to({row * 3, col * 3});
         break;
       }
       case 11:
