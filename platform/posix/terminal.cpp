@@ -25,6 +25,7 @@
 
 #include "platform/native.h"
 #include "platform/posix/charset.h"
+#include "platform/posix/poll_fds.h"
 #include "platform/posix/process_posix.h"
 #include "platform/term/key_decoder.h"
 #include "platform/term/key_timeline.h"
@@ -322,7 +323,7 @@ class TerminalConsole final : public Console {
       if (timeout_ms < 0 || timeout_ms > esc_ms_ - waited) timeout_ms = static_cast<int>(esc_ms_ - waited);
     }
     pollfd p{in_, POLLIN, 0};
-    int r = ::poll(&p, 1, timeout_ms);
+    int r = posix::poll_fds(&p, 1, timeout_ms);  // (select() on macOS, whose poll() refuses terminals)
     if (r < 0 && errno == EINTR) {
       take_back();
       // A new size while the game waits or sleeps: the screen is drawn
