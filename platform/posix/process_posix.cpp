@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/posix/poll_fds.h"
 #include "platform/posix/process_posix.h"
 #include "platform/posix/tty.h"
 #include "platform/process.h"
@@ -153,7 +154,9 @@ bool run_download(const std::string& url, const std::string& file, const Downloa
     long long left = deadline - now_ms();
     if (left <= 0) break;
     pollfd p[2] = {{out[0], POLLIN, 0}, {watch.fd, POLLIN, 0}};
-    int n = ::poll(p, watch.fd >= 0 && watch.ready ? 2 : 1, static_cast<int>(left));
+    // (poll_fds: the watched descriptor is the terminal, which poll() on
+    // macOS refuses.)
+    int n = posix::poll_fds(p, watch.fd >= 0 && watch.ready ? 2 : 1, static_cast<int>(left));
     if (n < 0 && errno != EINTR) break;
     if (n <= 0) continue;
     if (p[1].revents) watch.ready();

@@ -25,6 +25,7 @@
 
 #include "platform/native.h"
 #include "platform/posix/charset.h"
+#include "platform/posix/poll_fds.h"
 #include "platform/posix/process_posix.h"
 #include "platform/term/key_decoder.h"
 #include "platform/term/key_timeline.h"
@@ -52,10 +53,11 @@ constexpr Ms kEscMs = 50;
 // start; every terminal answers the device attributes request at once, so
 // this bounds only a terminal that answers nothing at all.
 constexpr Ms kAnswerMs = 1000;
-// The most a look at the keyboard before a key test or a wait reads: a
-// paste or an endless stream of input cannot hold the game there (the rest
-// is read by the next look, in order).
-constexpr std::size_t kDrainBytes = 64 * 1024;
+// The longest a look at the keyboard before a key test, a wait or a sleep
+// keeps reading while input keeps coming: an endless stream of input cannot
+// hold the game there (the rest is read by the next look, in order), and a
+// paste of a megabyte is still taken in by one or two looks.
+constexpr Ms kDrainMs = 10;
 // Inputs typed ahead for the next line, at most; newer ones are dropped.
 constexpr std::size_t kMaxTypedAhead = 2 * LineEditor::kMaxBytes;
 
@@ -321,7 +323,7 @@ class TerminalConsole final : public Console {
       if (timeout_ms < 0 || timeout_ms > esc_ms_ - waited) timeout_ms = static_cast<int>(esc_ms_ - waited);
     }
     pollfd p{in_, POLLIN, 0};
-    int r = ::poll(&p, 1, timeout_ms);
+    int r = posix::poll_fds(&p, 1, timeout_ms);  // (select() on macOS, whose poll() refuses terminals)
     if (r < 0 && errno == EINTR) {
       take_back();
       // A new size while the game waits or sleeps: the screen is drawn
@@ -345,13 +347,10 @@ class TerminalConsole final : public Console {
     return static_cast<std::size_t>(n);
   }
 
-  // Reads what has come, up to max_bytes (what is left waits for the next
-  // look, in order).
-  void drain(std::size_t max_bytes = kDrainBytes) {
-    for (std::size_t got = 0; got < max_bytes;) {
-      std::size_t n = pump(0);
-      if (n == 0) break;
-      got += n;
+  // Reads what has come, for at most max_ms (what is left waits for the
+  // next look, in order).
+  void drain(Ms max_ms = kDrainMs) {
+    for (Ms until = now_ms() + max_ms; pump(0) > 0 && now_ms() < until;) {
     }
   }
 
