@@ -13,7 +13,8 @@ keyboard protocol, then sends key press and release events):
   turn: the key goes in, the harness waits for the frame that shows the
   player on his new cell (the model of ptygame.Screen reads the frames,
   whether the game sends whole screens or only what changed), then (kitty)
-  the key's release.
+  the key's release. Legacy keys go at least 30 ms apart: two keys within
+  the chord window are one press of both.
     bytes/turn   what the game wrote for the turn (from the end of the frame
                  before to the end of this one)
     cpu/turn     the game's own processor time over all the turns
@@ -71,9 +72,15 @@ def play_level(exe, kitty, level, turns):
         bytes_at = g.received
         cpu0 = g.cpu_ns()
         sizes, latencies = [], []
+        sent = 0.0
         for i in range(turns):
             k, col = ("d", HOME[1] + 2) if i % 2 == 0 else ("a", HOME[1])
             frames = len(g.frames)
+            # Legacy keys of different kinds within the chord window (20 ms,
+            # on a clock of whole milliseconds) are one chord: the next key
+            # goes no sooner than 30 ms after the one before.
+            if not kitty:
+                g.pump(max(0.0, sent + 0.030 - ptygame.now()))
             sent = ptygame.now()
             g.press(k)
             g.wait(lambda: len(g.frames) > frames and g.screen.where("我", HOME[0]) == (HOME[0], col), 5,
