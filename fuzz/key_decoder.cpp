@@ -1,9 +1,12 @@
 // The terminal key decoder on any bytes, read whole or cut into pieces.
 //
 // Input: one byte of settings (bit 0: the terminal reports key releases;
-// the rest seed the cuts), then the bytes the terminal sends. Properties:
+// bit 1: typed characters are reported as text too, bit 2: in GBK; the rest
+// seed the cuts), then the bytes the terminal sends. Properties:
 //  - whatever the bytes, decoding ends and every key event has a key code
 //    the key state can hold (0-255);
+//  - a text input is one whole printable character: ASCII, or one UTF-8
+//    character (no control) on a UTF-8 terminal, one GBK pair on a GBK one;
 //  - the same bytes cut into reads anywhere decode to the same events as in
 //    one read (a sequence split across reads is completed by the next);
 //  - after flush() nothing is pending, so garbage never sticks.
@@ -17,9 +20,14 @@ using qw::term::KeyDecoder;
 
 namespace {
 
-std::vector<Input> decode(std::string_view bytes, bool events, unsigned seed) {
+struct Settings {
+  bool events, text, gbk;
+};
+
+std::vector<Input> decode(std::string_view bytes, Settings how, unsigned seed) {
   KeyDecoder d;
-  d.set_event_types(events);
+  d.set_event_types(how.events);
+  d.set_text(how.text, how.gbk);
   std::vector<Input> out;
   if (seed == 0) {
     d.feed(bytes, out);
@@ -44,12 +52,23 @@ std::vector<Input> decode(std::string_view bytes, bool events, unsigned seed) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qw::fuzz::Bytes in(data, size);
   const unsigned settings = in.byte();
-  const bool events = settings & 1;
+  const Settings how{(settings & 1) != 0, (settings & 2) != 0, (settings & 4) != 0};
   const std::string_view bytes = in.rest();
 
-  const std::vector<Input> whole = decode(bytes, events, 0);
-  for (const Input& e : whole)
+  const std::vector<Input> whole = decode(bytes, how, 0);
+  for (const Input& e : whole) {
     if (e.type == Input::key) QW_FUZZ_CHECK(e.vk >= 0 && e.vk <= 0xFF);
-  QW_FUZZ_CHECK(decode(bytes, events, (settings >> 1) + 1) == whole);
+    if (e.type != Input::text) continue;
+    QW_FUZZ_CHECK(how.text);
+    const std::string_view t = e.typed();
+    QW_FUZZ_CHECK(!t.empty());
+    if (t.size() == 1)
+      QW_FUZZ_CHECK(t[0] >= 0x20 && t[0] < 0x7F);
+    else if (how.gbk)
+      QW_FUZZ_CHECK(t.size() == 2 && qw::fuzz::gbk_pair(t, 0));
+    else
+      QW_FUZZ_CHECK(qw::fuzz::utf8_len(t, 0) == t.size());
+  }
+  QW_FUZZ_CHECK(decode(bytes, how, (settings >> 3) + 1) == whole);
   return 0;
 }

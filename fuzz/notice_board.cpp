@@ -22,9 +22,6 @@
 
 namespace {
 
-bool is_lead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
-bool is_trail(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
-
 void put(const char* path, std::string_view bytes) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -87,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QW_FUZZ_CHECK(text.size() >= kFooter.size() && text.compare(text.size() - kFooter.size(), kFooter.size(), kFooter) == 0);
     QW_FUZZ_CHECK(!screen.pieces.empty() && screen.pieces[0].attr == 9);
     for (std::size_t i = 0; i < text.size(); ++i) {
-      if (!is_lead(static_cast<unsigned char>(text[i]))) continue;
-      QW_FUZZ_CHECK(i + 1 < text.size() && is_trail(static_cast<unsigned char>(text[i + 1])));
+      if (!qw::gbk::is_lead(static_cast<unsigned char>(text[i]))) continue;
+      QW_FUZZ_CHECK(qw::fuzz::gbk_pair(text, i));
       ++i;
     }
   }

@@ -25,27 +25,6 @@ bool is_final(unsigned char b) {
   return kFinals.find(static_cast<char>(b)) != std::string_view::npos;
 }
 
-// The length of the UTF-8 character at s[i]; 0 when it is not one, or is a
-// C1 control.
-std::size_t utf8_len(std::string_view s, std::size_t i) {
-  const unsigned char b = static_cast<unsigned char>(s[i]);
-  std::size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
-  if (n == 0 || i + n > s.size()) return 0;
-  std::uint32_t cp = b & (0x7F >> n);
-  for (std::size_t k = 1; k < n; ++k) {
-    const unsigned char c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) return 0;
-    cp = cp << 6 | (c & 0x3F);
-  }
-  const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  if (cp >= 0x80 && cp <= 0x9F) return 0;
-  return n;
-}
-
-bool is_lead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
-bool is_trail(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
-
 void check(std::string_view out, bool utf8) {
   std::size_t i = 0;
   while (i < out.size()) {
@@ -65,11 +44,11 @@ void check(std::string_view out, bool utf8) {
     } else if (b < 0x80) {
       ++i;
     } else if (utf8) {
-      const std::size_t n = utf8_len(out, i);
+      const std::size_t n = qw::fuzz::utf8_len(out, i);
       QW_FUZZ_CHECK(n > 0);
       i += n;
     } else {
-      QW_FUZZ_CHECK(is_lead(b) && i + 1 < out.size() && is_trail(static_cast<unsigned char>(out[i + 1])));
+      QW_FUZZ_CHECK(qw::fuzz::gbk_pair(out, i));
       i += 2;
     }
   }

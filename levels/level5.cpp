@@ -100,9 +100,8 @@ void line(Console& h, int attr, const char* text) {
   h.write("\n");
 }
 
-// Whether a fire chord hits: the monster one or two cells away in a straight
-// line, and the chord of that direction held. Only the chord of the one
-// direction that lines up is asked; a player on the monster's cell never fires.
+}  // namespace
+
 bool hit(int pr, int pc, int mr, int mc) {
   if (pr == mr && mc > pc && mc - pc <= 2) return GUN_D();
   if (pr == mr && mc < pc && pc - mc <= 2) return GUN_A();
@@ -110,8 +109,6 @@ bool hit(int pr, int pc, int mr, int mc) {
   if (pc == mc && mr < pr && pr - mr <= 2) return GUN_W();
   return false;
 }
-
-}  // namespace
 
 bool chase(Grid& g, int& mr, int& mc, int pr, int pc) {
   g.set_flat(mr, mc, kFloor);

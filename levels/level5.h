@@ -38,6 +38,13 @@ using Grid = maze::Grid<kRows, kCols>;
 // whether it landed on the player.
 bool chase(Grid& g, int& mr, int& mc, int pr, int pc);
 
+// Whether a fire chord hits, asked once a turn after the player's move:
+// the monster one or two cells away in a straight line from the player, and
+// the chord of that direction held (Ctrl+W for a monster above ...). Only the
+// chord of the one direction that lines up is asked; a player on the
+// monster's cell never fires.
+bool hit(int pr, int pc, int mr, int mc);
+
 // The light of a shot: the eight cells around the monster become light, by
 // flat index; those whose index falls outside the grid are skipped.
 void light(Grid& g, int mr, int mc);

@@ -40,6 +40,8 @@ TEST_F(ChCase1Test, LinesByProgressAndNames) {
               {8, kLocked[5]}, {8, kLocked[6]}}},
       {0, 1, {{12, "第一关:初探矩阵(冒险中)"}, {8, kTitle[1]}, {8, kTitle[2]}, {8, kTitle[3]}, {8, kTitle[4]},
               {8, kTitle[5]}, {8, kTitle[6]}}},
+      {2, 0, {passed[0], passed[1], {12, "第三关:我的密码!(冒险中)"}, {8, kLocked[3]}, {8, kLocked[4]},
+              {8, kLocked[5]}, {8, kLocked[6]}}},
       {3, 0, {passed[0], passed[1], passed[2], {12, "第四关:两面夹击(冒险中)"}, {8, kLocked[4]}, {8, kLocked[5]},
               {8, kLocked[6]}}},
       {6, 0, {passed[0], passed[1], passed[2], passed[3], passed[4], passed[5], {12, "第七关:千万别手欠2(boss挑战中!)"}}},

@@ -105,6 +105,7 @@ const Turn kTurns[] = {
     {"EasyDoorAfterOneFlightDoesNothing", 1, kToDoor + kDoorToKey1 + "SSSSSSAAASAAAA", {8, 1}, kHintFledOnce, {6, 1}},
     {"NormalDoorAfterOneFlightDoesNothing", 2, kToDoor + kThrownToKey1 + "SSSSSSAAASAAAA", {8, 1}, kHintFledOnce,
      {6, 1}},
+    {"OneCellShortOfTheKeysSecondPlace", 1, kToDoor + kDoorToKey1 + "SSSSSSAAAWAAA", {6, 2}, kHintFledOnce, {6, 1}},
     {"TheKeyFleesAgain", 1, kToDoor + kDoorToKey1 + kKey1ToKey2, {6, 1}, kHintFledTwice, {1, 2}},
     {"TheKeyIsCaught", 1, kToDoor + kDoorToKey1 + kKey1ToKey2 + kKey2ToKey3, {1, 2}, kHintCaught, {-1, -1}},
     {"TheCaughtKeyLeavesTheMap", 1, kToDoor + kDoorToKey1 + kKey1ToKey2 + kKey2ToKey3 + "A", {1, 1}, kHintCaught,

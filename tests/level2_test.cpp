@@ -134,7 +134,9 @@ const Turn kTurns[] = {
     {"NormalTp", 2, kDown + kTp, kTask3, {9, 10}, {kHollowWalls, kTeleport}},
     {"NormalTpIntoAWall", 2, kDown + "W" + kTp, kTask3, {8, 10}, {kHollowWalls, kTeleport}},
     {"NormalOutOfTheWallAgain", 2, kDown + "W" + kTp + "W", kTask3, {7, 10}, {kHollowWalls, kTeleport}},
+    {"Task1DStepsRight", 2, "D", kTask1, {1, 2}, {}},
     {"Task3WalksLeft", 2, kDown + kTp + "AA", kTask3, {9, 8}, {kHollowWalls, kTeleport}},
+    {"Task3DStepsRight", 2, kDown + kTp + "AAD", kTask3, {9, 9}, {kHollowWalls, kTeleport}},
     {"TInTask1DoesNothing", 2, "T", kTask1, {1, 1}, {}},
     {"HardTpIsRefused", 3, kDown + kTp, kTask2, {9, 1}, {kHollowWalls, kAntiCheat}},
     {"HardKill", 3, kDown + kKillKeys, kTask3, {9, 10}, {kHollowWalls, kKill}},
@@ -202,6 +204,21 @@ TEST_F(Level2Test, MapAndDifficultyChanges) {
     EXPECT_EQ(first.attr(9, 11), 10);
     EXPECT_EQ(first.attr(10, 10), 9);
   }
+}
+
+// Every cell of the first frame, glyph and colour, as the map has it with
+// each difficulty's changes.
+TEST_F(Level2Test, TheFirstFrameCellByCell) {
+  const std::vector<MazeScreen::Paint> paints = {
+      {"墙", 10, '#'}, {"墙", 2, 'h'}, {"樯", 10, 'L'}, {"门", 9, 'D'}, {"我", 7, '@'}, {"  ", -1, '.'}};
+  const std::vector<std::string> normal = {
+      "#L##########", "#@.........#", "#h########.#", "#..........#", "#.##########", "#..........#",
+      "#h########.#", "#..........#", "#.##########", "#..........L", "##########D#", "############",
+  };
+  std::vector<std::string> easy = normal, hard = normal;
+  easy[2] = easy[6] = "##########.#";  // the hollow walls are plain walls
+  hard[9] = "#..........#";             // the look-alike at (9, 11) is a wall
+  expect_first_frames(case2, kRows, kCols, paints, {{1, easy}, {2, normal}, {3, hard}});
 }
 
 // Hard: /kill is K once, I once and L twice, each counted once a turn it is

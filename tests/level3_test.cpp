@@ -234,6 +234,21 @@ TEST_F(Level3Test, MapColoursAndDifficultyChanges) {
   }
 }
 
+// Every cell of the first frame, glyph and colour, as the map has it with
+// each difficulty's changes.
+TEST_F(Level3Test, TheFirstFrameCellByCell) {
+  const std::vector<MazeScreen::Paint> paints = {{"墙", 10, '#'}, {"门", 1, 'D'}, {"糖", 12, 'c'}, {"糖", 4, 'p'},
+                                                 {"花", 14, 'F'}, {"我", 7, '@'}, {"  ", -1, '.'}};
+  const std::vector<std::string> easy = {
+      "############", "#@..#...##D#", "#.#.###..#.#", "#c#.....##.#", "#...###.##.#", "###....#.#.#",
+      "#....#....F#", "####...###.#", "#..#.#.#...#", "##.......###", "#..##.#.####", "############",
+  };
+  std::vector<std::string> harder = easy;
+  harder[2] = "#.#####..#.#";  // (2, 3) walled
+  harder[3] = "#p#.....##.#";  // the candy poisoned
+  expect_first_frames(case3, kRows, kCols, paints, {{1, easy}, {2, harder}, {3, harder}});
+}
+
 // On hard the code is 1, N2, N1: with N2 = 4 and N1 = 6 only 146 opens.
 TEST_F(Level3Test, HardCodeIsOneThenTheCountThenTheFlowers) {
   unsigned seed = 0;
@@ -361,6 +376,20 @@ TEST_P(Level3Entries, IntroAndReward) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, Level3Entries, ::testing::ValuesIn(kEntries), row_name<Entry>);
+
+TEST_F(Level3Test, TheIntroIsUpWhileItWaitsForItsKey) {
+  c[1] = 1;
+  cs[1] = 2;
+  WaitLog t;
+  install(&t);
+  t.press('X');  // the key under the intro, then nothing: the first turn waits
+  ASSERT_FALSE(run([&] { case3(t); }));
+  ASSERT_GE(t.waits_seen.size(), 2u);
+  const auto first_key = std::find_if(t.waits_seen.begin(), t.waits_seen.end(), [](const auto& w) { return w.key; });
+  ASSERT_NE(first_key, t.waits_seen.end());
+  EXPECT_EQ(u8(first_key->shown), u8(typed(kIntro) + "\n"));
+  install(&s);
+}
 
 }  // namespace
 }  // namespace qw

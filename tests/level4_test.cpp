@@ -287,6 +287,11 @@ TEST_F(Level4Test, AchievementLineOnlyWhileItWasLocked) {
       EXPECT_EQ(v[i].status()[0] + "\n" + v[i].status()[1], kQuote);
       if (v[i].status().size() == 3 && v[i].status()[2] == kUnlocked) ++unlock_lines;
     }
+    if (!had) {
+      const Screen* shown = t.last_with(kUnlocked);
+      ASSERT_NE(shown, nullptr);
+      EXPECT_EQ(shown->attr_of(kUnlocked), 10) << "in the quote's colour";
+    }
     EXPECT_EQ(unlock_lines, had ? 0 : 1);
     EXPECT_EQ(ac[0], 1);
   }

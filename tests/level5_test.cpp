@@ -167,8 +167,11 @@ TEST_F(Level5Test, IntroOnlyBeforeTheFirstWinWithStoriesOn) {
     const Screen* intro = t.last_with("你来到了一个黑暗的空间");
     EXPECT_EQ(intro != nullptr, shown);
     if (intro) {
-      EXPECT_TRUE(intro->text().ends_with("你只能尽可能快地离开了...\n\n按任意键继续游戏\n")) << intro->utf8();
-      EXPECT_TRUE(intro->has("前面有什么东西,\n回去的路也被阻断了")) << intro->utf8();
+      EXPECT_EQ(testing::show(*intro),
+                testing::show({{13, testing::typed("你来到了一个黑暗的空间,你根本看不清前面有什么东西, "
+                                                   "回去的路也被阻断了,你只能在黑暗中继续探索 "
+                                                   "你只能看到以自己为中心一定范围内的路况 你只能尽可能快地离开了...")},
+                               {7, "\n\n按任意键继续游戏\n"}}));
       EXPECT_EQ(turns(t).size(), 0u) << "the intro waits for a key before the maze";
     } else {
       EXPECT_EQ(turns(t).size(), 1u);
@@ -491,6 +494,38 @@ TEST_F(Level5Test, AShotNeedsTheChordOfItsDirectionAndOneOrTwoCellsAfterTheMove)
     route(t, k.keys + "..");  // a hit: the light's turn, then the ending's wait
     EXPECT_EQ(run([&] { level5::play(t, kOpenFloor); }), k.hit);
     EXPECT_EQ(t.last_with(kGunStory) != nullptr, k.hit) << t.utf8();
+  }
+  install(&s);
+}
+
+// The shot on its own: the player at (5, 10) after his move, the monster
+// where the case puts it, the chord held.
+TEST_F(Level5Test, AShotHitsOneOrTwoCellsAwayInTheLineOfItsChord) {
+  struct Case {
+    const char* what;
+    Cell monster;
+    int chord;  // the letter held with Ctrl
+    bool hit;
+  } cases[] = {
+      {"Ctrl+W, two rows above", {3, 10}, 'W', true},
+      {"Ctrl+W, one row above", {4, 10}, 'W', true},
+      {"Ctrl+W, three rows above", {2, 10}, 'W', false},
+      {"Ctrl+W, two rows above one column right", {3, 11}, 'W', false},
+      {"Ctrl+W, two rows above one column left", {3, 9}, 'W', false},
+      {"Ctrl+W, two rows below", {7, 10}, 'W', false},
+      {"Ctrl+S, two rows below", {7, 10}, 'S', true},
+      {"Ctrl+S, three rows below", {8, 10}, 'S', false},
+      {"Ctrl+D, two columns right", {5, 12}, 'D', true},
+      {"Ctrl+A, two columns left", {5, 8}, 'A', true},
+      {"Ctrl+A, three columns left", {5, 7}, 'A', false},
+      {"on the monster's cell", {5, 10}, 'W', false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Script t;
+    ScriptRun installed(t);
+    t.hold({kVkControl, k.chord}, 0, 10);
+    EXPECT_EQ(level5::hit(5, 10, k.monster.r, k.monster.c), k.hit);
   }
   install(&s);
 }

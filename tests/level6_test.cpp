@@ -115,6 +115,36 @@ TEST_P(Level6Way, EndsAsItShould) {
 INSTANTIATE_TEST_SUITE_P(Routes, Level6Way, ::testing::ValuesIn(kWays),
                          [](const ::testing::TestParamInfo<Way>& i) { return std::string(i.param.id); });
 
+// Every cell of the first frame, glyph and colour, as the map has it: the
+// false walls look like walls, the dark wall and the lift's walls differ only
+// by colour; the monster shows on normal and hard.
+TEST_F(Level6Test, TheFirstFrameCellByCell) {
+  const std::vector<MazeScreen::Paint> paints = {{"墙", 10, '#'}, {"墙", 9, 'b'}, {"墙", 2, 'd'}, {"门", 9, 'D'},
+                                                 {"怪", 12, 'M'}, {"我", 7, '@'},  {"  ", -1, '.'}};
+  const std::vector<std::string> easy = {
+      "######D########", "#@........#...#", "#d###.###.###.#", "#.#.###.#.....#", "#.........#...#",
+      "##.#..##.#..###", "#....#....#...#", "#.#.#...##.##.#", "#..#.#.##.....#", "###########bDb#",
+      "...........b.b.", "...........b.b.", "...........bbb.", "...............", "###############",
+  };
+  std::vector<std::string> monster = easy;
+  monster[6][9] = 'M';
+  for (const auto& [difficulty, want] : {std::pair{kEasy, easy}, {kNormal, monster}, {kHard, monster}}) {
+    SCOPED_TRACE(difficulty);
+    fresh();
+    EXPECT_FALSE(play(difficulty, ""));
+    EXPECT_EQ(frame().painted(paints), want);
+  }
+}
+
+TEST_F(Level6Test, TheIntroAsTyped) {
+  EXPECT_FALSE(play(kNormal, "", 5, /*stories=*/true));
+  ASSERT_GE(s.screens().size(), 2u);
+  EXPECT_EQ(testing::show(s.screens()[1]),
+            testing::show({{13, testing::typed("你从黑暗里冲了出来,来到了另一个矩阵里 "
+                                               "你发现矩阵对面有一个电梯,你想赶紧跑过去 不知为什么,你有一种不好的预感...")},
+                           {7, "\n\n按任意键继续游戏\n"}}));
+}
+
 // --- The ride down -------------------------------------------------------------
 
 TEST_F(Level6Test, TheRideSinksThreeFramesASecondEachThenPays) {

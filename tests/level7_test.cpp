@@ -21,14 +21,17 @@ using testing::screens_with;
 constexpr int kEasy = 1, kNormal = 2, kHard = 3;
 
 const char* const kIntro = "你乘坐电梯来到了下一个矩阵";
-const char* const kWinStory = "正当你为子弹变成负数而懊恼的时候";
+const char* const kWinStory =
+    "正当你为子弹变成负数而懊恼的时候,你发现因为数据越界,你的子弹数变成了无穷大 "
+    "你用尽全力干掉了这个boss,身后的尖刺也追了上来 你赶紧跑进了门里,你掉入了一个大管道内 "
+    "这又是哪里?应该怎样才能逃出去呢? 敬请期待:[第二章节:管道追踪]";
 const char* const kAward = "恭喜获得:[金币]x20";
 const char* const kSlapped = "你被boss一巴掌轰飞了出去\nboss趁机瞬移到了地图外面\n过关失败\n\n按任意键返回首页\n";
 const char* const kSpiked = "你被boss召唤的尖刺扎到了\n过关失败\n\n按任意键继续游戏\n";
 const char* const kMisfire = "你试图违反规则2使用自己的[能量手枪],结果它炸膛了\n你被炸回了重生点\n\n按任意键继续游戏\n";
 const char* const kCaught = "\n你被怪物抓住了\n";
 const char* const kRule2 = "规则2:触发boss前,不要试图使用任何武器!";
-const char* const kNegative = "原来,黄色子弹里装的是退弹器";
+const char* const kNegative = "原来,黄色子弹里装的是退弹器,把你的子弹退成了负数(提示:按Ctrl+Z可以重开)\n";
 const char* const kRule3 = "规则3:不要攻击boss!";
 
 // The routes, piece by piece. The monster moves two cells a turn towards the
@@ -137,9 +140,8 @@ TEST_P(Level7Way, EndsAsItShould) {
 
   switch (w.out) {
     case Out::kWin:
-      EXPECT_TRUE(s.screen().has(kWinStory));
-      EXPECT_TRUE(s.screen().has("敬请期待:[第二章节:管道追踪]\n"));
-      EXPECT_EQ(s.screen().has(kAward), paid);
+      EXPECT_EQ(testing::show(s.screen()),
+                testing::show(paid ? testing::first_won(kWinStory, 20, "") : testing::replayed(kWinStory, "")));
       EXPECT_TRUE(frame(before_last()).find("光").size() >= 700) << "the frame before the win is all light";
       break;
     case Out::kSlapped:
@@ -212,7 +214,7 @@ TEST_F(Level7Test, TheFirstShotOverflowsOnlyFromTheYellowBulletsExactCount) {
     }
     // Two seconds after that frame, the ending.
     EXPECT_EQ(s.screen().cleared_at_ms - after.cleared_at_ms, 2000);
-    EXPECT_EQ(s.screen().has(kWinStory), k.overflow);
+    EXPECT_EQ(s.screen().has(testing::typed(kWinStory)), k.overflow);
     EXPECT_EQ(s.screen().has(kSlapped), !k.overflow);
   }
 }
@@ -241,6 +243,49 @@ TEST_F(Level7Test, TheAmmunitionCountsBlueBulletsAndTheYellowOneReplacesIt) {
 }
 
 // --- The lit square ------------------------------------------------------------
+
+// The whole map as the first frame that lights it all shows it: the frame
+// after the boss wakes, reached down column 1 (the flashlight taken) and
+// column 5 (the blue bullet at (7, 5) only passed in a chord's two steps,
+// so it stays). Every other cell, glyph and colour, is the map's.
+TEST_F(Level7Test, TheWholeMapCellByCellOnceTheBossWakes) {
+  const std::vector<MazeScreen::Paint> paints = {
+      {"墙", 10, '#'}, {"墙", 9, 'b'}, {"门", 9, 'D'},  {"电", 12, 'e'}, {"弹", 1, 'u'},
+      {"弹", 6, 'y'},  {"怪", 4, 'B'}, {"我", 7, '@'}, {"  ", -1, '.'}};
+  const std::vector<std::string> want = {
+      "bDb###########################", "b.b...#...#...#...#...#...#.##", "b.b.#.#.#.#.#.#.#.#.#.#.#.#.##",
+      "b.b.#...#.#.#...#.#.#...#.#..#", "#...#####.#.#####.#.#####.##.#", "#.#.....#.#.....#.#.....#....#",
+      "#.#####.#.#####.#.#####.####.#", "#....u#.#.....#.#.....#.#....#", "#####.#.#####.#.#####.#.#.####",
+      "#...#.#.....#.#.....#.#.#.#..#", "#.###.#####.#.#####.#.#.#.#.##", "#.#......u#.#.....#.#.#...#.##",
+      "#.#.#...#.#.....#.#.#.....#.##", "#.#u#.#.#.#####.#.y.###.#.#.##", "#.#.#.#.#.....#.#.#.......#.##",
+      "#.#.#.#.#####.#.#.#####......#", "#.#.#.#.....#.#.#.....#......#", "#.#.#@#####.#.#.#####.#......#",
+      "#.#.#.....#.#.#.....#.#......#", "#.#.#####.#.#.#####.#.#......#", "#.#.....#.#.#.....#.#.#.B....#",
+      "#.#####.#.#.#####.#.#.#......#", "#.....#.#.#.....#.#.#.#......#", "#.....#.....#.#.#.#.#........#",
+      "##############################",
+  };
+  EXPECT_FALSE(play(kNormal, kToRow17));
+  EXPECT_EQ(frame().painted(paints), want);
+}
+
+TEST_F(Level7Test, TheLiftsWallsBlockTheWayOut) {
+  // The lift (columns 0-2 of rows 0-3) is walled in blue (3) with its door
+  // (9) in the top wall; the player leaves it only downwards.
+  const struct {
+    const char* name;
+    const char* keys;
+    Cell then;
+  } cases[] = {
+      {"D from the start, into the lift's right wall", "D", {1, 1}},
+      {"D from (3, 1), into the lift's right wall", "SS D", {3, 1}},
+      {"out under it, then D along row 4", "SSS D", {4, 2}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    fresh();
+    EXPECT_FALSE(play(kNormal, k.keys));
+    EXPECT_EQ(frame().player(), k.then);
+  }
+}
 
 TEST_F(Level7Test, TheLitSquareGrowsWithTheFlashlightAndLightsTheWholeMapOnceTheBossWakes) {
   struct Case {

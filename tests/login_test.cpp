@@ -13,6 +13,7 @@ using testing::GameTest;
 using testing::show;
 using testing::SiteEnv;
 using testing::u8;
+using testing::WaitLog;
 
 using LoginTest = GameTest;
 
@@ -120,6 +121,23 @@ TEST_F(LoginTest, BadProgressEndsTheGame) {
     EXPECT_EQ(text.find("是否允许"), std::string::npos) << k.code << ": no network question";
     EXPECT_TRUE(t.downloads().empty()) << k.code;
   }
+  install(&s);
+}
+
+TEST_F(LoginTest, ErrorLinesAreUpDuringTheirSecond) {
+  // A bad flag character ("读入数据错误"), then a bad progress character: each
+  // line is on the screen while its one-second wait runs.
+  WaitLog t;
+  ScriptRun r(t);
+  t.line("0ax09");
+  EXPECT_THROW(read(t), ScriptExit);
+  std::vector<std::string> last_lines;
+  for (const auto& w : t.waits_seen) {
+    if (w.key || w.ms != 1000) continue;
+    const std::size_t end = w.shown.rfind('\n', w.shown.size() - 2);
+    last_lines.push_back(u8(w.shown.substr(end + 1)));
+  }
+  EXPECT_EQ(last_lines, (std::vector<std::string>{u8("读入数据错误,请检查你的输入\n"), u8("读入存档码错误,代码:0x01\n")}));
   install(&s);
 }
 

@@ -10,33 +10,25 @@ cd "$(dirname "$0")/../.."
 src=$PWD
 seconds=${QIWEN_FUZZ_SECONDS:-20}
 
+. .ci/lib.sh
+
+# libFuzzer is in the compiler's runtime package (libclang-rt-NN-dev).
+fuzzer_runtime() {
+  local rt
+  rt=$(clang++ -print-resource-dir)/lib/linux/libclang_rt.fuzzer-x86_64.a
+  [ -e "$rt" ] || echo "libclang-rt-$(clang++ -dumpversion | cut -d. -f1)-dev"
+}
 need=()
 command -v clang++ >/dev/null || need+=(clang)
 command -v python3 >/dev/null || need+=(python3)
-if command -v clang++ >/dev/null; then
-  rt=$(clang++ -print-resource-dir)/lib/linux/libclang_rt.fuzzer-x86_64.a
-  [ -e "$rt" ] || need+=("libclang-rt-$(clang++ -dumpversion | cut -d. -f1)-dev")
-fi
-if [ ${#need[@]} -gt 0 ]; then
-  echo "fuzz: installing ${need[*]}"
-  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
-  # A clang installed just now: its runtime is the package of its version.
-  rt=$(clang++ -print-resource-dir)/lib/linux/libclang_rt.fuzzer-x86_64.a
-  if [ ! -e "$rt" ]; then
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-      "libclang-rt-$(clang++ -dumpversion | cut -d. -f1)-dev"
-  fi
-fi
+ci_install fuzz "${need[@]}"
+ci_install fuzz $(fuzzer_runtime)
 
 jobs=$(nproc 2>/dev/null || echo 2)
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 echo "fuzz: build"
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQIWEN_FUZZ=ON \
-  -DQIWEN_TESTS=OFF -DQIWEN_BENCH=OFF "${launcher[@]}" >/dev/null
+  -DQIWEN_TESTS=OFF -DQIWEN_BENCH=OFF $(ci_launcher) >/dev/null
 cmake --build build-fuzz -j"$jobs"
 
 # Every target at once, each on one core, each with its own log.

@@ -219,7 +219,8 @@ class TerminalConsole final : public Console {
   // everything typed since the last line ended, unless a wait for a key or a
   // key test came in between (then those presses were the keys'); any press
   // still queued for a wait is the line's now and goes. What is typed after
-  // the Enter stays for the next line (and ends a wait that comes first).
+  // the Enter stays for the next line (and ends a wait that comes first,
+  // holding no key).
   std::string read_line() override {
     drain();
     keys_.drop_queued();
@@ -242,7 +243,7 @@ class TerminalConsole final : public Console {
     }
     reading_ = false;
     for (const Typed& k : typed_)
-      if (k.in.type == Input::key) keys_.press(k.at, k.in.vk, k.in.ctrl, k.in.exact, k.in.event == Input::repeat);
+      if (k.in.type == Input::key) keys_.queue(k.at, k.in.vk, k.in.exact);
     return editor_.line();
   }
 
@@ -360,22 +361,6 @@ class TerminalConsole final : public Console {
     inputs_.clear();
   }
 
-  // The line editor's echo: the output model.
-  class Echo final : public term::LineEcho {
-   public:
-    explicit Echo(term::TermOutput& out) : out_(out) {}
-    void write(std::string_view gbk) override { out_.write(gbk); }
-    Cell pos() const override {
-      term::Pos p = out_.pos();
-      return {p.row, p.col};
-    }
-    void move_to(Cell at) override { out_.move_to({at.row, at.col}); }
-    void erase_to_end() override { out_.erase_to_end(); }
-    int scrolled() override { return out_.scrolled(); }
-
-   private:
-    term::TermOutput& out_;
-  };
   struct Typed {
     Ms at;
     Input in;
@@ -384,7 +369,7 @@ class TerminalConsole final : public Console {
   int in_, out_fd_;
   bool gbk_;
   term::TermOutput out_;
-  Echo echo_;
+  term::EchoOn<term::TermOutput> echo_;  // the line editor's echo: the output model
   LineEditor editor_;
   std::deque<Typed> typed_;  // typed ahead for the next line
   bool reading_ = false;     // a line is being read

@@ -232,7 +232,16 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<Input>& out) {
           pending_[npending_++] = static_cast<char>(b);
           if (--utf8_left_ > 0) break;
           state_ = State::ground;
-          text(pending_, static_cast<std::size_t>(npending_), out);
+          {
+            // Its character as text, unless it is none: an overlong form, or
+            // what a kitty text field may not type either (controls,
+            // surrogates, the private-use area, past Unicode).
+            const auto* p = reinterpret_cast<const unsigned char*>(pending_);
+            long cp = p[0] & (0x7F >> npending_);
+            for (int k = 1; k < npending_; ++k) cp = cp << 6 | (p[k] & 0x3F);
+            const long least = npending_ == 2 ? 0x80 : npending_ == 3 ? 0x800 : 0x10000;
+            if (cp >= least) code_point_text(cp, out);
+          }
           break;
         }
         state_ = State::ground;  // cut short: the character is dropped

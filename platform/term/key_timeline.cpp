@@ -15,7 +15,6 @@ void KeyTimeline::press(Ms t, int vk, bool ctrl, bool exact, bool repeat) {
   if (exact) {
     down_.set(slot(vk));
     with_ctrl_.set(slot(vk), ctrl);
-    if (is_modifier(vk)) return;
   } else {
     if (!repeat && !recent_.empty()) {
       // Another key within a few milliseconds: the same press, keys together.
@@ -34,7 +33,11 @@ void KeyTimeline::press(Ms t, int vk, bool ctrl, bool exact, bool repeat) {
     if (recent_.size() >= kMaxRecent) recent_.pop_front();
     recent_.push_back(p);
   }
-  if (waiting_.size() < kMaxQueued) waiting_.push_back({t, exact});
+  queue(t, vk, exact);
+}
+
+void KeyTimeline::queue(Ms t, int vk, bool exact) {
+  if (!is_modifier(vk) && waiting_.size() < kMaxQueued) waiting_.push_back({t, exact});
 }
 
 void KeyTimeline::release(Ms, int vk) {

@@ -57,6 +57,10 @@ class KeyTimeline {
   // `exact`: its release will be reported. A modifier key alone (Shift,
   // Ctrl, Alt) is held but ends no wait, as on the console.
   void press(Ms t, int vk, bool ctrl, bool exact, bool repeat = false);
+  // A press that only waits for a wait, held by nobody: typed ahead after a
+  // line's Enter (an exact key's press and release were told already). A
+  // modifier key alone ends no wait.
+  void queue(Ms t, int vk, bool exact);
   // An exact key came up.
   void release(Ms t, int vk);
   // The terminal lost the keyboard (focus out): no release will come for

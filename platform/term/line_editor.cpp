@@ -125,12 +125,15 @@ void LineEditor::render() {
     at.row -= s;
     LineEcho::Cell end = echo_->pos();
     echo_->erase_to_end();
+    // Erasing the rows below leaves the cursor there: bring it back, also
+    // when it belongs at the end.
+    const bool below = end_.row > end.row;
     for (int row = end.row + 1; row <= end_.row; ++row) {
       echo_->move_to({row, 0});
       echo_->erase_to_end();
     }
     end_ = end;
-    if (!(at == end)) echo_->move_to(at);
+    if (!(at == end) || below) echo_->move_to(at);
   }
   shown_ = line_;
   shown_cursor_ = cursor;

@@ -46,6 +46,26 @@ class LineEcho {
   virtual int scrolled() = 0;
 };
 
+// The echo on a screen model with TermOutput's calls (write, pos, move_to,
+// erase_to_end, scrolled; a position with row and col): what the terminal
+// and browser backends hand the editor.
+template <class Screen>
+class EchoOn final : public LineEcho {
+ public:
+  explicit EchoOn(Screen& screen) : screen_(screen) {}
+  void write(std::string_view gbk) override { screen_.write(gbk); }
+  Cell pos() const override {
+    auto p = screen_.pos();
+    return {p.row, p.col};
+  }
+  void move_to(Cell at) override { screen_.move_to({at.row, at.col}); }
+  void erase_to_end() override { screen_.erase_to_end(); }
+  int scrolled() override { return screen_.scrolled(); }
+
+ private:
+  Screen& screen_;
+};
+
 class LineEditor {
  public:
   // A typed line longer than this keeps only its start.

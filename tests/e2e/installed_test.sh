@@ -7,7 +7,7 @@
 # directory.
 # Arguments: the qiwen executable, the source directory, and optionally
 # "--installed" when the executable is already installed (the package test
-# of .ci/steps/40-install.sh): it is played as it is.
+# of .ci/steps/50-install.sh): it is played as it is.
 qiwen=$1
 . "$2/tests/e2e/terminal_lib.sh"
 

@@ -11,7 +11,17 @@
 
 k_start
 k_wait "新·奇纹迷阵录"
-k_to_menu
+# The code and the network answer typed in one burst: the second line waits
+# for its prompt, and its keys, pressed and released while the first line was
+# read, are not held afterwards (a 0 held in the menu would save when the
+# next key ends the menu's wait).
+k_wait "初始存档码:00000"
+k_event
+xdotool key --window "$K_WIN" --delay 0 0 0 0 0 0 Return 0 Return
+k_wait "请选择想要游玩的章节:"
+k_press q
+sleep 0.5
+[ -e "$K_PLAY/userdata.txt" ] && k_fail "a key typed ahead stayed held: the menu saved"
 
 # Detection, from what the game wrote: the protocol's query and the device
 # attributes request; kitty answers the query first, so the game pushes its

@@ -89,4 +89,24 @@ std::vector<MazeScreen> mazes(const Script& s, int rows, int cols, const Legend&
   return out;
 }
 
+std::vector<std::string> MazeScreen::painted(const std::vector<Paint>& paints) const {
+  std::vector<std::string> out;
+  if (!found()) return out;
+  for (int r = 0; r < rows_; ++r) {
+    std::string row;
+    for (int c = 0; c < cols_; ++c) {
+      char letter = '?';
+      for (const Paint& p : paints) {
+        if (at(r, c) == p.glyph && (p.attr < 0 || attr(r, c) == p.attr)) {
+          letter = p.letter;
+          break;
+        }
+      }
+      row += letter;
+    }
+    out.push_back(row);
+  }
+  return out;
+}
+
 }  // namespace qw::testing

@@ -79,6 +79,17 @@ class MazeScreen {
   // empty without a legend.
   const std::vector<std::string>& picture() const { return picture_; }
 
+  // Each cell by its glyph and the attribute it was written in, one letter
+  // per cell, one string per row: the first paint whose glyph and attribute
+  // (-1: any) fit, '?' when none does. For comparing a whole frame, colours
+  // included, with a level's map.
+  struct Paint {
+    std::string glyph;
+    int attr;
+    char letter;
+  };
+  std::vector<std::string> painted(const std::vector<Paint>& paints) const;
+
  private:
   bool inside(int r, int c) const { return found() && r >= 0 && r < rows_ && c >= 0 && c < cols_; }
 

@@ -129,4 +129,20 @@ Fresh::Fresh() : before_(&con()) {
 
 Fresh::~Fresh() { install(before_); }
 
+void expect_first_frames(Level level, int rows, int cols, const std::vector<MazeScreen::Paint>& paints,
+                         const std::vector<FirstFrame>& frames) {
+  for (const FirstFrame& f : frames) {
+    SCOPED_TRACE(f.difficulty);
+    Fresh fresh;
+    c[1] = f.difficulty;
+    c[2] = 1;
+    try {
+      level(fresh.s);
+      ADD_FAILURE() << "the level ended without a key";
+    } catch (const ScriptEnd&) {
+    }
+    EXPECT_EQ(MazeScreen(fresh.s.screen(), rows, cols).painted(paints), f.picture);
+  }
+}
+
 }  // namespace qw::testing

@@ -106,4 +106,14 @@ class Fresh {
   Console* before_;
 };
 
+// The first frame of `level` on each difficulty (stories off, from fresh
+// globals), every cell painted (MazeScreen::painted), against the picture
+// wanted for that difficulty.
+struct FirstFrame {
+  int difficulty;
+  std::vector<std::string> picture;
+};
+void expect_first_frames(Level level, int rows, int cols, const std::vector<MazeScreen::Paint>& paints,
+                         const std::vector<FirstFrame>& frames);
+
 }  // namespace qw::testing

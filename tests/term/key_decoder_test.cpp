@@ -104,6 +104,12 @@ TEST(KeyDecoder, TextOfTypedKeys) {
       {"ASCII", "a7 ~", {"a", "7", " ", "~"}},
       {"UTF-8, one character", "\xe4\xbd\xa0", {"\xe4\xbd\xa0"}},
       {"a cut UTF-8 character is dropped", "\xe4\xbd" "a", {"a"}},
+      {"UTF-8 of two and four bytes", "\xc3\xa9\xf0\x9f\x98\x80", {"\xc3\xa9", "\xf0\x9f\x98\x80"}},
+      // Bytes of the UTF-8 form that are no character type nothing, as the
+      // kitty text field's do.
+      {"a C1 control in UTF-8", "\xc2\x82\xc2\x9f" "a", {"a"}},
+      {"overlong forms", "\xc0\x80\xc1\x81\xe0\x80\xa0\xf0\x80\x80\x80" "a", {"a"}},
+      {"a surrogate, past Unicode", "\xed\xa0\x80\xf4\x90\x80\x80" "a", {"a"}},
       {"GBK on a GBK terminal", "\xc4\xe3" "a", {"\xc4\xe3", "a"}, true},
       {"a GBK lead without its trail", "\xc4\x01", {}, true},
       {"controls, Escape, arrows type nothing", "\x03\r\x7f\t\x1b[D\x1bOP", {}},

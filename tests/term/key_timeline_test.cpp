@@ -248,6 +248,19 @@ TEST(KeyTimeline, AFloodOfPressesKeepsItsMemoryBounded) {
   EXPECT_TRUE(k.held(1000, 'Q'));
 }
 
+TEST(KeyTimeline, KeysTypedAfterALineEndAWaitButHoldNothing) {
+  for (bool exact : {false, true}) {
+    KeyTimeline k;
+    k.queue(0, '0', exact);
+    k.queue(5, kVkControl, exact);  // a modifier alone ends no wait
+    EXPECT_FALSE(k.held(10, '0')) << "its release, if any, was told while the line was read";
+    k.wait_begins(20);
+    EXPECT_TRUE(k.take(20));
+    EXPECT_FALSE(k.take(20));
+    EXPECT_FALSE(k.held(20, '0'));
+  }
+}
+
 TEST(KeyTimeline, ATypedLineTakesThePressesTypedBeforeIt) {
   KeyTimeline k;
   tap(k, 0, '1');

@@ -261,6 +261,8 @@ TEST(LineEditor, TheEchoShowsTheLineAndTheCursor) {
       {"Escape", 5, 20, 0, {text("abc"), kEsc}, {">"}, {0, 2}},
       {"a wrapped line shortened", 5, 6, 0, {text("12345678"), kHome, kDel, kDel, kDel, kDel, kDel},
        {"> 678", ""}, {0, 2}},
+      {"Backspace at the end, back onto the first row", 5, 6, 0, {text("123456"), kBack, kBack},
+       {"> 1234", ""}, {0, 6}},
       {"a wide character that does not fit the row", 5, 6, 0, {text("123你"), kHome, text("a")},
        {"> a123", "你"}, {0, 3}},
       {"at the bottom the line scrolls the screen", 3, 6, 2, {text("1234567890"), kHome, text("a")},
