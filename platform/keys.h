@@ -30,4 +30,12 @@ enum Vk : int {
   kVkNumpad0 = 0x60,  // the keypad's digits, 0x60-0x69: not the main row's
 };
 
+// The chord window, in milliseconds. Keys a player presses together go down
+// a few milliseconds apart, and the first alone ends the game's wait for a
+// key; so every backend, having taken the press that ends a wait, lets the
+// other keys of its chord come for this long before the game tests which
+// keys are held, and counts the presses of other keys within it as that one
+// press. The cost: every wait for a key ends this much after its key.
+constexpr long long kChordMs = 20;
+
 }  // namespace qw

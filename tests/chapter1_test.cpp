@@ -16,6 +16,9 @@
 #include "shell/game.h"
 #include "support/game_test.h"
 #include "support/maze_test.h"
+#ifdef QIWEN_TERM_MODEL
+#include "term/model/mirror.h"
+#endif
 
 namespace qw {
 namespace {
@@ -196,6 +199,28 @@ TEST_F(Chapter1Test, FromTheFreshCodeToTheBossAndBackToTheMainMenu) {
   EXPECT_EQ(code[1], 'g') << "chapter 1 complete";
   EXPECT_EQ(code, "3g510") << "30 coins, chapter 1 complete, achievements 1 and 3, the gun, chapter 2 not begun";
 }
+
+#ifdef QIWEN_TERM_MODEL
+// The same chapter drawn through the terminal output on a 40 x 100 terminal
+// that shows "·" and its kind one cell wide (false) or two (true): every
+// frame, sent as what changed since the one before, leaves the terminal
+// showing what the frame drawn whole on a blank screen shows.
+class Chapter1OnATerminal : public GameTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Chapter1OnATerminal, EveryFrameShowsAsTheWholeFrameDrawnOnABlankScreen) {
+  term::Mirror t(40, 100, GetParam());
+  install(&t);
+  t.line("00000").line("0").line("137");
+  for (const Stage& st : stages()) route(t, st.keys);
+  EXPECT_FALSE(run([] { qw::main(); }));
+  install(&s);
+  EXPECT_EQ(t.mismatch(), "");
+  EXPECT_EQ(t.presses_left(), 0u) << "the chapter was played to its end";
+  EXPECT_GT(t.frame_bytes().size(), 1000u) << "every wait and sleep sent its frame";
+}
+
+INSTANTIATE_TEST_SUITE_P(AmbiguousWidth, Chapter1OnATerminal, ::testing::Bool());
+#endif
 
 }  // namespace
 }  // namespace qw

@@ -7,6 +7,9 @@
 #include "shell/game.h"
 #include "support/game_test.h"
 #include "support/maze_screen.h"
+#ifdef QIWEN_TERM_MODEL
+#include "term/model/mirror.h"
+#endif
 
 namespace qw {
 namespace {
@@ -347,6 +350,28 @@ TEST_F(JetpackTest, TheStoryPlaysAtEveryStartAndTheStateStaysAsItWas) {
   EXPECT_EQ(saved(), "<none>");
   EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path())) << "nothing written";
 }
+
+#ifdef QIWEN_TERM_MODEL
+// The flight drawn through the terminal output: every frame, sent as what
+// changed since the one before, leaves the terminal showing what the frame
+// drawn whole on a blank screen shows; on a terminal too small for it the
+// lines wrap and the screen scrolls.
+TEST_F(JetpackTest, EveryFrameShowsOnTheTerminalAsTheWholeFrameDrawnOnABlankScreen) {
+  const struct {
+    int rows, cols;
+    bool ambiguous_wide;
+  } terminals[] = {{40, 100, false}, {40, 100, true}, {9, 30, false}};
+  for (const auto& k : terminals) {
+    SCOPED_TRACE(std::to_string(k.rows) + "x" + std::to_string(k.cols));
+    term::Mirror t(k.rows, k.cols, k.ambiguous_wide);
+    ScriptRun r(t);
+    script_flight(t, plan([](int row) { return row >= 11; }));
+    ASSERT_TRUE(run([&] { case8(t); }));
+    EXPECT_EQ(t.mismatch(), "");
+  }
+  install(&s);
+}
+#endif
 
 }  // namespace
 }  // namespace qw

@@ -25,7 +25,6 @@ const char* const kWinStory =
     "正当你为子弹变成负数而懊恼的时候,你发现因为数据越界,你的子弹数变成了无穷大 "
     "你用尽全力干掉了这个boss,身后的尖刺也追了上来 你赶紧跑进了门里,你掉入了一个大管道内 "
     "这又是哪里?应该怎样才能逃出去呢? 敬请期待:[第二章节:管道追踪]";
-const char* const kAward = "恭喜获得:[金币]x20";
 const char* const kSlapped = "你被boss一巴掌轰飞了出去\nboss趁机瞬移到了地图外面\n过关失败\n\n按任意键返回首页\n";
 const char* const kSpiked = "你被boss召唤的尖刺扎到了\n过关失败\n\n按任意键继续游戏\n";
 const char* const kMisfire = "你试图违反规则2使用自己的[能量手枪],结果它炸膛了\n你被炸回了重生点\n\n按任意键继续游戏\n";

@@ -49,8 +49,6 @@ constexpr Ms kEscMs = 50;
 // start; every terminal answers the device attributes request at once, so
 // this bounds only a terminal that answers nothing at all.
 constexpr Ms kAnswerMs = 1000;
-// A screen written without a wait in between goes out in parts this big.
-constexpr std::size_t kMaxPending = 256 * 1024;
 // The most a look at the keyboard before a key test or a wait reads: a
 // paste or an endless stream of input cannot hold the game there (the rest
 // is read by the next look, in order).
@@ -134,25 +132,22 @@ class TerminalConsole final : public Console {
  protected:  // under Console's set_attr, write and clear
   void apply_attr(int attr) override { out_.set_attr(attr); }
 
-  void write_text(std::string_view gbk) override {
-    out_.write(gbk);
-    if (out_.pending_bytes() > kMaxPending) flush();
-  }
+  void write_text(std::string_view gbk) override { out_.write(gbk); }
 
-  void clear_screen() override { out_.clear(); }
+  // A screen drawn and cleared without a wait in between (the jet-pack's
+  // last frame before the story after it) still goes out, as a frame of its
+  // own: every screen the game draws reaches the terminal.
+  void clear_screen() override {
+    flush();
+    out_.clear();
+  }
 
  public:
 
   void wait_key() override {
     flush();
     drain();  // what came before the wait was typed ahead
-    keys_.wait_begins(now_ms());
-    while (!keys_.take(now_ms())) pump(-1);
-    if (keys_.taken_emulated()) {
-      // The other keys of a chord may still be on their way.
-      Ms until = keys_.taken_at() + KeyTimeline::kChordMs;
-      for (Ms t = now_ms(); t < until; t = now_ms()) pump(static_cast<int>(until - t));
-    }
+    term::wait_press(keys_, now_ms, [this](int ms) { pump(ms); });
     typed_.clear();  // the keys' now, not a line's
   }
 
@@ -166,8 +161,7 @@ class TerminalConsole final : public Console {
     flush();
     drain();
     keys_.sleep_begins(now_ms());
-    Ms until = now_ms() + (ms > 0 ? ms : 0);
-    for (Ms t = now_ms(); t < until; t = now_ms()) pump(static_cast<int>(until - t));
+    term::pump_until(now_ms() + (ms > 0 ? ms : 0), now_ms, [this](int t) { pump(t); });
   }
 
   long long time_s() override { return static_cast<long long>(std::time(nullptr)); }
@@ -182,8 +176,7 @@ class TerminalConsole final : public Console {
     out_.box(caption, text);
     flush();
     drain();
-    keys_.wait_begins(now_ms());
-    while (!keys_.take(now_ms())) pump(-1);
+    term::wait_press(keys_, now_ms, [this](int ms) { pump(ms); });
     keys_.wait_begins(now_ms());  // the key that closed the box was the box's
     typed_.clear();
     out_.redraw();
@@ -242,6 +235,7 @@ class TerminalConsole final : public Console {
       if (!editor_.ended()) pump(-1);
     }
     reading_ = false;
+    out_.invalidate();  // after a typed line the whole screen is drawn again
     for (const Typed& k : typed_)
       if (k.in.type == Input::key) keys_.queue(k.at, k.in.vk, k.in.exact);
     return editor_.line();
@@ -298,7 +292,15 @@ class TerminalConsole final : public Console {
     }
     pollfd p{in_, POLLIN, 0};
     int r = ::poll(&p, 1, timeout_ms);
-    if (r < 0 && errno == EINTR) return 0;
+    if (r < 0 && errno == EINTR) {
+      // A new size while the game waits or sleeps: the screen is drawn
+      // again at once, not only with the next frame.
+      if (timeout_ms != 0 && term::tty::resized()) {
+        update_size();
+        flush();
+      }
+      return 0;
+    }
     if (r < 0) end_of_input();
     if (r == 0) return 0;
     char buf[4096];

@@ -114,6 +114,7 @@ bool take(int in, int out, bool utf8) {
 
   g_raw = g_saved;
   g_raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+  g_raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // "\n" only moves down: the output sends "\r" itself
   g_raw.c_cflag |= CS8;
   g_raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
   g_raw.c_cc[VMIN] = 1;

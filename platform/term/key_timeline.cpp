@@ -15,6 +15,17 @@ void KeyTimeline::press(Ms t, int vk, bool ctrl, bool exact, bool repeat) {
   if (exact) {
     down_.set(slot(vk));
     with_ctrl_.set(slot(vk), ctrl);
+    // Another key within the chord window of the chord's first press: held
+    // by its own state, and no press of its own (it would end the next wait).
+    if (!is_modifier(vk)) {
+      if (!repeat && t - chord_at_ <= kChordMs && !chord_.test(slot(vk))) {
+        chord_.set(slot(vk));
+        return;
+      }
+      chord_at_ = t;
+      chord_.reset();
+      chord_.set(slot(vk));
+    }
   } else {
     if (!repeat && !recent_.empty()) {
       // Another key within a few milliseconds: the same press, keys together.
@@ -58,7 +69,6 @@ bool KeyTimeline::take(Ms t) {
   prune(t);
   if (waiting_.empty()) return false;
   taken_at_ = waiting_.front().at;
-  taken_emulated_ = !waiting_.front().exact;
   waiting_.pop_front();
   return true;
 }

@@ -5,10 +5,15 @@
 // and "is this key down right now" (the asynchronous key state). A terminal
 // tells presses; whether it also tells releases depends on the terminal:
 //
-//  * exact (the kitty keyboard protocol with event types): a key is held
-//    from its press to its release, like the console's key state. Ctrl is
-//    held while a Ctrl key is, or while a key pressed with Ctrl is when the
-//    terminal does not report the Ctrl key by itself.
+//  * exact (the kitty keyboard protocol with event types, a web page's
+//    keydown and keyup): a key is held from its press to its release, like
+//    the console's key state. Ctrl is held while a Ctrl key is, or while a
+//    key pressed with Ctrl is when the terminal does not report the Ctrl key
+//    by itself. Keys pressed together arrive a few milliseconds apart, the
+//    first alone ending the wait: presses of other keys within kChordMs of
+//    a chord's first press are that press (no press of their own), and the
+//    console, having taken a press, waits until kChordMs after it before
+//    the game tests keys, so that the whole chord is down by then.
 //
 //  * emulated (every other terminal: only presses arrive, a held key
 //    repeating). A press counts as held from its arrival
@@ -32,14 +37,17 @@
 #include <bitset>
 #include <deque>
 
+#include "platform/keys.h"
+
 namespace qw::term {
 
 using Ms = long long;
 
 class KeyTimeline {
  public:
-  // Presses of different keys this close together are one chord.
-  static constexpr Ms kChordMs = 20;
+  // Presses of different keys this close together are one chord (the chord
+  // window of platform/keys.h).
+  static constexpr Ms kChordMs = qw::kChordMs;
   // The longest a press counts as held without a release. Longer than the
   // slowest timed work's pace (the jet-pack tests W every 100 ms plus the
   // frame), so a tap that comes just after one test is seen by the next.
@@ -72,10 +80,10 @@ class KeyTimeline {
   void wait_begins(Ms t);
   // Takes the oldest press no wait has taken; false when there is none.
   bool take(Ms t);
-  // When the press take() took arrived, and whether it was emulated (then
-  // the console gives a chord's other keys kChordMs to arrive).
+  // When the press take() took arrived: the console waits until kChordMs
+  // after it for the chord's other keys before it returns from the wait
+  // (wait_press below). Costs every wait for a key up to kChordMs of latency.
   Ms taken_at() const { return taken_at_; }
-  bool taken_emulated() const { return taken_emulated_; }
   // The game sleeps: an emulated press a key test has seen is over.
   void sleep_begins(Ms t);
   // Whether the key is held at t (a key test: it marks what it saw).
@@ -105,7 +113,26 @@ class KeyTimeline {
   std::bitset<256> down_;       // exact: held now
   std::bitset<256> with_ctrl_;  // exact: went down with Ctrl
   Ms taken_at_ = 0;
-  bool taken_emulated_ = false;
+  // exact: the newest chord's first press and its keys.
+  Ms chord_at_ = -kChordMs - 1;
+  std::bitset<256> chord_;
 };
 
+// The console's wait for a key, for a backend that reads its input with
+// pump(timeout_ms) (-1: until something comes; it hands what came to the
+// timeline) on the clock now(): takes the oldest press, waiting for one,
+// then reads on until the chord window after it has passed, so that the
+// chord's other keys are down before the game tests keys.
+template <class Now, class Pump>
+void pump_until(Ms until, Now now, Pump pump) {
+  for (Ms t = now(); t < until; t = now()) pump(static_cast<int>(until - t));
+}
+template <class Now, class Pump>
+void wait_press(KeyTimeline& keys, Now now, Pump pump) {
+  keys.wait_begins(now());
+  while (!keys.take(now())) pump(-1);
+  pump_until(keys.taken_at() + KeyTimeline::kChordMs, now, pump);
+}
+
 }  // namespace qw::term
+

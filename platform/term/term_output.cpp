@@ -11,18 +11,69 @@ namespace {
 
 constexpr const char* kSyncBegin = "\x1b[?2026h";
 constexpr const char* kSyncEnd = "\x1b[?2026l";
-constexpr const char* kEraseLine = "\x1b[K";   // from the cursor to the line's end
-constexpr const char* kEraseBelow = "\x1b[J";  // from the cursor to the screen's end
-
-// What is kept for redraw(): a screen that writes this much without a clear
-// keeps only its later part.
-constexpr std::size_t kMaxScreenBytes = 1 << 20;
 
 using gbk::is_lead;
 using gbk::is_trail;
 
 // Windows colour bits (blue 1, green 2, red 4) to the ANSI colour number.
 constexpr char kAnsi[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
+
+// The SGR parameter of a foreground (0-15, 7 the terminal's own) and of a
+// backdrop (0-15, 0 the terminal's own).
+std::string fg_param(int fg) {
+  if (fg == 7) return "39";
+  return std::string(fg & 8 ? "9" : "3") + kAnsi[fg & 7];
+}
+std::string bg_param(int bg) {
+  if (bg == 0) return "49";
+  return std::string(bg & 8 ? "10" : "4") + kAnsi[bg & 7];
+}
+
+// From the plain state: "0", then only what is not the terminal's own.
+std::string from_plain(int attr) {
+  int fg = attr & 0x0F, bg = attr >> 4;
+  std::string s = "\x1b[0";
+  if (fg != 7) s += ';' + fg_param(fg);
+  if (bg != 0) s += ';' + bg_param(bg);
+  return s + 'm';
+}
+
+// The shortest SGR that turns `from` (-1: not known) into `to`.
+std::string sgr_change(int from, int to) {
+  std::string full = to == 7 ? std::string("\x1b[m") : from_plain(to);
+  if (from < 0) return full;
+  std::string parts;
+  if ((from & 0x0F) != (to & 0x0F)) parts = fg_param(to & 0x0F);
+  if ((from >> 4) != (to >> 4)) parts += (parts.empty() ? "" : ";") + bg_param(to >> 4);
+  std::string step = "\x1b[" + parts + 'm';
+  return step.size() < full.size() ? step : full;
+}
+
+// A number as the parameter of a CSI sequence.
+std::string csi(int n, char final) {
+  if (n == 1) return std::string("\x1b[") + final;
+  return "\x1b[" + std::to_string(n) + final;
+}
+
+// The characters every terminal shows two cells wide (East Asian Wide and
+// Fullwidth). The rest of GBK (Greek, Cyrillic, box drawing, ·, “”, …) is
+// "ambiguous": one cell on most Western terminals, two on Chinese ones.
+bool always_wide(unsigned cp) {
+  return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0x303E) || (cp >= 0x3041 && cp <= 0x33FF) ||
+         (cp >= 0x3400 && cp <= 0x4DBF) || (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xA000 && cp <= 0xA4CF) ||
+         (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE30 && cp <= 0xFE4F) ||
+         (cp >= 0xFF00 && cp <= 0xFF60) || (cp >= 0xFFE0 && cp <= 0xFFE6);
+}
+
+// The code point of one UTF-8 character.
+unsigned code_point(std::string_view u) {
+  if (u.empty()) return 0;
+  auto b = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(u[i])); };
+  if (b(0) < 0x80) return b(0);
+  if (u.size() == 2) return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
+  if (u.size() == 3) return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
+  return 0;
+}
 
 // Cells a GBK text takes: two per character, one per ASCII byte.
 int width(std::string_view gbk) { return static_cast<int>(gbk.size()); }
@@ -41,216 +92,176 @@ std::string_view fit(std::string_view gbk, int cells) {
 
 }  // namespace
 
-namespace {
-std::string make_sgr(int attr) {
-  if (attr == 7) return "\x1b[0m";
-  int fg = attr & 0x0F, bg = attr >> 4;
-  std::string s = "\x1b[0";
-  if (fg != 7) {
-    s += fg & 8 ? ";9" : ";3";
-    s += kAnsi[fg & 7];
-  }
-  if (bg != 0) {
-    s += bg & 8 ? ";10" : ";4";
-    s += kAnsi[bg & 7];
-  }
-  s += 'm';
-  return s;
-}
-}  // namespace
-
-std::string sgr(int attr) { return make_sgr(attr & 0xFF); }
-
-// Every frame changes colour hundreds of times: the sequences are made once.
-static const std::string& sgr_of(int attr) {
-  static const auto table = [] {
-    std::vector<std::string> t;
-    for (int a = 0; a < 256; ++a) t.push_back(make_sgr(a));
-    return t;
-  }();
-  return table[static_cast<std::size_t>(attr & 0xFF)];
+std::string sgr(int attr) {
+  attr &= 0xFF;
+  return attr == 7 ? std::string("\x1b[0m") : from_plain(attr);
 }
 
-TermOutput::TermOutput(bool transcode) : transcode_(transcode) {}
+// --- the grid ----------------------------------------------------------------
 
-void TermOutput::set_size(int rows, int cols) {
+void TermOutput::Grid::reset(int rows, int cols) {
   rows_ = rows;
   cols_ = cols;
+  top_ = 0;
+  cells_.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), Cell{});
+}
+
+void TermOutput::Grid::resize(int rows, int cols) {
+  Grid old = *this;
+  reset(rows, cols);
+  for (int r = 0; r < std::min(rows, old.rows_); ++r) {
+    int n = std::min(cols, old.cols_);
+    if (n < old.cols_ && n > 0 && wide(old.row(r)[n - 1])) --n;  // no half character at the new edge
+    std::copy(old.row(r), old.row(r) + n, row(r));
+  }
+}
+
+void TermOutput::Grid::scroll() {
+  std::fill(row(0), row(0) + cols_, Cell{});
+  top_ = (top_ + 1) % rows_;
+}
+
+void TermOutput::Grid::blank_from(int r, int c) {
+  Cell* line = row(r);
+  if (c > 0 && line[c].ch == kRight) line[c - 1] = Cell{};
+  std::fill(line + c, line + cols_, Cell{});
+}
+
+void TermOutput::Grid::put(int r, int c, Cell ch, Cell vacated) {
+  Cell* line = row(r);
+  int w = wide(ch) ? 2 : 1;
+  if (line[c].ch == kRight && c > 0) line[c - 1] = vacated;
+  int last = c + w - 1;
+  if (wide(line[last]) && last + 1 < cols_) line[last + 1] = vacated;
+  line[c] = ch;
+  if (w == 2) line[c + 1] = Cell{kRight, ch.attr};
+}
+
+// --- the game's side -----------------------------------------------------------
+
+TermOutput::Cell TermOutput::make(std::uint16_t ch, int attr) {
+  auto a = static_cast<std::uint8_t>(attr & 0xFF);
+  if (ch == ' ') a = static_cast<std::uint8_t>((a & 0xF0) | 7);
+  return Cell{ch, a};
+}
+
+TermOutput::TermOutput(bool transcode) : transcode_(transcode) {
+  next_.reset(rows_, cols_);
+  shown_.reset(rows_, cols_);
+}
+
+void TermOutput::set_size(int rows, int cols) {
+  if (rows <= 0 || cols <= 0) rows = 24, cols = 80;
+  rows = std::min(rows, kMaxRows);
+  cols = std::min(cols, kMaxCols);
+  if (rows == rows_ && cols == cols_) return;
+  rows_ = rows;
+  cols_ = cols;
+  next_.resize(rows, cols);
+  if (boxed_) under_.resize(rows, cols);
+  row_ = std::min(row_, rows - 1);
+  col_ = std::min(col_, cols);
+  under_row_ = std::min(under_row_, rows - 1);
+  under_col_ = std::min(under_col_, cols);
+  invalidate();
 }
 
 void TermOutput::set_attr(int attr) { attr_ = attr; }
 
 void TermOutput::write(std::string_view gbk) {
-  if (gbk.empty()) return;
-  if (!screen_.empty() && screen_.back().attr == attr_)
-    screen_.back().gbk.append(gbk);
-  else
-    screen_.push_back(Piece{attr_, std::string(gbk)});
-  screen_bytes_ += gbk.size();
-  while (screen_bytes_ > kMaxScreenBytes && screen_.size() > 1) {
-    screen_bytes_ -= screen_.front().gbk.size();
-    screen_.erase(screen_.begin());
-  }
-  emit(gbk);
-}
-
-void TermOutput::emit(std::string_view gbk) {
-  std::size_t i = 0, n = gbk.size();
-  std::size_t start = i;  // of the run of ASCII and whole characters
-  while (i < n) {
+  for (std::size_t i = 0, n = gbk.size(); i < n; ++i) {
     unsigned char b = static_cast<unsigned char>(gbk[i]);
     if (b >= 0x20 && b < 0x7F) {
-      ++i;
+      put_char(b);
     } else if (is_lead(b) && i + 1 < n && is_trail(static_cast<unsigned char>(gbk[i + 1]))) {
-      i += 2;
+      put_char(static_cast<std::uint16_t>(b << 8 | static_cast<unsigned char>(gbk[i + 1])));
+      ++i;
+    } else if (b == '\n') {
+      line_end();
+    } else if (b == '\r') {
+      col_ = 0;
+    } else if (b == '\t') {
+      col_ = std::min((std::min(col_, cols_ - 1) / 8 + 1) * 8, cols_ - 1);
     } else {
-      run(gbk.substr(start, i - start));
-      if (b == '\n') {
-        line_end();
-      } else if (b == '\r') {
-        out_ += '\r';
-        col_ = 0;
-      } else if (b == '\t') {
-        out_ += '\t';
-        col_ = (col_ / 8 + 1) * 8;
-      } else {
-        mark();
-      }
-      start = ++i;
+      put_char(kMark);
     }
   }
-  run(gbk.substr(start, n - start));
 }
 
-void TermOutput::run(std::string_view complete) {
-  if (complete.empty()) return;
-  show_attr();
-  col_ += width(complete);
-  follow_scroll();
-  if (transcode_)
-    out_ += gbk_to_utf8(complete);
-  else
-    out_.append(complete);
-}
-
-void TermOutput::mark() {
-  show_attr();
-  out_ += transcode_ ? "\xEF\xBF\xBD" : "?";
-  col_ += 1;
-}
-
-void TermOutput::show_attr() {
-  if (shown_ == attr_) return;
-  out_ += sgr_of(attr_);
-  shown_ = attr_;
-}
-
-void TermOutput::plain_background() {
-  if (shown_ >= 0 && (shown_ & 0xF0) == 0) return;
-  out_ += sgr_of(7);
-  shown_ = 7;
+void TermOutput::put_char(std::uint16_t ch) {
+  Cell cell = make(ch, attr_);
+  int w = wide(cell) ? 2 : 1;
+  if (w > cols_) cell = make(kMark, attr_), w = 1;
+  if (col_ + w > cols_) {  // past the right edge: on with the next row
+    col_ = 0;
+    line_end();
+  }
+  next_.put(row_, col_, cell, Cell{});
+  col_ += w;
 }
 
 void TermOutput::line_end() {
-  // A line break that scrolls, and an erase, fill with the background in
-  // force: it must be the plain one, as the console's own line ends are.
-  if (shown_ & 0xF0) plain_background();
-  // Overwriting the old screen: erase what is left of its line. A line that
-  // ends exactly at the right edge leaves the cursor on its last cell, where
-  // an erase would take that cell away; it has nothing left to erase anyway.
-  if (fresh_ && !(cols_ > 0 && col_ > 0 && col_ % cols_ == 0)) out_ += kEraseLine;
-  out_ += "\r\n";
-  if (cols_ > 0 && col_ > 0) row_ += static_cast<int>((col_ - 1) / cols_);
-  ++row_;
   col_ = 0;
-  follow_scroll();
-}
-
-Pos TermOutput::pos() const {
-  if (cols_ <= 0 || col_ == 0) return {row_, static_cast<int>(col_)};
-  int down = static_cast<int>((col_ - 1) / cols_);
-  return {row_ + down, static_cast<int>(col_ - static_cast<long>(down) * cols_)};
-}
-
-void TermOutput::follow_scroll() {
-  if (rows_ <= 0) return;
-  for (int r = pos().row; r >= rows_; --r) {
-    --row_;
-    ++scrolls_;
+  if (row_ + 1 < rows_) {
+    ++row_;
+    return;
   }
-}
-
-void TermOutput::move_to(Pos p) {
-  out_ += "\x1b[" + std::to_string(p.row + 1) + ';' + std::to_string(p.col + 1) + 'H';
-  row_ = p.row;
-  col_ = p.col;
-}
-
-void TermOutput::erase_to_end() {
-  if (shown_ & 0xF0) plain_background();
-  out_ += kEraseLine;
-}
-
-int TermOutput::scrolled() {
-  int s = scrolls_;
-  scrolls_ = 0;
-  return s;
+  next_.scroll();
+  ++scrolls_;
+  if (frame_scrolls_ >= 0) ++frame_scrolls_;
 }
 
 void TermOutput::clear() {
-  screen_.clear();
-  screen_bytes_ = 0;
-  out_ += "\x1b[H";
-  fresh_ = true;
-  col_ = 0;
-  row_ = 0;
+  next_.reset(rows_, cols_);
+  row_ = col_ = 0;
+  frame_scrolls_ = -1;
+  boxed_ = false;
 }
 
-void TermOutput::cursor(bool visible) { out_ += visible ? "\x1b[?25h" : "\x1b[?25l"; }
+void TermOutput::cursor(bool visible) { visible_ = visible; }
 
-void TermOutput::finish_frame() {
-  if (!fresh_) return;
-  if (shown_ & 0xF0) plain_background();
-  out_ += kEraseBelow;
-  fresh_ = false;
+void TermOutput::move_to(Pos p) {
+  row_ = std::clamp(p.row, 0, rows_ - 1);
+  col_ = std::clamp(p.col, 0, cols_);
 }
 
-void TermOutput::sync_attr() { show_attr(); }
-
-void TermOutput::echoed(std::string_view gbk) {
-  std::string line(gbk);
-  line += '\n';
-  if (!screen_.empty() && screen_.back().attr == attr_)
-    screen_.back().gbk += line;
-  else
-    screen_.push_back(Piece{attr_, line});
-  screen_bytes_ += line.size();
-  col_ = 0;
-  ++row_;
-  follow_scroll();
+void TermOutput::erase_to_end() {
+  if (col_ < cols_) next_.blank_from(row_, col_);
 }
 
-void TermOutput::redraw() {
-  int game_attr = attr_;
-  out_ += "\x1b[H";
-  fresh_ = true;
-  col_ = 0;
-  row_ = 0;
-  for (const Piece& p : screen_) {
-    set_attr(p.attr);
-    emit(p.gbk);
+int TermOutput::scrolled() {
+  int n = scrolls_;
+  scrolls_ = 0;
+  return n;
+}
+
+void TermOutput::invalidate() { valid_ = false; }
+
+void TermOutput::text_at(int row, int col, int attr, std::string_view gbk) {
+  if (row < 0 || row >= rows_) return;
+  for (std::size_t i = 0; i < gbk.size() && col < cols_; ++i) {
+    unsigned char b = static_cast<unsigned char>(gbk[i]);
+    std::uint16_t ch = kMark;
+    if (b >= 0x20 && b < 0x7F) {
+      ch = b;
+    } else if (is_lead(b) && i + 1 < gbk.size() && is_trail(static_cast<unsigned char>(gbk[i + 1]))) {
+      ch = static_cast<std::uint16_t>(b << 8 | static_cast<unsigned char>(gbk[++i]));
+    }
+    Cell cell = make(ch, attr);
+    int w = wide(cell) ? 2 : 1;
+    if (col + w > cols_) break;
+    next_.put(row, col, cell, Cell{});
+    col += w;
   }
-  set_attr(game_attr);
 }
 
 void TermOutput::box(std::string_view caption, std::string_view text) {
-  // The box is drawn with absolute moves over the screen; the screen's own
-  // frame must be complete first, or its erase would take the box away.
-  finish_frame();
-  int game_attr = attr_;
-  long game_col = col_;
-  int game_row = row_, game_scrolls = scrolls_;
-
+  if (!boxed_) {
+    under_ = next_;
+    under_row_ = row_;
+    under_col_ = col_;
+    boxed_ = true;
+  }
   std::vector<std::string_view> lines;
   for (std::size_t at = 0;;) {
     std::size_t nl = text.find('\n', at);
@@ -259,58 +270,305 @@ void TermOutput::box(std::string_view caption, std::string_view text) {
     at = nl + 1;
   }
   const std::string_view button = "[ 确定 ]";
-  constexpr int kMark = 5;  // " X " and two blanks before the text
+  constexpr int kMarkCells = 5;  // " X " and two blanks before the text
   int inner = std::max(width(caption) + 2, width(button) + 4);
-  for (std::string_view l : lines) inner = std::max(inner, kMark + width(l) + 2);
-  int rows = rows_ > 0 ? rows_ : 24, cols = cols_ > 0 ? cols_ : 80;
-  inner = std::min(inner, cols);
+  for (std::string_view l : lines) inner = std::max(inner, kMarkCells + width(l) + 2);
+  inner = std::min(inner, cols_);
   int height = static_cast<int>(lines.size()) + 5;  // title, blank, text, blank, button, blank
-  int top = std::max(1, (rows - height) / 2 + 1), left = std::max(1, (cols - inner) / 2 + 1);
+  int top = std::max(0, (rows_ - height) / 2), left = std::max(0, (cols_ - inner) / 2);
 
   int row = top;
-  auto put = [&](int col, int attr, std::string_view s) {
-    out_ += "\x1b[" + std::to_string(row) + ';' + std::to_string(col) + 'H';
-    attr_ = attr;
-    emit(s);
-  };
   auto filled = [&](int attr, std::string_view s, int lead_blanks) {
     std::string line(static_cast<std::size_t>(lead_blanks), ' ');
     line += fit(s, inner - lead_blanks);
     line.append(static_cast<std::size_t>(std::max(0, inner - width(line))), ' ');
-    put(left, attr, line);
-    ++row;
+    text_at(row++, left, attr, line);
   };
   filled(0x1F, caption, 1);  // bright white on blue
   filled(0x70, "", 0);       // black on grey
   for (std::size_t k = 0; k < lines.size(); ++k) {
-    filled(0x70, lines[k], kMark);
-    if (k == 0 && inner >= 4) {
-      --row;
-      put(left + 1, 0x4F, " X ");  // the error mark: bright white on red
-      ++row;
-    }
+    filled(0x70, lines[k], kMarkCells);
+    if (k == 0 && inner >= 4) text_at(row - 1, left + 1, 0x4F, " X ");  // the error mark: bright white on red
   }
   filled(0x70, "", 0);
-  int bcol = left + std::max(0, (inner - width(button)) / 2);
   filled(0x70, "", 0);
-  --row;
-  put(bcol, 0x1F, fit(button, inner));
-  ++row;
+  text_at(row - 1, left + std::max(0, (inner - width(button)) / 2), 0x1F, fit(button, inner));
   filled(0x70, "", 0);
+}
 
-  attr_ = game_attr;
-  col_ = game_col;
-  row_ = game_row;
-  scrolls_ = game_scrolls;
+void TermOutput::redraw() {
+  if (boxed_) {
+    next_ = under_;
+    row_ = under_row_;
+    col_ = under_col_;
+    boxed_ = false;
+  }
+  invalidate();
+}
+
+// --- the terminal's side -------------------------------------------------------
+
+void TermOutput::ctl(std::string_view s) { out_.append(s); }
+
+bool TermOutput::ambiguous(Cell c) {
+  if (!transcode_ || !wide(c)) return false;
+  if (ambiguous_.empty()) ambiguous_.assign(1 << 16, -1);
+  std::int8_t& known = ambiguous_[c.ch];
+  if (known < 0) {
+    std::string u;
+    gbk::pair_to_utf8(static_cast<unsigned char>(c.ch >> 8), static_cast<unsigned char>(c.ch & 0xFF), u);
+    known = always_wide(code_point(u)) ? 0 : 1;
+  }
+  return known == 1;
+}
+
+int TermOutput::text_cost(Cell c) {
+  if (c.ch == kRight || ambiguous(c)) return -1;
+  if (!wide(c)) return 1;
+  return transcode_ ? 3 : 2;
+}
+
+void TermOutput::set_sgr(int attr, bool blank) {
+  if (blank) {
+    if (t_attr_ >= 0 && (t_attr_ & 0xF0) == (attr & 0xF0)) return;
+    std::string best = sgr_change(t_attr_, attr);
+    int keep_fg = t_attr_ >= 0 ? (t_attr_ & 0x0F) | (attr & 0xF0) : attr;
+    std::string other = sgr_change(t_attr_, keep_fg);
+    if (other.size() < best.size()) best = other, attr = keep_fg;
+    ctl(best);
+    t_attr_ = attr;
+    return;
+  }
+  if (t_attr_ == attr) return;
+  ctl(sgr_change(t_attr_, attr));
+  t_attr_ = attr;
+}
+
+void TermOutput::move(int r, int c) {
+  if (t_row_ == r && t_col_ == c && !t_wrap_) return;
+  std::string best = c == 0 ? (r == 0 ? std::string("\x1b[H") : "\x1b[" + std::to_string(r + 1) + 'H')
+                            : "\x1b[" + std::to_string(r + 1) + ';' + std::to_string(c + 1) + 'H';
+  // Cells already right on the terminal, written again in the colour in
+  // force, move the cursor right for what they cost.
+  auto overwrite = [&](int from, std::string& s) {
+    const Cell *n = next_.row(r), *sh = shown_.row(r);
+    if (n[from].ch == kRight) return false;
+    std::size_t budget = best.size();
+    for (int k = from; k < c;) {
+      Cell cell = n[k];
+      int cost = text_cost(cell);
+      bool same_look = cell.ch == ' ' ? (cell.attr & 0xF0) == (t_attr_ & 0xF0) : cell.attr == t_attr_;
+      if (!(cell == sh[k]) || cost < 0 || t_attr_ < 0 || !same_look || s.size() + cost >= budget) return false;
+      if (wide(cell)) {
+        if (transcode_)
+          gbk::pair_to_utf8(static_cast<unsigned char>(cell.ch >> 8), static_cast<unsigned char>(cell.ch & 0xFF), s);
+        else
+          s += {static_cast<char>(cell.ch >> 8), static_cast<char>(cell.ch & 0xFF)};
+        k += 2;
+      } else {
+        s += cell.ch == kMark ? '?' : static_cast<char>(cell.ch);
+        k += 1;
+      }
+    }
+    return true;
+  };
+  auto consider = [&](std::string s) {
+    if (s.size() < best.size()) best = std::move(s);
+  };
+  std::string v;  // the row, keeping the column
+  int dr = r - t_row_;
+  if (dr > 0) v = dr <= 3 ? std::string(static_cast<std::size_t>(dr), '\n') : csi(dr, 'B');
+  if (dr < 0) v = csi(-dr, 'A');
+  bool col_known = t_col_ >= 0 && !t_wrap_;
+  if (col_known) {
+    int dc = c - t_col_;
+    if (dc == 0) consider(v);
+    if (dc > 0) {
+      consider(v + csi(dc, 'C'));
+      std::string s = v;
+      if (overwrite(t_col_, s)) consider(s);
+    }
+    if (dc < 0) consider(v + (-dc <= 3 ? std::string(static_cast<std::size_t>(-dc), '\b') : csi(-dc, 'D')));
+  }
+  std::string s = v + '\r';
+  if (c == 0) {
+    consider(s);
+  } else {
+    consider(s + csi(c, 'C'));
+    if (overwrite(0, s)) consider(s);
+  }
+  consider(v + csi(c + 1, 'G'));
+  ctl(best);
+  t_row_ = r;
+  t_col_ = c;
+  t_wrap_ = false;
+}
+
+void TermOutput::send_cell(int r, int c) {
+  Cell cell = next_.row(r)[c];
+  int w = wide(cell) ? 2 : 1;
+  bool unsure = ambiguous(cell);
+  if (unsure && w == 2) {
+    // Shown one cell wide, it would leave its right cell as it was: blank
+    // that first.
+    move(r, c + 1);
+    set_sgr(cell.attr, true);
+    ctl(" ");
+    t_col_ = c + 2;
+    if (t_col_ >= cols_) t_col_ = cols_ - 1, t_wrap_ = true;
+  }
+  // Right after a character in the last column the next one goes on the
+  // next row by itself.
+  bool wraps = t_wrap_ && c == 0 && r == t_row_ + 1 && t_col_ == cols_ - 1;
+  if (!wraps) move(r, c);
+  set_sgr(cell.attr, cell.ch == ' ');
+  if (cell.ch == kMark) {
+    ctl("?");
+  } else if (!wide(cell)) {
+    out_ += static_cast<char>(cell.ch);
+  } else if (transcode_) {
+    gbk::pair_to_utf8(static_cast<unsigned char>(cell.ch >> 8), static_cast<unsigned char>(cell.ch & 0xFF), out_);
+  } else {
+    out_ += static_cast<char>(cell.ch >> 8);
+    out_ += static_cast<char>(cell.ch & 0xFF);
+  }
+  shown_.put(r, c, cell, unknown());
+  t_row_ = r;
+  t_col_ = c + w;
+  t_wrap_ = false;
+  if (t_col_ >= cols_) t_col_ = cols_ - 1, t_wrap_ = true;
+  if (unsure) t_col_ = -1, t_wrap_ = false;  // where the terminal put the cursor is not known
+}
+
+void TermOutput::shift_row(int r, int a) {
+  const Cell* n = next_.row(r);
+  Cell* sh = shown_.row(r);
+  int tail = cols_;  // from here on the row is plain blank: one erase
+  while (tail > a && n[tail - 1] == Cell{}) --tail;
+  // About the bytes that write the row from `a` on once k cells are gone;
+  // the cursor is at `a` for either.
+  auto cost = [&](int k) {
+    int bytes = 0;
+    bool in_run = true;
+    for (int c = a; c < cols_; ++c) {
+      Cell was = c + k < cols_ ? sh[c + k] : Cell{};
+      if (n[c] == was) {
+        in_run = false;
+        continue;
+      }
+      if (!in_run) bytes += 4;  // a move to the run
+      in_run = true;
+      if (c >= tail) return bytes + 3;  // erased to the end
+      if (n[c].ch != kRight) bytes += wide(n[c]) ? 3 : 1;
+    }
+    return bytes;
+  };
+  int best = 0, best_cost = cost(0);
+  for (int k = 1; k <= 2; ++k) {
+    if (a + k >= cols_ || sh[a].ch == kRight || sh[a + k].ch == kRight) continue;
+    int c = cost(k) + 4;  // and the deletion
+    if (c < best_cost) best = k, best_cost = c;
+  }
+  if (best == 0) return;
+  move(r, a);
+  set_sgr(7, true);  // the cells coming in at the right take the background in force
+  ctl(csi(best, 'P'));
+  std::copy(sh + a + best, sh + cols_, sh + a);
+  std::fill(sh + cols_ - best, sh + cols_, Cell{});
+}
+
+void TermOutput::diff_row(int r, bool rest_blank) {
+  const Cell* n = next_.row(r);
+  int first = 0;
+  while (first < cols_ && n[first] == shown_.row(r)[first]) ++first;
+  if (first == cols_) return;
+  shift_row(r, first);
+  int tail = cols_;  // from here on the row is plain blank
+  while (tail > 0 && n[tail - 1] == Cell{}) --tail;
+  for (int c = 0; c < cols_;) {
+    if (n[c] == shown_.row(r)[c]) {
+      ++c;
+      continue;
+    }
+    if (c >= tail) {
+      const Cell* sh = shown_.row(r);
+      int last = cols_ - 1;
+      while (n[last] == sh[last]) --last;
+      bool below = rest_blank && r + 1 <= shown_last_;
+      if (below || last - c + 1 > 3) {  // an erase is cheaper than blanks
+        move(r, c);
+        set_sgr(7, true);
+        ctl(below ? "\x1b[J" : "\x1b[K");
+        shown_.blank_from(r, c);
+        if (below) {
+          for (int k = r + 1; k < rows_; ++k) shown_.blank_from(k, 0);
+          shown_last_ = r;
+        }
+        return;
+      }
+    }
+    send_cell(r, c);
+    c += wide(n[c]) ? 2 : 1;
+  }
+}
+
+void TermOutput::send_frame() {
+  if (!valid_) {
+    shown_.reset(rows_, cols_);
+    ctl("\x1b[0m\x1b[H\x1b[J");
+    t_attr_ = 7;
+    t_row_ = t_col_ = 0;
+    t_wrap_ = false;
+    t_visible_ = -1;
+    valid_ = true;
+  } else if (frame_scrolls_ > 0 && frame_scrolls_ < rows_) {
+    // The game's text scrolled: if the terminal's rows, scrolled as far,
+    // match more of the frame, scroll them there first.
+    int k = frame_scrolls_, same = 0, same_scrolled = 0;
+    auto equal = [&](const Cell* a, const Cell* b) { return std::equal(a, a + cols_, b); };
+    for (int r = 0; r < rows_; ++r) same += equal(next_.row(r), shown_.row(r));
+    for (int r = 0; r + k < rows_; ++r) same_scrolled += equal(next_.row(r), shown_.row(r + k));
+    if (same_scrolled > same + 1) {
+      move(rows_ - 1, t_col_ >= 0 && !t_wrap_ ? t_col_ : 0);
+      set_sgr(7, true);  // rows scrolled in take the background in force
+      for (int i = 0; i < k; ++i) {
+        ctl("\n");
+        shown_.scroll();
+      }
+    }
+  }
+  frame_scrolls_ = 0;
+  if (!visible_ && t_visible_ != 0) {
+    ctl("\x1b[?25l");
+    t_visible_ = 0;
+  }
+  auto blank_row = [&](const Grid& g, int r) {
+    const Cell* line = g.row(r);
+    return std::all_of(line, line + cols_, [](Cell c) { return c == Cell{}; });
+  };
+  int blank_from = rows_;  // the rows from here on are blank in the frame
+  while (blank_from > 0 && blank_row(next_, blank_from - 1)) --blank_from;
+  shown_last_ = rows_ - 1;  // the last row the terminal shows something on
+  while (shown_last_ >= 0 && blank_row(shown_, shown_last_)) --shown_last_;
+  for (int r = 0; r < rows_; ++r) diff_row(r, r + 1 >= blank_from);
+  if (visible_) {
+    Pos p{row_, col_};
+    if (col_ >= cols_) p = row_ + 1 < rows_ ? Pos{row_ + 1, 0} : Pos{row_, cols_ - 1};
+    move(p.row, p.col);
+  }
+  if (visible_ && t_visible_ != 1) {
+    ctl("\x1b[?25h");
+    t_visible_ = 1;
+  }
 }
 
 void TermOutput::take(std::string& frame) {
-  finish_frame();
+  out_.clear();
+  send_frame();
   if (out_.empty()) return;
   frame += kSyncBegin;
   frame += out_;
   frame += kSyncEnd;
-  out_.clear();
 }
 
 }  // namespace qw::term

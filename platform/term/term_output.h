@@ -4,28 +4,37 @@
 // tested and measured without a terminal. The terminal console hands what
 // take() gives to one write() whenever the game waits, sleeps or quits.
 //
-//   set_attr  -> an SGR sequence, only when the attribute really changes
-//   write     -> GBK transcoded to UTF-8 (or passed on a GBK locale); whole
-//                characters only (Console::write holds a lead byte back
-//                until its trail comes)
-//   clear     -> cursor home; the new screen overwrites the old one, each
-//                overwritten line erased to its end, the rest erased below
-//                at the next take()
-//   take      -> everything since the last take, framed in synchronized
-//                output (DEC private mode 2026)
+// Two grids of cells (a character, GBK double-width characters as two
+// cells, and its attribute): what the terminal shows, and the next frame,
+// which the game's calls change. Nothing is sent while the game draws:
+// take() sends only the difference between the two grids (cursor moves in
+// their cheapest form, the changed cells, erases where they are cheaper, an
+// SGR only where the colour changes, cells deleted where a row's cells
+// moved left) and the terminal then shows the next
+// frame. Writing costs the cells written; a take costs one pass over the
+// grids, whatever was written since the last one.
+//
+//   set_attr  -> the attribute of the cells written after it
+//   write     -> GBK text into cells at the cursor; lines wrap at the right
+//                edge, a line break on the last row scrolls the grid up
+//   clear     -> every cell blank, cursor home
+//   take      -> the difference, framed in synchronized output (DEC private
+//                mode 2026)
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qw::term {
 
-// The SGR sequence that shows text in a console attribute: the foreground
-// bits (blue 1, green 2, red 4) as one of the eight standard colours, the
-// intensity bit 8 as its bright form, the backdrop bits (0x10, 0x20, 0x40,
-// intensity 0x80) as the background. Attribute 7 is the terminal's own plain
-// text ("\x1b[0m"); so is a foreground of 7 under a backdrop.
+// The SGR sequence that shows text in a console attribute from the
+// terminal's plain state: the foreground bits (blue 1, green 2, red 4) as
+// one of the eight standard colours, the intensity bit 8 as its bright form,
+// the backdrop bits (0x10, 0x20, 0x40, intensity 0x80) as the background.
+// Attribute 7 is the terminal's own plain text ("\x1b[0m"); so is a
+// foreground of 7 under a backdrop.
 std::string sgr(int attr);
 
 // A cell position on the screen, 0-based from the top left.
@@ -40,86 +49,139 @@ class TermOutput {
   // shows GBK and the bytes pass unchanged.
   explicit TermOutput(bool transcode);
 
-  // The terminal's size in character cells; 0 when unknown.
+  // The terminal's size in character cells (0: unknown, taken as 24 x 80;
+  // a larger one than kMaxRows x kMaxCols is used as that, its top left).
+  // A new size keeps what fits of the next frame and redraws it all at the
+  // next take(): the terminal has rearranged or lost its content.
+  static constexpr int kMaxRows = 512, kMaxCols = 1024;
   void set_size(int rows, int cols);
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
 
   // The attribute for the text written after it.
   void set_attr(int attr);
   int attr() const { return attr_; }
 
-  // GBK text at the cursor; "\n" ends a line. An invalid byte (a lead byte
-  // without its trail among them), or a control byte other than "\n", "\r"
-  // and "\t", shows as one replacement mark, so the game's text can never
-  // switch the terminal into another mode.
+  // GBK text at the cursor; "\n" ends a line (a line break on the last row
+  // scrolls), "\r" goes to the line's start, "\t" to the next multiple of 8.
+  // A line that reaches the right edge goes on on the next row. Whole
+  // characters only (Console::write holds a lead byte back until its trail
+  // comes): an invalid byte (a lead byte without its trail among them), or
+  // a control byte other than these three, shows as one replacement mark
+  // ("?": one cell on every terminal, which U+FFFD is not), so the game's
+  // text can never switch the terminal into another mode.
   void write(std::string_view gbk);
 
-  // Home; what follows overwrites the old screen (see the top of the file).
+  // Every cell blank, the cursor home. The old screen stays on the terminal
+  // until the next take() replaces it: there is no blank frame in between.
   void clear();
 
-  // Shows or hides the cursor.
+  // Shows or hides the cursor (from the next take on).
   void cursor(bool visible);
 
   // A message box drawn over the screen: the caption in a title bar, the
   // text beside an error mark, one OK button. It is not part of the
-  // screen's text; redraw() shows the screen under it again.
+  // screen's text; redraw() takes it away again.
   void box(std::string_view caption, std::string_view text);
 
-  // Draws everything written since the last clear again, from home.
+  // The box goes, and the next take() draws the whole screen again.
   void redraw();
 
-  // --- for a line editor (the echo of typed text) ---------------------------
-  // The cursor's cell. Its column equals the width right after a character
+  // --- for the line editor, which echoes the typed line through write() ----
+  // The cursor's cell. Its column equals cols() right after a character
   // filled the last cell of a row: the next character goes to the next row.
-  Pos pos() const;
-  // Puts the cursor on a cell.
+  Pos pos() const { return {row_, col_}; }
+  // Puts the cursor on a cell (clamped to the screen).
   void move_to(Pos p);
-  // Erases from the cursor to the end of its row; the cursor stays.
+  // Blanks the cells from the cursor to the end of its row; the cursor stays.
   void erase_to_end();
   // The rows the screen scrolled up since the last call (a row remembered
   // as r is now r - scrolled()).
   int scrolled();
+  // The terminal may show something else than the last frame (it was
+  // stopped and continued, a program wrote to it): the next take() draws
+  // everything again from a blank screen.
+  void invalidate();
 
-  // The terminal echoed a typed line and its line break (line mode): the
-  // text is now part of the screen and the cursor starts a new line.
-  void echoed(std::string_view gbk);
-
-  // Puts the attribute in force on the terminal now, so that what the
-  // terminal itself shows next (the echo of typed input) shows in it.
-  void sync_attr();
-
-  bool pending() const { return !out_.empty(); }
-  std::size_t pending_bytes() const { return out_.size(); }
-
-  // Appends everything since the last take to `frame` as one synchronized
-  // frame and starts afresh; appends nothing when nothing is pending.
+  // Appends what makes the terminal show the next frame to `frame`, as one
+  // synchronized frame; appends nothing when the terminal shows it already.
   void take(std::string& frame);
 
  private:
-  void emit(std::string_view gbk);       // text into out_, transcoded
-  void run(std::string_view complete);   // ASCII and whole characters only
-  void mark();                           // one replacement mark
-  void line_end();
-  void follow_scroll();                  // the cursor went past the last row
-  void show_attr();                      // SGR when the terminal's differs
-  void plain_background();               // erases must not paint a backdrop
-  void finish_frame();                   // erases what is left of the old screen
+  // A cell: an ASCII byte, a GBK character (lead << 8 | trail: two cells,
+  // the second holding kRight), or the replacement mark; with its attribute.
+  // A blank keeps only its backdrop: its foreground does not show.
+  struct Cell {
+    std::uint16_t ch = ' ';
+    std::uint8_t attr = 7;
+    bool operator==(const Cell&) const = default;
+  };
+  static constexpr std::uint16_t kRight = 0;        // the right half of a wide character
+  static constexpr std::uint16_t kMark = 0xFFFF;    // the replacement mark
+  // On the terminal: what is left of a wide character half written over
+  // (most terminals blank it, not all): written again when it matters.
+  static Cell unknown() { return Cell{1, 0}; }
+  static bool wide(Cell c) { return c.ch >= 0x100 && c.ch != kMark; }
+  static Cell make(std::uint16_t ch, int attr);
 
-  struct Piece {
-    int attr;
-    std::string gbk;
+  // Rows of cells; scrolling turns the ring instead of moving the cells.
+  class Grid {
+   public:
+    void reset(int rows, int cols);         // all blank
+    void resize(int rows, int cols);        // keeps the top left part
+    Cell* row(int r) { return &cells_[static_cast<std::size_t>((top_ + r) % rows_ * cols_)]; }
+    const Cell* row(int r) const { return &cells_[static_cast<std::size_t>((top_ + r) % rows_ * cols_)]; }
+    void scroll();                          // the top row goes, a blank one comes at the bottom
+    void blank_from(int r, int c);          // row r from c to its end
+    // A character at (r, c); the other half of a wide character it
+    // overwrites becomes `vacated`.
+    void put(int r, int c, Cell ch, Cell vacated);
+
+   private:
+    int rows_ = 0, cols_ = 0, top_ = 0;
+    std::vector<Cell> cells_;
   };
 
+  // The game's side.
+  void put_char(std::uint16_t ch);
+  void line_end();
+  void text_at(int row, int col, int attr, std::string_view gbk);  // for the box: no wrap, clipped
+
+  // The terminal's side: what take() appends to out_.
+  void send_frame();
+  void diff_row(int r, bool rest_blank);
+  // Cells of the row that moved left (the jet-pack's view scrolling by):
+  // deleting cells at the row's first change (DCH) moves them on the
+  // terminal too, where that is cheaper than writing them again.
+  void shift_row(int r, int first);
+  void move(int r, int c);
+  void set_sgr(int attr, bool blank);   // blank: only the backdrop matters
+  void send_cell(int r, int c);
+  void ctl(std::string_view s);
+  bool ambiguous(Cell c);               // a width the terminal may take as one
+  int text_cost(Cell c);                // bytes of one character, -1: not for overwriting
+
   bool transcode_;
-  int rows_ = 0, cols_ = 0;
-  int attr_ = 7;       // what the game set
-  int shown_ = -1;     // what the terminal has; -1: not known yet
-  bool fresh_ = false; // from a clear to its first take: overwriting
-  long col_ = 0;       // cells written on the current line
-  int row_ = 0;        // the row where the current line began
-  int scrolls_ = 0;    // since the last scrolled()
+  int rows_ = 24, cols_ = 80;
+  int attr_ = 7;        // what the game set
+  int row_ = 0, col_ = 0;
+  int scrolls_ = 0;          // since the last scrolled()
+  int frame_scrolls_ = 0;    // since the last take, -1: a clear came since
+  bool visible_ = true;      // the cursor, as the game wants it
+  Grid next_, shown_;
+  bool boxed_ = false;       // a box is in next_; under_ holds the screen
+  Grid under_;
+  int under_row_ = 0, under_col_ = 0;
+
+  // What the terminal has.
+  bool valid_ = false;       // shown_ is what it shows
+  int t_row_ = 0, t_col_ = 0;  // the cursor; t_col_ -1: column not known
+  bool t_wrap_ = false;      // the cursor waits past the last column
+  int t_attr_ = -1;          // -1: not known
+  int t_visible_ = -1;       // -1: not known
+  int shown_last_ = -1;      // the last row with something on it, during a take
   std::string out_;
-  std::vector<Piece> screen_;  // written since the last clear, for redraw()
-  std::size_t screen_bytes_ = 0;
+  std::vector<std::int8_t> ambiguous_;  // per GBK character: -1 not known yet
 };
 
 }  // namespace qw::term

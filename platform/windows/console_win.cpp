@@ -143,9 +143,18 @@ class WinConsole final : public Console {
   }
 
   void wait_key() override {
-    for (;;) {
-      if (presses_.take()) return;
-      read_input(INFINITE);
+    while (!presses_.take()) read_input(INFINITE);
+    // The chord window: the other keys of a chord go down a few
+    // milliseconds after the first, and the key tests come next.
+    const long long until = presses_.taken_at() + win::Presses::kChordMs;
+    for (long long left = until - now_ms(); left > 0; left = until - now_ms()) {
+      const DWORD r = WaitForSingleObject(in_, static_cast<DWORD>(left));
+      if (r == WAIT_TIMEOUT) return;
+      if (r != WAIT_OBJECT_0 || !pending()) {  // no input to wait on after all
+        Sleep(static_cast<DWORD>(left));
+        return;
+      }
+      read_input(0);
     }
   }
 

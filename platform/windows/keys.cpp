@@ -27,11 +27,20 @@ bool is_ctrl_c(const KeyEvent& e) { return e.down && ((e.ctrl && e.vk == 'C') ||
 std::array<int, 2> keys_of(const KeyEvent& e) { return {e.vk, e.ctrl ? kVkControl : 0}; }
 
 void Presses::arrived(const KeyEvent& e, long long now_ms) {
-  Press p{keys_of(e), now_ms};
-  if (queue_.size() == kMaxWaiting) queue_.pop_front();  // a full input buffer
-  queue_.push_back(p);
+  Press p{keys_of(e), now_ms, {}};
   while (!held_.empty() && now_ms - held_.front().at >= kLatchMs) held_.pop_front();
   latch(p);  // held during timed work (the typewriter's Ctrl+Z test)
+  const std::size_t key = static_cast<std::size_t>(e.vk) & 0xFF;
+  if (now_ms - chord_at_ <= kChordMs && !chord_.test(key)) {
+    chord_.set(key);  // pressed together with the chord's first key
+    if (!queue_.empty() && queue_.back().at == chord_at_) queue_.back().with.push_back(p.keys);
+    return;
+  }
+  chord_at_ = now_ms;
+  chord_.reset();
+  chord_.set(key);
+  if (queue_.size() == kMaxWaiting) queue_.pop_front();  // a full input buffer
+  queue_.push_back(p);
 }
 
 bool Presses::take() {
@@ -39,6 +48,7 @@ bool Presses::take() {
   if (queue_.empty()) return false;
   Press first = queue_.front();
   queue_.pop_front();
+  taken_at_ = first.at;
   latch(first);
   for (const Press& p : queue_)
     if (p.at - first.at <= kChordMs) latch(p);  // pressed together: held together
@@ -50,8 +60,12 @@ void Presses::latch(const Press& p) {
 }
 
 bool Presses::latched(int vk, long long now_ms) const {
-  for (const Press& p : held_)
-    if (now_ms - p.at < kLatchMs && (p.keys[0] == vk || p.keys[1] == vk)) return true;
+  for (const Press& p : held_) {
+    if (now_ms - p.at >= kLatchMs) continue;
+    if (p.keys[0] == vk || p.keys[1] == vk) return true;
+    for (const auto& k : p.with)
+      if (k[0] == vk || k[1] == vk) return true;
+  }
   return false;
 }
 

@@ -12,8 +12,12 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <deque>
+#include <vector>
+
+#include "platform/keys.h"
 
 namespace qw::win {
 
@@ -48,9 +52,13 @@ class Presses {
   // How long a press stands in for a held key when the asynchronous key
   // state is blank: long enough for the key tests that follow the wait it
   // ends and for the typewriter's next test, short enough that a tap acts
-  // once. Presses that arrive this close together count as held together.
+  // once.
   static constexpr long long kLatchMs = 200;
-  static constexpr long long kChordMs = 30;
+  // The chord window (platform/keys.h): a press of another key this soon
+  // after a chord's first press is part of that press. It is held with it
+  // and ends no wait of its own; the console's wait, having taken a press,
+  // reads the input until the window has passed.
+  static constexpr long long kChordMs = qw::kChordMs;
   // Presses kept for waits to come; older ones go first when it overflows.
   static constexpr std::size_t kMaxWaiting = 256;
 
@@ -72,15 +80,23 @@ class Presses {
 
   std::size_t waiting() const { return queue_.size(); }
 
+  // When the press take() consumed arrived.
+  long long taken_at() const { return taken_at_; }
+
  private:
   struct Press {
     std::array<int, 2> keys;
     long long at;
+    std::vector<std::array<int, 2>> with;  // the chord's other keys
   };
   void latch(const Press& p);
   bool latch_;
   std::deque<Press> queue_;
   std::deque<Press> held_;  // presses standing in for held keys
+  long long taken_at_ = 0;
+  // The newest chord: its first press and its keys.
+  long long chord_at_ = -kChordMs - 1;
+  std::bitset<256> chord_;
 };
 
 }  // namespace qw::win

@@ -9,8 +9,8 @@
 #
 # Reading the frames: every frame is drawn and then waits 100 ms, but the
 # last one (the player on a wall) is followed by no wait: the game writes it
-# out together with the main menu drawn after it, in one synchronized
-# update, so kitty never shows it, however often its screen is read. The
+# out when it clears the screen for the main menu, and the menu follows at
+# once, so kitty may never show it, however often its screen is read. The
 # record of what the game wrote (kitty's --dump-bytes) has every frame,
 # that one too: the last "累计里程:" in it is where the flight ended.
 #

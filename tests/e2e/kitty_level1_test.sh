@@ -67,15 +67,13 @@ k_wait_at 4 5
 # down once the turn before has been drawn, and both come up once D's turn
 # has been: nothing here depends on timing.
 mark=$(k_mark)
-k_down s
-k_wait_drawn "$mark" 1
-k_down d
-k_wait_drawn "$mark" 2
+k_turn keydown s
+k_turn keydown d
 k_up d
 k_up s
 k_wait_at 5 6
-# Every screen since: the turn of S alone, where nothing moved, then the
-# turn of both; the player never stood at (4, 6).
+# Every place the player was drawn at since: the turn of S alone moved
+# nothing, the turn of both; the player never stood at (4, 6).
 trail=$(k_trail "$mark" | tr '\n' ' ')
 [ "$trail" = "4 5 5 6 " ] || k_fail "the player was drawn at: $trail (not (4 5) then (5 6))"
 

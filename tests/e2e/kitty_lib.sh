@@ -17,7 +17,8 @@
 #   k_hold_until TEXT KEY...  keys held until the game draws TEXT
 #   k_screen [--ansi]         what kitty shows (`kitty @ get-text`)
 #   k_mark                    a mark in the record, for the next four
-#   k_wait_drawn MARK N       until the game has begun N screens since MARK
+#   k_turn EVENT KEY          xdotool EVENT KEY as one turn: until the game
+#                             has taken it and waits again
 #   k_screens [MARK]          every screen the game drew (since MARK)
 #   k_trail [MARK]            "row col" of the player on each screen drawn
 #   k_flight [MARK]           "distance row" of each jet-pack frame drawn
@@ -37,11 +38,12 @@
 # Two views of the screen. `k_screen` is kitty's own screen through its
 # remote control; it takes most of a second per look, so it is for settled
 # screens. Every byte the game writes is also recorded by kitty
-# (--dump-bytes) within a few milliseconds: the game starts each screen with
-# a clear (cursor home), so the record splits into its screens. k_wait
-# watches the record every 2 ms, so it sees every screen, and the record
-# holds frames that kitty never shows: a frame followed by the next screen
-# in the same synchronized update.
+# (--dump-bytes) within a few milliseconds: the game sends each frame as
+# one synchronized update holding only what changed, so the helper reads
+# the screens off a small model of the terminal fed the record, one screen
+# after each frame. k_wait watches the record every 2 ms, so it sees every
+# frame, also those kitty never shows (a frame followed by the next one
+# before kitty draws).
 #
 # Stopping the game (SIGSTOP) takes the machine's speed out of a test where
 # a key event must fall between two given key tests of the game: the game is
@@ -92,26 +94,29 @@ k_cleanup() {
 trap k_cleanup EXIT
 
 # The record of what the game wrote, and the game process.
+cp "$K_SRC/tests/e2e/screen_record.py" "$K_DIR/"
 cat >"$K_DIR/helper.py" <<'PY'
 import fcntl, os, re, signal, struct, subprocess, sys, termios, time, unicodedata
 
-HOME = b"\x1b[H"  # the game's clear; its other moves always have a row
-ESCAPE = re.compile(rb"\x1b\[[0-?]*[ -/]*[@-~]|\x1b[^\[]")
+from screen_record import Screen as Model, frames as record_frames
+
 # An empty synchronized update: no effect on the screen, and never written
-# by the game, whose updates always hold something.
+# by the game, which sends a frame only when it changes something.
 MARK = b"\x1b[?2026h\x1b[?2026l"
+FRAME_END = b"\x1b[?2026l"
+SIZE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "size")
 
-def text(raw):
-    return ESCAPE.sub(b"", raw).replace(b"\r", b"").decode("utf-8", "replace")
+def Screen():
+    """The terminal the game runs in (the size noted before it started)."""
+    rows, cols = (int(n) for n in open(SIZE).read().split())
+    return Model(rows, cols)
 
-def pieces(path, mark):
-    """The raw bytes of each screen since the mark."""
+def frames(path, mark):
     with open(path, "rb") as f:
-        f.seek(mark)
-        return f.read().split(HOME)
+        return record_frames(f.read(), mark, Screen())
 
 def screens(path, mark):
-    return [text(s) for s in pieces(path, mark)]
+    return [s for _, s in frames(path, mark)[1:]]
 
 def width(s):
     return sum(2 if unicodedata.east_asian_width(ch) in "WF" else 1 for ch in s)
@@ -130,20 +135,28 @@ def distance(screen):
     return int(m.group(1)) if m else None
 
 def wait(path, seconds, ready, since):
-    """Until a screen drawn from the one being drawn at `since` (a place in
-    the record) on is ready(text). Reads only what kitty has added since
-    the last look, every 2 ms."""
+    """Until the screen as it was at `since` (a place in the record), or
+    after a frame since, is ready(text). Reads only what kitty has added
+    since the last look, every 2 ms."""
     until = time.monotonic() + seconds
+    screen = Screen()
     with open(path, "rb") as f:
-        f.seek(max(f.read(since).rfind(HOME), 0))
-        pending = b""
+        head = f.read(since)
+        cut = head.rfind(FRAME_END)
+        if cut >= 0:
+            screen.feed(head[: cut + len(FRAME_END)])
+        pending = head[cut + len(FRAME_END):] if cut >= 0 else head
+        if ready(screen.text()):
+            return 0
         while True:
             pending += f.read()
-            drawn = pending.split(HOME)
-            if any(ready(text(s)) for s in drawn):
-                return 0
-            if len(drawn) > 1:  # the screens before the last are done
-                pending = HOME + drawn[-1]
+            cut = pending.rfind(FRAME_END)
+            if cut >= 0:
+                for frame in pending[: cut + len(FRAME_END)].split(FRAME_END)[:-1]:
+                    screen.feed(frame + FRAME_END)
+                    if ready(screen.text()):
+                        return 0
+                pending = pending[cut + len(FRAME_END):]
             if time.monotonic() > until:
                 return 1
             time.sleep(0.002)
@@ -230,34 +243,41 @@ elif cmd == "stop":
     stop(int(args[0]))
 elif cmd == "deliver":
     sys.exit(deliver(int(args[0]), args[1:]))
-elif cmd == "drawn":
-    # Until the game has started `count` screens since the mark.
-    path, mark, count = args[0], int(args[1]), int(args[2])
-    until = time.monotonic() + float(args[3])
-    while len(pieces(path, mark)) - 1 < count:
+elif cmd == "turn":
+    # The game stopped, the key event delivered, the game on until it has
+    # taken the key and waits again (its turn drawn, if it changed anything).
+    pid = int(args[0])
+    stop(pid)
+    if deliver(pid, args[1:]):
+        sys.exit(1)
+    os.kill(pid, signal.SIGCONT)
+    tty = os.open(f"/proc/{pid}/fd/0", os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+    until = time.monotonic() + 10
+    while queued(tty) > 0 or stopped(pid) or not in_wait(pid):
         if time.monotonic() > until:
             sys.exit(1)
         time.sleep(0.002)
 elif cmd == "screens":
     print("\n\f".join(screens(args[0], int(args[1]))))
 elif cmd == "last":
-    print(screens(args[0], 0)[-1])
+    print(frames(args[0], 0)[-1][1])
 elif cmd == "where":
     at = where(sys.stdin.read())
     print(*(at or ("-", "-")))
 elif cmd == "trail":
+    last = None  # a frame that moved nothing, or a stop's mark, is no new place
     for s in screens(args[0], int(args[1])):
-        if where(s):
+        if where(s) and where(s) != last:
             print(*where(s))
+        last = where(s) or last
 elif cmd == "flight":
     # A line "|" where the game was stopped.
-    for raw in pieces(args[0], int(args[1])):
-        s = text(raw)
-        if distance(s) is not None:
+    for raw, s in frames(args[0], int(args[1]))[1:]:
+        if raw.endswith(MARK):
+            print("|")
+        elif distance(s) is not None:
             at = where(s)
             print(distance(s), at[0] if at else "-")
-        if MARK in raw:
-            print("|")
 PY
 
 # What runs in kitty's window: the game between two readings of `stty -g`,
@@ -291,6 +311,7 @@ k_start() {
 cd '$K_PLAY'
 echo SHELL-SCREEN-BEFORE
 stty -g > '$K_DIR/before'
+stty size > '$K_DIR/size'
 sh -c 'echo \$\$ > "$K_DIR/pid"; exec "\$0" "\$@"' '$K_QIWEN'$args
 echo \$? > '$K_DIR/status'
 stty -g > '$K_DIR/after'
@@ -397,9 +418,12 @@ k_to_menu() {
 }
 
 k_mark() { stat -c %s "$K_DUMP"; }
-k_wait_drawn() {
-  python3 "$K_DIR/helper.py" drawn "$K_DUMP" "$1" "$2" "${3:-10}" ||
-    k_fail "the game did not draw $2 screens"
+# A key event (xdotool keydown KEY) as a turn: the game stopped, the event
+# in its input, then the game on until it has taken it and waits again.
+k_turn() {
+  k_event
+  python3 "$K_DIR/helper.py" turn "$(cat "$K_DIR/pid")" xdotool "$1" --window "$K_WIN" "$2" ||
+    k_fail "the game did not take $1 $2 and wait again"
 }
 k_screens() { python3 "$K_DIR/helper.py" screens "$K_DUMP" "${1:-0}"; }
 k_where() { python3 "$K_DIR/helper.py" where; }

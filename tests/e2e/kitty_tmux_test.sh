@@ -18,6 +18,10 @@
 # Arguments: the qiwen executable, the source directory.
 qiwen=$1
 . "$2/tests/e2e/terminal_lib.sh"
+if ! command -v python3 >/dev/null 2>&1; then
+  echo "SKIP: python3 is not installed"
+  exit 0
+fi
 export LC_ALL=C.UTF-8   # ${#s} counts characters
 
 # "row col" of the player in the maze on the pane: the grid starts under the
@@ -83,10 +87,14 @@ tm send-keys C-z   # cuts the story; its press starts the flight
 sleep 0.3          # frame 3 of 0 to 6
 tm send-keys w
 wait_screen "请选择想要游玩的章节:"
-last=$(grep -ao '累计里程:[0-9]*' "$E2E_DIR/output" | tail -1)
+# The frames hold only what changed: the screen is read off the record.
+last=$(python3 "$2/tests/e2e/screen_record.py" last "$E2E_DIR/output" \
+  $(tm display -p '#{pane_height} #{pane_width}') '累计里程:[0-9]*')
 [ "$last" = "累计里程:11" ] || fail "one tap of W ended the flight at $last, not at 累计里程:11"
 
 tm send-keys C-c
 [ "$(wait_exit)" = 130 ] || fail "Ctrl+C did not end the game with status 130"
 expect_restored
+# Raw mode sends no line end through output processing: none doubled.
+[ "$(LC_ALL=C grep -ac $'\r\r$' "$E2E_DIR/output")" = 0 ] || fail "the game wrote doubled carriage returns"
 echo "ok"

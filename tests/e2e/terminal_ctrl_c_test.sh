@@ -8,7 +8,7 @@ qiwen=$1
 
 start_pane login
 run_game "$qiwen"
-wait_screen "新·奇纹迷阵录"
+wait_screen "奇纹迷阵录"
 wait_screen "初始存档码:00000"
 tm send-keys C-c
 status=$(wait_exit)

@@ -10,7 +10,7 @@
 . "$2/tests/e2e/kitty_lib.sh" "$@"
 
 k_start
-k_wait "新·奇纹迷阵录"
+k_wait "奇纹迷阵录"
 # The code and the network answer typed in one burst: the second line waits
 # for its prompt, and its keys, pressed and released while the first line was
 # read, are not held afterwards (a 0 held in the menu would save when the

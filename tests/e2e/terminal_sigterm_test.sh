@@ -7,7 +7,7 @@ qiwen=$1
 
 start_pane term
 run_game "$qiwen"
-wait_screen "新·奇纹迷阵录"
+wait_screen "奇纹迷阵录"
 to_menu
 kill -TERM "$(game_pid)"
 status=$(wait_exit)

@@ -172,6 +172,50 @@ TEST(ExactKeys, KeysHeldTogetherAreHeldTogether) {
   EXPECT_TRUE(k.take(61)) << "two presses";
 }
 
+TEST(ExactKeys, KeysPressedWithinTheChordWindowAreOnePress) {
+  // The first key's press, then the others at these offsets after it: how
+  // many waits they end. (The console waits out the window after taking
+  // the first, so all of a chord's keys are down at the turn's tests.)
+  struct Case {
+    const char* what;
+    std::vector<std::pair<Ms, int>> then;
+    int presses;
+  };
+  const Case cases[] = {
+      {"two keys 2 ms apart", {{2, 'S'}}, 1},
+      {"the window's last millisecond", {{kChord, 'S'}}, 1},
+      {"just past the window", {{kChord + 1, 'S'}}, 2},
+      {"three keys within the window", {{1, 'S'}, {kChord, 'A'}}, 1},
+      {"the window runs from the chord's first press", {{kChord - 1, 'S'}, {kChord + 1, 'A'}}, 2},
+      {"the same key again is a press of its own", {{5, 'D'}}, 2},
+      {"Ctrl going down in the window is no key of the chord", {{3, kVkControl}, {6, 'S'}}, 1},
+  };
+  for (const Case& c : cases) {
+    KeyTimeline k;
+    k.wait_begins(0);
+    k.press(100, 'D', false, true);
+    for (auto [dt, vk] : c.then) k.press(100 + dt, vk, false, true);
+    int presses = 0;
+    while (k.take(200)) ++presses;
+    EXPECT_EQ(presses, c.presses) << c.what;
+    for (auto [dt, vk] : c.then) EXPECT_TRUE(k.held(200, vk)) << c.what << ": every key held by its own state";
+  }
+}
+
+TEST(ExactKeys, AChordKeyArrivingAfterTheWaitTookTheFirstEndsNoLaterWait) {
+  KeyTimeline k;
+  k.wait_begins(0);
+  k.press(100, 'D', false, true);
+  ASSERT_TRUE(k.take(100));
+  EXPECT_EQ(k.taken_at(), 100) << "the window is timed from the press";
+  k.press(103, 'S', false, true);  // while the console waits out the window
+  EXPECT_TRUE(k.held(120, 'D') && k.held(120, 'S'));
+  k.wait_begins(150);
+  EXPECT_FALSE(k.take(150)) << "S belonged to D's turn";
+  k.press(400, 'S', false, true, true);  // S repeating: a press again
+  EXPECT_TRUE(k.take(400));
+}
+
 TEST(ExactKeys, CtrlAloneEndsNoWaitButIsHeld) {
   KeyTimeline k;
   k.press(0, kVkControl, false, true);

@@ -1,11 +1,17 @@
 // The terminal's output path as a pure function: attributes to SGR, GBK to
-// UTF-8 (invalid and cut input), clearing by overwriting, the message box.
+// UTF-8 (invalid and cut input), frames as the damage between what the
+// terminal shows and the next screen, the message box. What a frame shows
+// is read back through the terminal model (tests/term/model).
 #include "platform/term/term_output.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/posix/charset.h"
 #include "platform/text.h"
+#include "term/model/term_model.h"
 
 namespace qw::term {
 namespace {
@@ -15,20 +21,38 @@ std::string U(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 const std::string kBegin = "\x1b[?2026h", kEnd = "\x1b[?2026l";
 
-std::string take(TermOutput& o) {
-  std::string f;
-  o.take(f);
-  return f;
-}
-
 // What a frame carries between its synchronized-output brackets.
-std::string body(TermOutput& o) {
-  std::string f = take(o);
+std::string body(const std::string& f) {
   if (f.empty()) return f;
   EXPECT_EQ(f.substr(0, kBegin.size()), kBegin);
   EXPECT_EQ(f.substr(f.size() - kEnd.size()), kEnd);
   return f.substr(kBegin.size(), f.size() - kBegin.size() - kEnd.size());
 }
+
+// A terminal of this size, the output drawing on it, the cursor hidden (as
+// in the game's screens) and the first frame (the blank screen) sent.
+struct Term {
+  TermOutput out;
+  TermModel shown;
+  explicit Term(int rows = 24, int cols = 80, bool ambiguous_wide = false)
+      : out(true), shown(rows, cols, ambiguous_wide) {
+    out.set_size(rows, cols);
+    out.cursor(false);
+    frame();
+  }
+  // The next frame's body; the terminal model takes it.
+  std::string frame() {
+    std::string f;
+    out.take(f);
+    shown.feed(f);
+    EXPECT_EQ(shown.unknown(), "");
+    return body(f);
+  }
+  void put(int attr, std::string_view gbk) {
+    out.set_attr(attr);
+    out.write(gbk);
+  }
+};
 
 TEST(Sgr, MapsConsoleAttributesToTheSixteenColours) {
   struct Case {
@@ -57,21 +81,49 @@ TEST(Sgr, MapsConsoleAttributesToTheSixteenColours) {
   for (const Case& c : cases) EXPECT_EQ(sgr(c.attr), c.sgr) << c.attr;
 }
 
-TEST(TermOutput, WritesAnEscapeOnlyWhenTheAttributeChanges) {
+TEST(TermOutput, TheFirstFrameStartsFromABlankScreen) {
   TermOutput o(true);
-  o.set_attr(12);
-  o.write("a");
-  o.set_attr(12);
-  o.write("b");
-  o.set_attr(7);   // no text in plain: nothing to show it for
-  o.set_attr(12);
-  o.write("c");
-  o.set_attr(2);
-  o.write("d");
-  EXPECT_EQ(body(o), "\x1b[0;91mabc\x1b[0;32md");
-  o.set_attr(2);
-  o.write("e");
-  EXPECT_EQ(body(o), "e") << "the terminal still has green";
+  o.set_size(24, 80);
+  std::string f;
+  o.take(f);
+  EXPECT_EQ(body(f), "\x1b[0m\x1b[H\x1b[J\x1b[?25h") << "plain, home, erased, the cursor shown";
+  f.clear();
+  o.take(f);
+  EXPECT_EQ(f, "") << "nothing changed: nothing is sent";
+}
+
+TEST(TermOutput, WritesAnEscapeOnlyWhenTheAttributeChanges) {
+  Term t;
+  t.put(12, "a");
+  t.put(12, "b");
+  t.out.set_attr(7);  // no text in plain: nothing to show it for
+  t.put(12, "c");
+  t.put(2, "d");
+  EXPECT_EQ(t.frame(), "\x1b[91mabc\x1b[32md") << "the shortest forms from plain";
+  t.put(2, "e");
+  EXPECT_EQ(t.frame(), "e") << "the terminal still has green, and the cursor is there";
+}
+
+TEST(TermOutput, ChangesColourByTheShortestSequence) {
+  struct Case {
+    int from, to;
+    const char* sgr;
+  } cases[] = {
+      {7, 12, "\x1b[91m"},
+      {12, 7, "\x1b[m"},             // plain: a reset is shorter than 39
+      {12, 0x1F, "\x1b[97;44m"},     // both change
+      {0x1F, 0x4F, "\x1b[41m"},      // only the backdrop
+      {0x1F, 12, "\x1b[0;91m"},      // reset and one colour beats 91;49
+      {0x70, 0x7F, "\x1b[97m"},
+  };
+  for (const Case& c : cases) {
+    Term t;
+    t.put(c.from, "a");
+    t.frame();
+    t.put(c.to, "b");
+    EXPECT_EQ(t.frame(), std::string(c.sgr) + "b") << c.from << " to " << c.to;
+    EXPECT_EQ(t.shown.attr(0, 1), c.to);
+  }
 }
 
 TEST(GbkToUtf8, ConvertsAndMarksWhatIsInvalid) {
@@ -96,108 +148,380 @@ TEST(GbkToUtf8, ConvertsAndMarksWhatIsInvalid) {
 TEST(TermOutput, ShowsALeadByteLeftWithoutItsTrailAsAMark) {
   // Console::write holds a lead byte back until its trail comes; what
   // reaches the output ending in one is a character cut short.
-  TermOutput o(true);
-  o.set_attr(13);
-  o.write("ab\xC4");
-  EXPECT_EQ(body(o), "\x1b[0;95mab" + U(u8"\uFFFD"));
-  o.write("x");  // a byte that could trail it
-  EXPECT_EQ(body(o), "x") << "the next text is not taken for its trail";
+  Term t;
+  t.put(13, "ab\xC4");
+  t.frame();
+  EXPECT_EQ(t.shown.text(0), "ab?");
+  t.out.write("x");  // a byte that could trail it
+  t.frame();
+  EXPECT_EQ(t.shown.text(0), "ab?x") << "the next text is not taken for its trail";
 }
 
 TEST(TermOutput, ShowsInvalidAndControlBytesAsMarks) {
-  TermOutput o(true);
-  o.set_attr(7);
-  o.write("a\x1b[2Jb\xFF\n");  // no escape from the game's text reaches the terminal
-  EXPECT_EQ(body(o), "\x1b[0ma" + U(u8"\uFFFD") + "[2Jb" + U(u8"\uFFFD") + "\r\n");
-  o.write("\xC4\n");  // a lead byte before a line break has no trail
-  EXPECT_EQ(body(o), U(u8"\uFFFD") + "\r\n");
+  Term t;
+  t.put(7, "a\x1b[2Jb\xFF\n");  // no escape from the game's text reaches the terminal
+  t.out.write("\xC4\n");        // a lead byte before a line break has no trail
+  t.out.write("c\x07" "d");
+  std::string f = t.frame();
+  EXPECT_EQ(f.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(f.find('\x07'), std::string::npos);
+  EXPECT_EQ(t.shown.text(0), "a?[2Jb?");
+  EXPECT_EQ(t.shown.text(1), "?");
+  EXPECT_EQ(t.shown.text(2), "c?d");
 }
 
 TEST(TermOutput, PassesGbkUnchangedOnAGbkLocale) {
   TermOutput o(false);
-  o.set_attr(7);
+  o.set_size(24, 80);
+  o.cursor(false);
+  std::string f;
+  o.take(f);
   o.write("新·奇纹");
   o.write("\xC4\xE3" "\xFF" "x");
-  EXPECT_EQ(body(o), "\x1b[0m新·奇纹你?x");
+  f.clear();
+  o.take(f);
+  EXPECT_EQ(body(f), "新·奇纹你?x");
 }
 
-TEST(TermOutput, AClearOverwritesTheOldScreenAndErasesTheRestAtTheFlush) {
-  TermOutput o(true);
-  o.set_size(24, 80);
-  o.set_attr(7);
-  o.write("old\n");
-  take(o);
-  o.clear();
-  o.write("ab\ncd");
-  // Home, each line erased past its end, the rest below erased once.
-  EXPECT_EQ(body(o), "\x1b[Hab\x1b[K\r\ncd\x1b[J");
-  o.write("e\nf");
-  EXPECT_EQ(body(o), "e\r\nf") << "after the first flush the rest is blank already";
+TEST(TermOutput, AClearReplacesTheOldScreenSendingOnlyWhatDiffers) {
+  Term t;
+  t.put(7, "old line\nsecond\nthird");
+  t.frame();
+  t.out.clear();
+  t.out.write("ab\nsecond");
+  // The first row overwritten and erased past its end, the second kept, the
+  // third erased.
+  EXPECT_EQ(t.frame(), "\x1b[Hab\x1b[K\n\n\r\x1b[K");
+  EXPECT_EQ(t.shown.text(0), "ab");
+  EXPECT_EQ(t.shown.text(1), "second");
+  EXPECT_EQ(t.shown.text(2), "");
+  t.out.clear();
+  t.out.write("ab\nsecond");
+  EXPECT_EQ(t.frame(), "") << "the same screen again costs nothing";
+}
+
+TEST(TermOutput, MovesTheCursorTheCheapestWay) {
+  // A screen of letters; a first frame changes one cell (the cursor then
+  // waits after it), the next one another: its frame is the move and the cell.
+  struct Case {
+    const char* name;
+    Pos first, second;
+    const char* move;
+  } cases[] = {
+      {"the next cell", {2, 5}, {2, 6}, ""},
+      {"one cell on: the cell written again", {2, 5}, {2, 7}, "g"},
+      {"far right", {2, 5}, {2, 15}, "\x1b[9C"},
+      {"back to near the start", {2, 5}, {2, 2}, "\rab"},
+      {"back a little", {2, 12}, {2, 10}, "\b\b\b"},
+      {"the next row's start", {2, 5}, {3, 0}, "\n\r"},
+      {"the row above", {2, 5}, {1, 6}, "\x1b[A"},
+      {"far away", {2, 5}, {9, 19}, "\x1b[10;20H"},
+      {"home", {2, 5}, {0, 0}, "\x1b[H"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Term t(10, 20);
+    for (int r = 0; r < 10; ++r) t.put(7, "abcdefghijklmnopqrst");
+    t.frame();
+    t.out.move_to(c.first);
+    t.out.write("X");
+    t.frame();
+    t.out.move_to(c.second);
+    t.out.write("Y");
+    EXPECT_EQ(t.frame(), std::string(c.move) + "Y");
+    EXPECT_EQ(t.shown.text(c.second.row).substr(static_cast<std::size_t>(c.second.col), 1), "Y");
+  }
+}
+
+TEST(TermOutput, ErasesWhereThatIsCheaperThanBlanks) {
+  struct Case {
+    const char* name;
+    const char* before;
+    const char* after;
+    const char* frame;
+  } cases[] = {
+      {"a short end: blanks", "abcdef", "abcd", "\b\b  "},
+      {"a long end: erase the line", "abcdefghij", "ab", "\rab\x1b[K"},
+      {"the rows below too: erase below", "abcdefghij\nklm\nnop", "ab", "\x1b[2A\b\x1b[J"},
+      {"a blank row between kept rows", "abc\ndefghij\nklm", "abc\n\nklm", "\x1b[2H\x1b[K"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Term t(5, 20);
+    t.put(7, c.before);  // the cursor waits after it
+    t.frame();
+    t.out.clear();
+    t.out.write(c.after);
+    EXPECT_EQ(t.frame(), c.frame);
+  }
 }
 
 TEST(TermOutput, ALineAsWideAsTheTerminalKeepsItsLastCell) {
-  TermOutput o(true);
-  o.set_size(24, 4);
-  o.set_attr(7);
-  o.clear();
-  o.write("墙墙\nab\n");
-  // Erasing at the right edge would take the last cell: the full line gets none.
-  EXPECT_EQ(body(o), "\x1b[H\x1b[0m" + U(u8"墙墙") + "\r\nab\x1b[K\r\n\x1b[J");
+  Term t(24, 4);
+  t.put(7, "墙墙\nab\n");
+  t.frame();
+  EXPECT_EQ(t.shown.text(0), U(u8"墙墙"));
+  EXPECT_EQ(t.shown.text(1), "ab") << "a full row and its line break end one row, as on the terminal";
+  t.out.clear();
+  t.put(7, "墙墙abcd\n");  // wraps
+  t.frame();
+  EXPECT_EQ(t.shown.text(0), U(u8"墙墙"));
+  EXPECT_EQ(t.shown.text(1), "abcd");
+  EXPECT_EQ(t.out.pos(), (Pos{2, 0}));
 }
 
-TEST(TermOutput, ErasesWithThePlainBackground) {
-  TermOutput o(true);
-  o.clear();
-  o.set_attr(0x1F);
-  o.write("x\n");
-  o.write("y");
-  EXPECT_EQ(body(o), "\x1b[H\x1b[0;97;44mx\x1b[0m\x1b[K\r\n\x1b[0;97;44my\x1b[0m\x1b[J");
+TEST(TermOutput, ErasesAndScrollsWithThePlainBackground) {
+  Term t(3, 10);
+  t.put(0x1F, "xxxxxxxxxx\ny");
+  t.frame();
+  t.out.clear();
+  t.put(0x1F, "z");
+  t.frame();
+  for (int r = 0; r < 3; ++r)
+    for (int c = r == 0 ? 1 : 0; c < 10; ++c) ASSERT_EQ(t.shown.attr(r, c), 7) << r << "," << c;
+  t.out.write("\n\n\n");  // scrolls with the blue backdrop in force
+  t.frame();
+  EXPECT_EQ(t.shown.attr(2, 0), 7);
 }
 
-TEST(TermOutput, ATallScreenStillEndsWithItsLastRowsWhole) {
-  // More lines than rows: the terminal scrolls, every line was written whole
-  // and erased to its end, so the last rows on the screen are the frame's.
-  TermOutput o(true);
-  o.set_size(3, 20);
-  o.set_attr(7);
-  o.clear();
-  for (int i = 0; i < 5; ++i) o.write("row" + std::to_string(i) + "\n");
-  std::string f = body(o);
-  EXPECT_EQ(f, "\x1b[H\x1b[0mrow0\x1b[K\r\nrow1\x1b[K\r\nrow2\x1b[K\r\nrow3\x1b[K\r\nrow4\x1b[K\r\n\x1b[J");
+TEST(TermOutput, ATallScreenEndsWithItsLastRows) {
+  // More lines than rows: the grid scrolls as the terminal would, and the
+  // frame shows its last rows.
+  Term t(3, 20);
+  for (int i = 0; i < 5; ++i) t.put(7, "row" + std::to_string(i) + "\n");
+  t.frame();
+  EXPECT_EQ(t.shown.text(0), "row3");
+  EXPECT_EQ(t.shown.text(1), "row4");
+  EXPECT_EQ(t.shown.text(2), "");
+  EXPECT_EQ(t.out.scrolled(), 3);
+  EXPECT_EQ(t.out.scrolled(), 0) << "counted since the last call";
+}
+
+TEST(TermOutput, TextThatScrollsTheScreenScrollsTheTerminal) {
+  // The typewriter's text reaching the bottom: the terminal scrolls, and
+  // only the new line is written.
+  Term t(4, 20);
+  t.put(7, "line0\nline1\nline2\nline3");
+  t.frame();
+  t.out.write("\nline4");
+  std::string f = t.frame();
+  EXPECT_EQ(f, "\n\rline4");
+  EXPECT_EQ(t.shown.text(0), "line1");
+  EXPECT_EQ(t.shown.text(3), "line4");
+}
+
+TEST(TermOutput, ALineEditorMovesErasesAndKnowsWhereItIs) {
+  Term t(4, 10);
+  t.put(7, "code:");
+  EXPECT_EQ(t.out.pos(), (Pos{0, 5}));
+  t.out.write("12345");
+  EXPECT_EQ(t.out.pos(), (Pos{0, 10})) << "the row is full: the next character goes to the next row";
+  t.out.write("6");
+  EXPECT_EQ(t.out.pos(), (Pos{1, 1}));
+  t.frame();
+  t.out.move_to({0, 7});
+  t.out.erase_to_end();
+  t.out.write("x");
+  EXPECT_EQ(t.out.pos(), (Pos{0, 8}));
+  t.frame();
+  EXPECT_EQ(t.shown.text(0), "code:12x");
+  EXPECT_EQ(t.shown.text(1), "6");
+  t.out.move_to({9, 99});
+  EXPECT_EQ(t.out.pos(), (Pos{3, 10})) << "clamped to the screen";
+}
+
+TEST(TermOutput, TheCursorEndsWhereTheTextGoesOn) {
+  Term t(4, 10);
+  t.out.cursor(true);
+  t.put(7, "code:");
+  t.frame();
+  EXPECT_EQ(t.shown.row(), 0);
+  EXPECT_EQ(t.shown.col(), 5);
+  EXPECT_TRUE(t.shown.cursor_visible());
+  t.out.write("abcde");  // the row is full
+  t.frame();
+  EXPECT_EQ(t.shown.row(), 1);
+  EXPECT_EQ(t.shown.col(), 0);
+}
+
+TEST(TermOutput, RedrawsAllWhenTheTerminalMayDiffer) {
+  // After each of these the terminal shows something the output does not
+  // know: the next frame starts from a blank screen and draws everything.
+  struct Case {
+    const char* name;
+    void (*happen)(TermOutput&);
+  } cases[] = {
+      {"invalidate (a stop and continue)", [](TermOutput& o) { o.invalidate(); }},
+      {"a new size", [](TermOutput& o) { o.set_size(6, 30); }},
+      {"a message box closed", [](TermOutput& o) {
+         o.box("T", "t");
+         std::string f;
+         o.take(f);
+         o.redraw();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Term t(5, 20);
+    t.put(14, "menu\n");
+    t.put(7, "second");
+    t.frame();
+    c.happen(t.out);
+    std::string f = t.frame();
+    EXPECT_EQ(f.rfind("\x1b[0m\x1b[H\x1b[J", 0), 0u) << f;
+    EXPECT_NE(f.find("menu"), std::string::npos);
+    EXPECT_NE(f.find("second"), std::string::npos);
+  }
+  Term t(5, 20);
+  t.out.set_size(5, 20);
+  EXPECT_EQ(t.frame(), "") << "the same size changes nothing";
+}
+
+TEST(TermOutput, KeepsItsGridsWithinABoundWhateverSizeTheTerminalClaims) {
+  // The size comes from the terminal (TIOCGWINSZ: up to 65535 x 65535).
+  struct Case {
+    int rows, cols, want_rows, want_cols;
+  } cases[] = {
+      {65535, 65535, TermOutput::kMaxRows, TermOutput::kMaxCols},
+      {40, 100000, 40, TermOutput::kMaxCols},
+      {0, 0, 24, 80},
+      {-3, 10, 24, 80},
+  };
+  for (const Case& c : cases) {
+    TermOutput o(true);
+    o.set_size(c.rows, c.cols);
+    EXPECT_EQ(o.rows(), c.want_rows) << c.rows << "x" << c.cols;
+    EXPECT_EQ(o.cols(), c.want_cols) << c.rows << "x" << c.cols;
+  }
+}
+
+TEST(TermOutput, ANewSizeKeepsWhatFits) {
+  Term t(5, 20);
+  t.put(7, "abcdefghij\n迷阵迷阵迷\nxyz");
+  t.frame();
+  t.out.set_size(2, 9);
+  TermModel small(2, 9, false);
+  std::string f;
+  t.out.take(f);
+  small.feed(f);
+  EXPECT_EQ(small.text(0), "abcdefghi");
+  EXPECT_EQ(small.text(1), U(u8"迷阵迷阵")) << "no half character at the new edge";
 }
 
 TEST(TermOutput, AMessageBoxIsDrawnOverTheScreenWhichComesBackAfter) {
-  TermOutput o(true);
-  o.set_size(24, 80);
-  o.clear();
-  o.set_attr(14);
-  o.write("菜单\n");
-  o.set_attr(7);
-  o.write("第二行");
-  take(o);
+  Term t;
+  t.put(14, "菜单\n");
+  t.put(7, "第二行");
+  t.frame();
+  std::string before = t.shown.dump();
 
-  o.box("敬请期待", "该功能暂未实现,敬请期待!");
-  std::string box = take(o);
-  EXPECT_NE(box.find(U(u8"敬请期待")), std::string::npos);
-  EXPECT_NE(box.find(U(u8"该功能暂未实现,敬请期待!")), std::string::npos);
-  EXPECT_NE(box.find(U(u8"[ 确定 ]")), std::string::npos);
+  t.out.box("敬请期待", "该功能暂未实现,敬请期待!");
+  std::string box = t.frame();
   EXPECT_EQ(box.find("\x1b[J"), std::string::npos) << "the box erases nothing";
+  EXPECT_EQ(t.shown.text(0), U(u8"菜单")) << "the screen around it stays";
+  std::string all;
+  for (int r = 0; r < 24; ++r) all += t.shown.text(r) + "\n";
+  EXPECT_NE(all.find(U(u8"敬请期待")), std::string::npos);
+  EXPECT_NE(all.find(U(u8"该功能暂未实现,敬请期待!")), std::string::npos);
+  EXPECT_NE(all.find(U(u8"[ 确定 ]")), std::string::npos);
 
-  o.redraw();
-  EXPECT_EQ(body(o), "\x1b[H\x1b[0;93m" + U(u8"菜单") + "\x1b[K\r\n\x1b[0m" + U(u8"第二行") + "\x1b[J");
-  o.write("!");
-  EXPECT_EQ(body(o), "!") << "the game's attribute is in force again";
+  t.out.redraw();
+  t.frame();
+  EXPECT_EQ(t.shown.dump(), before);
+  t.out.write("!");
+  EXPECT_EQ(t.frame(), "!") << "the game's attribute and cursor are in force again";
 }
 
-TEST(TermOutput, AnEchoedLineIsPartOfTheScreen) {
-  TermOutput o(true);
-  o.clear();
-  o.set_attr(7);
-  o.write("code:");
-  take(o);
-  o.echoed("00000");
-  o.redraw();
-  EXPECT_EQ(body(o), "\x1b[Hcode:00000\x1b[K\r\n\x1b[J");
+TEST(TermOutput, AnAmbiguousCharacterHoldsItsTwoCellsOnEveryTerminal) {
+  // "·" is one cell on most Western terminals, two on Chinese ones: the
+  // text after it stays in its own cells either way.
+  for (bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "two cells" : "one cell");
+    Term t(3, 20, wide);
+    t.put(7, "abcdefgh");
+    t.frame();
+    t.out.clear();
+    t.put(7, "新·奇X");
+    t.frame();
+    EXPECT_EQ(t.shown.text(0), wide ? U(u8"新·奇X") : U(u8"新· 奇X"));
+    t.out.move_to({0, 7});
+    t.out.write("Y");
+    t.frame();
+    EXPECT_EQ(t.shown.text(0), wide ? U(u8"新·奇XY") : U(u8"新· 奇XY"));
+  }
+}
+
+TEST(TermOutput, AWideCharacterHalfWrittenOverLeavesNoBrokenHalf) {
+  // Most terminals blank the other half of a wide character written over,
+  // not all: the output writes that half again either way.
+  for (bool broken : {false, true}) {
+    SCOPED_TRACE(broken ? "the terminal leaves a broken half" : "the terminal blanks it");
+    Term t(3, 10);
+    if (broken) t.shown.leave_broken_halves();
+    t.put(7, "墙墙墙");
+    t.frame();
+    t.out.move_to({0, 0});
+    t.out.write("a");      // over the left half of the first
+    t.out.move_to({0, 5});
+    t.out.write("b");      // over the right half of the third
+    t.frame();
+    EXPECT_EQ(t.shown.text(0), U(u8"a 墙 b"));
+  }
+}
+
+TEST(TermOutput, RandomScreensShowFrameByFrameAsDrawnWhole) {
+  // Writes of text, wide and ambiguous characters, line breaks past the
+  // bottom, colours, clears, moves, erases, boxes and new sizes, drawn
+  // frame by frame on one terminal and each frame whole on a blank one:
+  // both show the same cells. A fixed seed: the same run every time.
+  const std::vector<std::string> pieces = {"a", "bc ", "墙", "  ", "我墙门", "·", "“好”", "\n", "\n\n\n", "\r",
+                                           "\t", "0123456789", "怪 ", "\xFF", "  墙墙  "};
+  std::uint32_t seed = 12345;
+  auto next = [&](std::uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (bool ambiguous_wide : {false, true}) {
+    int rows = 6, cols = 13;
+    TermOutput out(true), whole(true);
+    TermModel shown(rows, cols, ambiguous_wide);
+    for (TermOutput* o : {&out, &whole}) o->set_size(rows, cols);
+    for (int step = 0; step < 4000; ++step) {
+      std::uint32_t what = next(100);
+      std::string piece = pieces[next(static_cast<std::uint32_t>(pieces.size()))];
+      Pos p{static_cast<int>(next(static_cast<std::uint32_t>(rows))), static_cast<int>(next(static_cast<std::uint32_t>(cols)))};
+      int attr = static_cast<int>(next(4) == 0 ? 0x1F : next(16));
+      bool resize = what == 99 && step % 3 == 0;
+      if (resize) {
+        int r = 3 + static_cast<int>(next(6)), c = 4 + static_cast<int>(next(12));
+        if (r != rows || c != cols) shown = TermModel(r, c, ambiguous_wide);  // the old content is lost
+        rows = r, cols = c;
+      }
+      for (TermOutput* o : {&out, &whole}) {
+        if (resize) o->set_size(rows, cols);
+        else if (what < 55) o->write(piece);
+        else if (what < 70) o->set_attr(attr);
+        else if (what < 75) o->clear();
+        else if (what < 85) o->move_to(p);
+        else if (what < 90) o->erase_to_end();
+        else if (what < 92) o->cursor(p.col % 2 == 0);
+        else if (what < 93) o->box("T", piece);
+        else if (what < 95) o->redraw();
+      }
+      if (what < 93 && next(3) != 0) continue;  // a frame now and then
+      std::string f;
+      out.take(f);
+      shown.feed(f);
+      whole.invalidate();
+      std::string w;
+      whole.take(w);
+      TermModel fresh(rows, cols, ambiguous_wide);
+      fresh.feed(w);
+      ASSERT_EQ(shown.unknown(), "");
+      ASSERT_TRUE(shown.same_cells(fresh)) << "step " << step << "\nframe by frame:\n"
+                                           << shown.dump() << "drawn whole:\n" << fresh.dump();
+    }
+  }
 }
 
 TEST(Charset, KnowsTheNamesOfTheGbkFamily) {

@@ -93,7 +93,19 @@ TEST(PressesTest, KeysPressedTogetherAreHeldTogether) {
   EXPECT_TRUE(p.latched('D', 1050));
   EXPECT_TRUE(p.latched('S', 1050));
   EXPECT_FALSE(p.latched('A', 1050)) << "too late to count as the same chord";
-  EXPECT_EQ(p.waiting(), 2u) << "each key still ends a wait of its own";
+  EXPECT_EQ(p.waiting(), 1u) << "S was part of D's press; A ends a wait of its own";
+  EXPECT_EQ(p.taken_at(), 1000) << "the chord window is timed from its first press";
+}
+
+TEST(PressesTest, AChordKeyAfterTheWaitTookTheFirstEndsNoLaterWait) {
+  // The wait took D and reads the input for the rest of the chord window.
+  Presses p(false);
+  p.arrived(down('D'), 1000);
+  ASSERT_TRUE(p.take());
+  p.arrived(down('S'), 1003);
+  EXPECT_FALSE(p.take()) << "S went down with D";
+  p.arrived(down('S'), 1010);  // S again (a repeat): a press
+  EXPECT_TRUE(p.take());
 }
 
 TEST(PressesTest, ACtrlChordHoldsCtrlAndItsLetter) {

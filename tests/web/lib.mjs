@@ -1,0 +1,201 @@
+// The browser edition in headless Chromium (Debian's /usr/bin/chromium,
+// driven by playwright-core): a static server for the built folder, the
+// page, its screen read as assistive technology reads it (xterm.js's
+// screen-reader rows), real keydown and keyup events, and a record of every
+// frame the game showed (the terminal's buffer after each frame is parsed).
+import { chromium } from 'playwright-core';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css' };
+
+// Serves `root`, plus `extra` (path -> body, or a function answering the
+// request itself) as the site's own files.
+export async function serve(root, extra = {}) {
+  const server = http.createServer((req, res) => {
+    const p = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
+    if (typeof extra[p] === 'function') return extra[p](req, res);
+    if (p in extra) {
+      res.writeHead(200, { 'content-type': 'text/plain' });
+      res.end(extra[p]);
+      return;
+    }
+    const file = path.join(root, path.normalize(p));
+    if (!file.startsWith(root)) { res.writeHead(403); res.end(); return; }
+    fs.readFile(file, (err, data) => {
+      if (err) { res.writeHead(404); res.end(); return; }
+      res.writeHead(200, { 'content-type': TYPES[path.extname(file)] || 'application/octet-stream' });
+      res.end(data);
+    });
+  });
+  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/qiwen.html`,
+    close: () => { server.closeAllConnections(); server.close(); },
+  };
+}
+
+export async function launch() {
+  return chromium.launch({
+    executablePath: process.env.QIWEN_CHROMIUM || '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
+  });
+}
+
+// Generous: eight engineers build on this machine at once.
+const WAIT_MS = 30000;
+
+// Cells a text takes: CJK and full-width characters two.
+function width(s) {
+  let n = 0;
+  for (const ch of s) {
+    const c = ch.codePointAt(0);
+    n += (c >= 0x1100 && c <= 0x115f) || (c >= 0x2e80 && c <= 0xa4cf) || (c >= 0xac00 && c <= 0xd7a3) ||
+      (c >= 0xf900 && c <= 0xfaff) || (c >= 0xfe30 && c <= 0xfe4f) || (c >= 0xff00 && c <= 0xff60) ||
+      (c >= 0xffe0 && c <= 0xffe6) ? 2 : 1;
+  }
+  return n;
+}
+
+// The player's "row col" on a screen (rows of text): the grid starts under
+// two lines (the hint and an empty line in a maze, the hint and the distance
+// in the jet-pack) and each cell is two columns wide. null when not drawn.
+export function where(rows) {
+  for (let r = 2; r < rows.length; ++r) {
+    const i = rows[r].indexOf('我');
+    if (i >= 0) return [r - 2, width(rows[r].slice(0, i)) / 2];
+  }
+  return null;
+}
+
+export class Game {
+  constructor(page) {
+    this.page = page;
+    this.errors = [];
+    page.on('pageerror', (e) => this.errors.push(e.message));
+    page.on('dialog', (d) => { this.dialogs = (this.dialogs || 0) + 1; d.accept(); });
+  }
+
+  static async open(context, url) {
+    const g = new Game(await context.newPage());
+    await g.load(url);
+    return g;
+  }
+
+  async load(url) {
+    await this.page.goto(url);
+    await this.record();
+  }
+
+  // Every frame the game shows, as the terminal's rows once it is parsed.
+  async record() {
+    await this.page.waitForFunction(() => window.Module && window.Module.page && window.qiwenTerm, null, { timeout: WAIT_MS });
+    await this.page.evaluate(() => {
+      const term = window.qiwenTerm;
+      const show = window.Module.page.show;
+      window.qiwenFrames = [];
+      window.Module.page.show = (bytes) => {
+        show(bytes);
+        term.write('', () => {
+          const b = term.buffer.active, rows = [];
+          for (let i = 0; i < term.rows; ++i) rows.push(b.getLine(b.viewportY + i).translateToString(true));
+          window.qiwenFrames.push(rows);
+        });
+      };
+    });
+  }
+
+  // The screen as the screen reader has it.
+  rows() {
+    return this.page.evaluate(() => [...document.querySelectorAll('.xterm-accessibility-tree > div')].map((d) => d.textContent));
+  }
+  async screen() { return (await this.rows()).join('\n'); }
+
+  async waitFor(text, ms = WAIT_MS) {
+    try {
+      await this.page.waitForFunction((t) => {
+        const tree = document.querySelector('.xterm-accessibility-tree');
+        return tree && [...tree.children].some((d) => d.textContent.includes(t));
+      }, text, { timeout: ms, polling: 5 });
+    } catch (e) {
+      throw new Error(`the screen never showed "${text}"; it shows:\n${await this.screen()}\n${this.errors.join('\n')}`);
+    }
+  }
+
+  async waitAt(row, col, ms = WAIT_MS) {
+    const deadline = Date.now() + ms;
+    for (;;) {
+      const at = where(await this.rows());
+      if (at && at[0] === row && at[1] === col) return;
+      if (Date.now() > deadline) throw new Error(`the player never got to (${row} ${col}); he is at (${at})`);
+      await this.page.waitForTimeout(10);
+    }
+  }
+
+  mark() { return this.page.evaluate(() => window.qiwenFrames.length); }
+  frames(mark = 0) { return this.page.evaluate((m) => window.qiwenFrames.slice(m), mark); }
+  async waitFrames(mark, n, ms = WAIT_MS) {
+    await this.page.waitForFunction(([m, k]) => window.qiwenFrames.length >= m + k, [mark, n], { timeout: ms, polling: 5 });
+  }
+  // Until a frame since the mark shows what matches re (for screens that
+  // come and go faster than the screen reader's rows follow).
+  async waitDrawn(mark, re, ms = WAIT_MS) {
+    try {
+      await this.page.waitForFunction(([m, src]) => {
+        const r = new RegExp(src);
+        return window.qiwenFrames.slice(m).some((rows) => r.test(rows.join('\n')));
+      }, [mark, re.source], { timeout: ms, polling: 5 });
+    } catch (e) {
+      throw new Error(`no frame showed ${re}; the screen:\n${await this.screen()}`);
+    }
+  }
+  // "row col" of the player on each frame since the mark.
+  async trail(mark) { return (await this.frames(mark)).map(where).filter((w) => w).map((w) => w.join(' ')); }
+  // [distance, row] of each jet-pack frame since the mark (row null: above the view).
+  async flight(mark) {
+    const out = [];
+    for (const rows of await this.frames(mark)) {
+      const m = /累计里程:(\d+)/.exec(rows.join('\n'));
+      if (!m) continue;
+      const w = where(rows);
+      const d = Number(m[1]);
+      if (!out.length || out[out.length - 1][0] !== d) out.push([d, w ? w[0] : null]);
+    }
+    return out;
+  }
+
+  down(key) { return this.page.keyboard.down(key); }
+  up(key) { return this.page.keyboard.up(key); }
+  async press(key, ms = 50) {
+    await this.down(key);
+    await this.page.waitForTimeout(ms);
+    await this.up(key);
+  }
+  async ctrl(key) {
+    await this.down('Control');
+    await this.press(key);
+    await this.up('Control');
+  }
+  async pressEach(word) {
+    for (const ch of word) await this.press('Key' + ch.toUpperCase());
+  }
+  // Keys held (in their order) until the screen shows text, then released.
+  async holdUntil(text, ...keys) {
+    for (const k of keys) await this.down(k);
+    await this.waitFor(text);
+    for (const k of keys.reverse()) await this.up(k);
+  }
+  async type(text) {
+    await this.page.keyboard.type(text, { delay: 10 });
+    await this.page.keyboard.press('Enter');
+  }
+
+  async toMenu(code = '00000') {
+    await this.waitFor('初始存档码:00000');
+    await this.type(code);
+    await this.waitFor('是否允许游戏访问您的网络');
+    await this.type('0');
+    await this.waitFor('请选择想要游玩的章节:');
+  }
+}

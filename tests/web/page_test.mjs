@@ -1,0 +1,249 @@
+// The game in its web page, in headless Chromium with real keydown and
+// keyup events. QIWEN_WEB_DIR (or the first argument): the built folder,
+// build-web/web by default. Run: node --test tests/web/page_test.mjs
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { Game, launch, serve } from './lib.mjs';
+
+const root = path.resolve(process.argv[2] || process.env.QIWEN_WEB_DIR || 'build-web/web');
+let browser, site;
+// What the site answers for its version file; a newer version by default.
+let version;
+const announce = (body) => (req, res) => {
+  res.writeHead(200, { 'content-type': 'text/plain' });
+  res.end(body);
+};
+const newer = announce('3\r\n');
+
+before(async () => {
+  version = newer;
+  site = await serve(root, { '/nvx/data.txt': (req, res) => version(req, res), '/nvx/down.html': 'the download page' });
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  site?.close();
+});
+
+test('login, main menu, a save kept over a reload, the farewell', async () => {
+  const context = await browser.newContext();
+  const g = await Game.open(context, site.url);
+  await g.toMenu();
+  await g.waitFor('第二章节:暂未解锁(0/7)');
+  await g.press('Digit0');
+  await g.waitFor('修改已生效:');
+  const code = /修改已生效:(\S{5})/.exec(await g.screen())[1];
+  assert.equal(await g.page.evaluate(() => localStorage.getItem('qiwen/userdata.txt')), code);
+
+  // Leaving the page while the game runs asks first (accepted here).
+  await g.page.reload();
+  assert.ok(g.dialogs >= 1, 'no question before the page was left');
+  await g.record();
+  await g.waitFor('初始存档码:00000');
+  assert.equal(await g.page.textContent('#saved'), '浏览器里保存的存档码:' + code);
+  assert.equal(await g.page.evaluate(() => localStorage.getItem('qiwen/userdata.txt')), code);
+
+  // Ctrl+C ends the game: the farewell names the code, the page lets go.
+  await g.toMenu(code);
+  await g.ctrl('KeyC');
+  await g.waitFor('游戏已结束,当前存档码:' + code);
+  assert.deepEqual(await g.page.evaluate(() => [document.body.dataset.state, document.body.dataset.status]), ['ended', '130']);
+  assert.deepEqual(g.errors, []);
+  await context.close();
+});
+
+test('the prompts: edited with the line editor, typed ahead', async () => {
+  const context = await browser.newContext();
+  const g = await Game.open(context, site.url);
+  await g.waitFor('初始存档码:00000');
+  // "00Q00", two to the left, the Q rubbed out, to the end, one more 0.
+  await g.page.keyboard.type('00Q00', { delay: 10 });
+  for (const k of ['ArrowLeft', 'ArrowLeft', 'Backspace', 'End']) await g.page.keyboard.press(k);
+  await g.type('0');
+  await g.waitFor('是否允许游戏访问您的网络');
+  assert.ok((await g.rows()).some((r) => r.trim() === '00000'), await g.screen());
+  await context.close();
+
+  // The code and the network answer typed in one go, before the questions.
+  const again = await Game.open(await browser.newContext(), site.url);
+  await again.waitFor('初始存档码:00000');
+  await again.page.keyboard.type('00000\n0\n', { delay: 5 });
+  await again.waitFor('请选择想要游玩的章节:');
+  assert.deepEqual([...g.errors, ...again.errors], []);
+  await again.page.context().close();
+});
+
+test('level 1: the story cut by Ctrl+Z, D and S pressed together move in one turn, Ctrl+Z leaves', async () => {
+  const context = await browser.newContext();
+  const g = await Game.open(context, site.url);
+  await g.toMenu();
+  await g.press('Digit1');
+  await g.waitFor('第一关:初探矩阵(冒险中)');
+  await g.press('Digit4');
+  await g.waitFor('你重重摔落');
+  await g.holdUntil('尝试着使用W,A,S,D控制角色进入大门吧!', 'Control', 'KeyZ');
+  await g.waitAt(1, 1);
+
+  // Down column 1 to row 4, along row 4 to column 5: one press a turn.
+  await g.pressEach('SSSDDDD');
+  await g.waitAt(4, 5);
+  // Both keys go down back to back, as a player's two fingers do: D's press
+  // ends the wait and S comes a millisecond or so later, inside the chord
+  // window. D moves first, to (4, 6), then S from there to (5, 6), in the
+  // one turn: no frame shows the player at (4, 6).
+  const mark = await g.mark();
+  await Promise.all([g.down('KeyD'), g.down('KeyS')]);
+  await g.waitAt(5, 6);
+  await g.waitFrames(mark, 1);
+  await Promise.all([g.up('KeyD'), g.up('KeyS')]);
+  assert.deepEqual(await g.trail(mark), ['5 6']);
+
+  // Ctrl+Z held at a turn's tests leaves the level.
+  await g.holdUntil('请选择想要游玩的章节:', 'Control', 'KeyZ');
+  assert.deepEqual(g.errors, []);
+  await context.close();
+});
+
+test('the jet-pack: W held rises, released (or the keyboard lost) falls', async () => {
+  const context = await browser.newContext();
+  const g = await Game.open(context, site.url);
+  await g.toMenu();
+  const toFlight = async () => {
+    await g.press('Digit2');
+    await g.waitFor('第八关:计算小能手(冒险中)');
+    await g.press('Digit4');
+    await g.waitFor('游戏将在3秒后开始');
+  };
+
+  // 1. The story typed whole; W's press starts the flight and W stays held:
+  // up 3 rows a frame into the ceiling.
+  let mark = await g.mark();
+  await toFlight();
+  await g.waitFor('累计里程:0', 60000);
+  await g.holdUntil('请选择想要游玩的章节:', 'KeyW');
+  // (The last frame, on the wall, goes out with the menu drawn after it in
+  // one update: the record may not have it.)
+  const up = await g.flight(mark);
+  assert.deepEqual(up.slice(0, 2), [[0, 6], [1, 3]]);
+  assert.ok(up.length === 2 || (up.length === 3 && up[2][0] === 2 && up[2][1] === 0), JSON.stringify(up));
+
+  // 2. The story cut by Ctrl+Z, whose press starts the flight: he sinks a
+  // row a frame; W goes down at distance 2 or later and is let go once a
+  // frame shows him risen (by its keyup, or by the page losing the
+  // keyboard while W is still down), and he sinks again to the floor.
+  const letGo = {
+    keyup: () => g.up('KeyW'),
+    blur: () => g.page.evaluate(() => window.dispatchEvent(new Event('blur'))),
+  };
+  for (const [how, release] of Object.entries(letGo)) {
+    mark = await g.mark();
+    await toFlight();
+    await g.waitFor('你来到了一个管道中');
+    await g.down('Control');
+    await g.down('KeyZ');
+    await g.waitDrawn(mark, /累计里程:0/);
+    await g.up('KeyZ');
+    await g.up('Control');
+    await g.waitDrawn(mark, /累计里程:([2-9]|\d\d)/);
+    await g.down('KeyW');
+    const rose = async () => {
+      const f = await g.flight(mark);
+      return f.some(([, row], i) => i > 0 && row !== null && f[i - 1][1] !== null && row < f[i - 1][1]);
+    };
+    while (!(await rose())) await g.page.waitForTimeout(5);
+    await release();
+    await g.waitFor('请选择想要游玩的章节:');
+    if (how === 'blur') await g.up('KeyW');
+    const f = await g.flight(mark);
+    const steps = f.slice(1).map(([, row], i) => row - f[i][1]);
+    const first = steps.indexOf(-3), last = steps.lastIndexOf(-3);
+    const seen = `${how}: ${JSON.stringify(f)}`;
+    assert.ok(first >= 2, `rose before W went down: ${seen}`);
+    assert.ok(steps.slice(first, last + 1).every((s) => s === -3), `W held did not lift every frame: ${seen}`);
+    assert.ok(steps.every((s) => s === -3 || s === 1) && last < steps.length - 1, `not a rise then a fall: ${seen}`);
+    assert.ok(f[f.length - 1][1] >= 12, `the flight did not end at the floor: ${seen}`);
+  }
+  assert.deepEqual(g.errors, []);
+  await context.close();
+});
+
+test('the version file: only a whole small one in time counts', async () => {
+  const cases = [
+    { what: 'one line announcing a newer version', answer: newer, shown: true },
+    { what: 'the same line, but the file past 64 KiB', answer: announce('3\r\n' + 'x'.repeat(64 * 1024)), shown: false },
+    {
+      what: 'no answer within the 4 seconds',
+      answer: (req, res) => { setTimeout(() => newer(req, res), 8000); },
+      shown: false,
+    },
+    { what: 'an error status', answer: (req, res) => { res.writeHead(404); res.end('3\r\n'); }, shown: false },
+  ];
+  try {
+    for (const c of cases) {
+      version = c.answer;
+      const context = await browser.newContext();
+      const g = await Game.open(context, site.url);
+      await g.waitFor('初始存档码:00000');
+      await g.type('00000');
+      await g.waitFor('是否允许游戏访问您的网络');
+      const asked = Date.now();
+      await g.type('1');
+      await g.waitFor('请选择想要游玩的章节:');
+      assert.equal((await g.screen()).includes('最新版本:v1.1.1'), c.shown, c.what);
+      if (c.what.includes('4 seconds')) assert.ok(Date.now() - asked < 7500, 'the download was not cut at its time limit');
+      await context.close();
+    }
+  } finally {
+    version = newer;
+  }
+});
+
+test('the site and the files: the version check, the download page in a new tab, the notice board, shortcuts kept, the message box', async () => {
+  const context = await browser.newContext();
+  const g = await Game.open(context, site.url);
+  await g.waitFor('初始存档码:00000');
+  await g.type('00000');
+  await g.waitFor('是否允许游戏访问您的网络');
+  await g.type('1');
+  await g.waitFor('最新版本:v1.1.1(请前往官网更新)');
+
+  const opened = context.waitForEvent('page');
+  await g.press('KeyG');
+  const tab = await opened;
+  await tab.waitForURL(new URL('nvx/down.html', site.url).href);
+  await tab.close();
+
+  // The notice board's files came with the page: Ctrl+Z shows page 1, D
+  // page 2, another key goes back.
+  await g.ctrl('KeyZ');
+  await g.waitFor('各位冒险者好,欢迎来到新·奇纹迷阵录!');
+  await g.press('KeyD');
+  await g.waitFor('版本更新说明一览');
+  await g.press('KeyQ');
+  await g.waitFor('请选择想要游玩的章节:');
+
+  // A browser shortcut on a game key does not fire: the page keeps it.
+  await g.page.evaluate(() => {
+    window.qiwenPrevented = [];
+    window.addEventListener('keydown', (e) => window.qiwenPrevented.push(e.defaultPrevented), true);
+  });
+  await g.ctrl('KeyD');
+  assert.deepEqual(await g.page.evaluate(() => window.qiwenPrevented), [true, true]);
+
+  // The control panel: a key it has no use for shows the message box over
+  // the screen; a key closes it and the panel shows again.
+  await g.ctrl('KeyE');
+  await g.waitFor('控制台(第1页)');
+  await g.press('KeyQ');
+  await g.waitFor('该功能暂未实现,敬请期待!');
+  await g.waitFor('控制台(第1页)');
+  await g.press('KeyQ');
+  await g.page.waitForFunction(() => {
+    const text = document.querySelector('.xterm-accessibility-tree').textContent;
+    return text.includes('单击B返回首页') && !text.includes('敬请期待');
+  }, null, { timeout: 30000 });
+  assert.deepEqual(g.errors, []);
+  await context.close();
+});

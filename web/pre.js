@@ -1,0 +1,124 @@
+// The glue between the game (platform/web/console_web.cpp) and the page
+// (web/page.js), inside the Emscripten module so that it reaches the
+// module's file system, environment and memory.
+//
+// The page pushes keyboard events here with their times; the game takes
+// them when it waits, tests a key or reads a line (Module.qiwen.next), and
+// awaits Module.qiwen.wait when there is none. The page provides
+// Module.page: show(bytes), cursor(done), lineMode(on), open(url),
+// saved(code), end(farewell).
+
+// The save file, kept in the browser's local storage between visits.
+var QIWEN_SAVE = '/userdata.txt';
+var QIWEN_STORE = 'qiwen/userdata.txt';
+
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  // The version file and the download page live on the page's own site:
+  // the folder the page was served from.
+  var site = new URL('.', location.href).href.replace(/\/+$/, '');
+  ENV.QIWEN_SITE = site;
+  var saved = null;
+  try { saved = localStorage.getItem(QIWEN_STORE); } catch (e) { /* storage off: nothing kept */ }
+  if (saved !== null) FS.writeFile(QIWEN_SAVE, Uint8Array.from(saved, function (c) { return c.charCodeAt(0); }));
+});
+
+Module.qiwen = (function () {
+  var queue = [];
+  var wake = null;
+  var text = '';
+  var keptTime = null;
+
+  function rouse() {
+    if (!wake) return;
+    var w = wake;
+    wake = null;
+    w();
+  }
+
+  return {
+    // From the page: {kind, vk, ctrl, repeat, at, text}.
+    push: function (e) {
+      queue.push(e);
+      rouse();
+    },
+    // 0: one turn of the event loop; negative: until an event comes.
+    wait: function (ms) {
+      return new Promise(function (resolve) {
+        if (ms !== 0 && queue.length) return resolve();
+        var timer = null;
+        wake = function () { if (timer !== null) clearTimeout(timer); resolve(); };
+        if (ms >= 0) timer = setTimeout(function () { wake = null; resolve(); }, ms);
+      });
+    },
+    next: function (ev) {
+      var e = queue.shift();
+      if (!e) return 0;
+      HEAP32[(ev >> 2) + 0] = e.kind;
+      HEAP32[(ev >> 2) + 1] = e.vk;
+      HEAP32[(ev >> 2) + 2] = e.ctrl ? 1 : 0;
+      HEAP32[(ev >> 2) + 3] = e.repeat ? 1 : 0;
+      HEAP32[(ev >> 2) + 4] = Math.floor(e.at);
+      text = e.text || '';
+      return 1;
+    },
+    text: function (buf, cap) {
+      stringToUTF8(text, buf, cap);
+      return Math.min(lengthBytesUTF8(text), cap - 1);
+    },
+    cursor: function (at) {
+      return new Promise(function (resolve) {
+        Module.page.cursor(function (row, col) {
+          HEAP32[(at >> 2) + 0] = row;
+          HEAP32[(at >> 2) + 1] = col;
+          resolve();
+        });
+      });
+    },
+    show: function (bytes, n) { Module.page.show(HEAPU8.slice(bytes, bytes + n)); },
+    lineMode: function (on) { Module.page.lineMode(!!on); },
+    open: function (url) { Module.page.open(url); },
+    end: function (status, farewell) { Module.page.end(farewell, status); },
+    // The version file: fetched with a time limit and a size limit; nothing
+    // is written unless it arrived whole.
+    download: async function (url, file, maxMs, maxBytes) {
+      var abort = new AbortController();
+      var timer = setTimeout(function () { abort.abort(); }, maxMs);
+      try {
+        var r = await fetch(url, { signal: abort.signal, cache: 'no-store', redirect: 'follow' });
+        if (!r.ok || !r.body) return 0;
+        var reader = r.body.getReader();
+        var parts = [], size = 0;
+        for (;;) {
+          var got = await reader.read();
+          if (got.done) break;
+          size += got.value.length;
+          if (size > maxBytes) { abort.abort(); return 0; }
+          parts.push(got.value);
+        }
+        var data = new Uint8Array(size), at = 0;
+        parts.forEach(function (p) { data.set(p, at); at += p.length; });
+        FS.writeFile(file, data);
+        return 1;
+      } catch (e) {
+        return 0;
+      } finally {
+        clearTimeout(timer);
+      }
+    },
+    // Called whenever the game waits: the save file into local storage when
+    // the game wrote it since.
+    keep: function () {
+      var st;
+      try { st = FS.stat(QIWEN_SAVE); } catch (e) { return; }
+      var t = st.mtime.getTime();
+      if (keptTime === t) return;
+      keptTime = t;
+      var bytes = FS.readFile(QIWEN_SAVE);
+      var s = '';
+      for (var i = 0; i < bytes.length; ++i) s += String.fromCharCode(bytes[i]);
+      try { localStorage.setItem(QIWEN_STORE, s); } catch (e) { /* storage full or off */ }
+      if (Module.page.saved) Module.page.saved(s);
+    },
+  };
+})();
