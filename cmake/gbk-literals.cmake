@@ -9,7 +9,7 @@
 #   UTF-8 as execution character set. For those, the build writes a copy of
 #   every source and header of the project into ${build}/gbk, the same tree,
 #   in which tools/gbk_literals.py has turned each non-ASCII character of an
-#   ordinary literal into its GBK bytes as \x escapes; a #line directive keeps
+#   ordinary literal into its GBK bytes as octal escapes; a #line directive keeps
 #   diagnostics and __FILE__ on the real file. Every target of this directory
 #   compiles the copies, and each of its include directories inside the
 #   project is preceded by its copy, so an include finds the converted header
@@ -29,6 +29,14 @@ if(QIWEN_TESTS)
   if(Python3_FOUND)
     cmake_language(DEFER DIRECTORY ${qiwen_gbk_root} CALL add_test NAME tools.gbk_literals
       COMMAND ${Python3_EXECUTABLE} ${qiwen_gbk_root}/tests/tools/gbk_literals_test.py)
+    # This file in a small project of its own, built with clang (skipped
+    # without one): the copies, remade on an edit, none left stale.
+    if(NOT CMAKE_CROSSCOMPILING)
+      cmake_language(DEFER DIRECTORY ${qiwen_gbk_root} CALL add_test NAME tools.gbk_build
+        COMMAND bash ${qiwen_gbk_root}/tests/tools/gbk_build_test.sh ${qiwen_gbk_root})
+      cmake_language(DEFER DIRECTORY ${qiwen_gbk_root} CALL set_tests_properties tools.gbk_build
+        PROPERTIES SKIP_RETURN_CODE 77)
+    endif()
   endif()
 endif()
 
@@ -45,6 +53,13 @@ else()
 endif()
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# The interpreter itself rather than a version manager's shim in front of it
+# (pyenv's costs a tenth of a second per file converted).
+execute_process(COMMAND ${Python3_EXECUTABLE} -c "import sys; print(sys.executable)"
+  OUTPUT_VARIABLE qiwen_gbk_python OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE qiwen_gbk_found)
+if(NOT qiwen_gbk_found EQUAL 0 OR NOT EXISTS "${qiwen_gbk_python}")
+  set(qiwen_gbk_python ${Python3_EXECUTABLE})
+endif()
 set(QIWEN_GBK_DIR ${CMAKE_BINARY_DIR}/gbk)
 set(qiwen_gbk_tool ${CMAKE_CURRENT_LIST_DIR}/../tools/gbk_literals.py)
 get_filename_component(qiwen_gbk_tool ${qiwen_gbk_tool} ABSOLUTE)
@@ -91,6 +106,7 @@ endfunction()
 function(qiwen_gbk_literals)
   get_property(targets DIRECTORY ${qiwen_gbk_root} PROPERTY BUILDSYSTEM_TARGETS)
   set(files)       # every source and header to copy, absolute
+  set(shared)      # sources compiled by more than one target
   set(compiled)    # the targets whose sources become the copies
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
@@ -107,6 +123,9 @@ function(qiwen_gbk_literals)
       get_filename_component(src ${src} ABSOLUTE BASE_DIR ${dir})
       qiwen_gbk_copy_of(${src} copy)
       if(copy)
+        if(src IN_LIST files)
+          list(APPEND shared ${src})
+        endif()
         list(APPEND files ${src})
       endif()
     endforeach()
@@ -134,17 +153,25 @@ function(qiwen_gbk_literals)
   list(REMOVE_DUPLICATES files)
 
   set(outputs)
+  set(header_outputs)
   foreach(src IN LISTS files)
     qiwen_gbk_copy_of(${src} copy)
     file(RELATIVE_PATH rel ${qiwen_gbk_root} ${src})
     add_custom_command(OUTPUT ${copy}
-      COMMAND ${Python3_EXECUTABLE} ${qiwen_gbk_tool} ${src} ${copy}
+      COMMAND ${qiwen_gbk_python} ${qiwen_gbk_tool} ${src} ${copy}
       DEPENDS ${src} ${qiwen_gbk_tool}
       COMMENT "GBK literals: ${rel}"
       VERBATIM)
     list(APPEND outputs ${copy})
+    if(NOT src MATCHES "\\.(cpp|cc|cxx)$" OR src IN_LIST shared)
+      list(APPEND header_outputs ${copy})
+    endif()
   endforeach()
-  add_custom_target(qiwen_gbk_literals DEPENDS ${outputs})
+  # The headers, made before anything compiles. A source's copy is made by
+  # the one target that compiles it (an output of two targets would be made
+  # twice at once by make, and is refused by Xcode); one that more targets
+  # compile is made here first, so that they all find it made.
+  add_custom_target(qiwen_gbk_literals DEPENDS ${header_outputs})
 
   # No stale copies: a copy whose source is gone would still be found.
   file(GLOB_RECURSE existing ${QIWEN_GBK_DIR}/*)

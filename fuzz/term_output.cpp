@@ -4,7 +4,8 @@
 // Input: the first byte picks the terminal (bit 0: it shows UTF-8, so GBK
 // is transcoded; otherwise GBK passes), then a script of calls as the
 // terminal console makes them: writes of any bytes, attributes, clears, the
-// cursor, message boxes, redraws, size changes, frames taken. Properties of
+// cursor, message boxes, redraws, size changes, the line editor's moves
+// (off the screen too) and erases, frames taken. Properties of
 // everything taken:
 //  - every ESC begins a CSI sequence of the kinds a screen is drawn with
 //    (cursor moves, erases, SGR, the cursor and synchronized-output modes):
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qw::term::TermOutput term(utf8);
   std::string frames;
   while (!in.empty()) {
-    switch (in.byte() % 12) {
+    switch (in.byte() % 15) {
       case 0:
       case 1:
       case 2:
@@ -91,6 +92,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         term.set_size(rows, in.byte() % 160);
         break;
       }
+      case 10: {  // the line editor's calls: a move anywhere, off the screen too
+        const int row = static_cast<std::int8_t>(in.byte()), col = static_cast<std::int8_t>(in.byte());
+        term.move_to({row * 3, col * 3});
+        break;
+      }
+      case 11:
+        term.erase_to_end();
+        break;
+      case 12:
+        term.scrolled();
+        break;
       default:
         term.take(frames);
         break;

@@ -1,6 +1,7 @@
-// The game's own data files (the notice files) and where an installed game
-// keeps them. Paths are byte strings: the file system's own on POSIX systems,
-// UTF-8 on Windows.
+// The game's own files through the platform: the data files it reads (the
+// notice files) and where an installed game keeps them, and the files it
+// writes (the save file, the downloaded version file). Paths are byte
+// strings: the file system's own on POSIX systems, UTF-8 on Windows.
 #pragma once
 
 #include <cstddef>
@@ -30,5 +31,20 @@ std::string data_dir_of(std::string_view exe, std::string_view from_bin);
 // is never waited on (it is opened without blocking and checked through the
 // opened handle, so a file swapped in between cannot make the read block).
 std::optional<std::string> read_regular_file(const std::string& path, std::size_t max);
+
+// Replaces the file at `path` with `bytes`, in one step: a temporary file
+// with a name of its own beside the target is created exclusively (never
+// through a link, never over a file already there), written, flushed to the
+// disk, renamed over the target, and the directory flushed. Whatever
+// happens, the target holds either its old content or all of `bytes`; an
+// interrupted replacement can leave a temporary file behind, which never
+// blocks or redirects a later one. When `path` is a symbolic link, the file
+// it leads to is replaced (as a plain write through the link would change
+// it) and the link stays. An existing target keeps its permissions. Returns
+// whether the file was replaced; on false the target is untouched and no
+// temporary file is left.
+//
+// Called by the save (shell/state.cpp) and the download.
+bool replace_file(const std::string& path, std::string_view bytes);
 
 }  // namespace qw

@@ -8,8 +8,10 @@
 namespace qw {
 
 // Runs the command-line download tool on `url`, silent, with a time limit of
-// a few seconds and a size limit, its output replacing `file`. Returns
-// whether it succeeded. Blocks until it is done or the limit strikes.
+// a few seconds and a size limit (64 KiB: a longer answer is cut off and
+// refused), its output replacing `file` only when it all came. Returns
+// whether it succeeded. Blocks until it is done or the limit strikes; the
+// tool never outlives the game, and no part file is left.
 bool run_download(const std::string& url, const std::string& file);
 
 // Hands `url` to the platform's web opener and returns at once; the opener's

@@ -1,9 +1,6 @@
 #include "shell/state.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-
+#include "platform/files.h"
 #include "shell/prims.h"
 
 namespace qw {
@@ -66,29 +63,7 @@ std::string out(int coins, int progress, const int* achievements, const int* ite
   return code;
 }
 
-bool output(std::string code) {
-  const std::string tmp = std::string(kSaveFile) + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f << code;
-    f.flush();
-    if (!f) {
-      f.close();
-      std::remove(tmp.c_str());
-      return false;
-    }
-  }
-  // Replaces the old file in one step on every platform (on Windows too,
-  // where the C library's rename refuses an existing target).
-  std::error_code ec;
-  std::filesystem::rename(tmp, kSaveFile, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    return false;
-  }
-  return true;
-}
+bool output(std::string code) { return replace_file(kSaveFile, code); }
 
 int in_coin(std::string code) {
   if (code.empty()) return 0;

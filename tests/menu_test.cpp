@@ -99,10 +99,10 @@ TEST_F(MenuTest, SaveKeyWritesAndShowsTheCode) {
 }
 
 TEST_F(MenuTest, SaveKeySaysSoWhenTheFileCannotBeWritten) {
-  std::filesystem::create_directory(std::string(kSaveFile) + ".tmp");
+  std::filesystem::create_directory(kSaveFile);  // no file can be put in its place
   s.press('0');
   play("6c510");
-  EXPECT_EQ(saved(), "<none>");
+  EXPECT_TRUE(std::filesystem::is_directory(kSaveFile));
   EXPECT_EQ(s.last_with("修改已生效"), nullptr) << "no success reported";
   const std::string failed = "存档失败,无法写入userdata.txt,请记下存档码:6c510\n";
   const Screen* shown = s.last_with(failed);

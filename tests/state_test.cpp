@@ -80,9 +80,9 @@ TEST_F(StateTest, SavesReplaceTheFileWithoutALineBreak) {
 }
 
 TEST_F(StateTest, AnUnwritableSaveIsReported) {
-  std::filesystem::create_directory(std::string(kSaveFile) + ".tmp");  // the temporary can't be made
+  std::filesystem::create_directory(kSaveFile);  // no file can be put in its place
   EXPECT_FALSE(output("00000"));
-  EXPECT_EQ(saved(), "<none>");
+  EXPECT_TRUE(std::filesystem::is_directory(kSaveFile));
 }
 
 }  // namespace

@@ -137,6 +137,7 @@ def convert(text, path):
                 # u8"...", L"...": not the game's GBK; kept as written.
                 stop = literal_end(text, j, here)
                 out.append(text[i:stop])
+                line += text.count("\n", i, stop)  # line splices
                 i = stop
             else:
                 out.append(word)
@@ -144,6 +145,7 @@ def convert(text, path):
         elif c in "\"'":
             stop = literal_end(text, i, here)
             out.append(c + convert_body(text[i + 1:stop - 1], here()) + c)
+            line += text.count("\n", i, stop)  # line splices
             i = stop
         else:
             out.append(c)

@@ -1,18 +1,21 @@
 // The download tool and the web opener on POSIX systems, started directly
 // with an argument list (no shell), with the terminal kept out of their reach.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+#include "platform/posix/poll_fds.h"
+#include "platform/posix/process_posix.h"
+#include "platform/posix/tty.h"
 #include "platform/process.h"
 
 extern char** environ;
@@ -20,13 +23,6 @@ extern char** environ;
 namespace qw {
 
 namespace {
-
-// curl gives up after this many seconds; if it has not ended a little later
-// it is killed.
-constexpr int kMaxSeconds = 4;
-constexpr int kKillAfterMs = (kMaxSeconds + 2) * 1000;
-// The version file is one short line.
-constexpr long kMaxBytes = 64 * 1024;
 
 long long now_ms() {
   timespec t{};
@@ -40,22 +36,26 @@ void nap_ms(long ms) {
   }
 }
 
-// Waits for `pid` until `deadline_ms`, then kills it; true when it ended by
-// itself with status 0.
-bool wait_until(pid_t pid, long long deadline_ms) {
-  int status = 0;
-  for (;;) {
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (r == -1 && errno != EINTR) return false;  // not ours to wait for any more
-    if (now_ms() >= deadline_ms) {
-      kill(pid, SIGKILL);
-      while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
-      }
-      return false;
-    }
-    nap_ms(10);
+// Waits until the child `pid` has ended, or kills it at `deadline` (at once
+// with `kill_now`), then reaps it. True when it ended by itself with status
+// 0. The child stays noted for the signal handlers until it can no longer
+// run: ended but not reaped, its number cannot go to another process.
+bool finish(pid_t pid, long long deadline, bool kill_now) {
+  bool killed = kill_now;
+  while (!killed) {
+    siginfo_t info{};
+    int r = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+    if (r == 0 && info.si_pid == pid) break;
+    if (r == -1 && errno != EINTR) break;  // not ours to wait for any more
+    if (now_ms() >= deadline) killed = true;
+    else nap_ms(5);
   }
+  if (killed) kill(pid, SIGKILL);
+  term::tty::set_child(0);
+  int status = 0;
+  while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
+  }
+  return !killed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 std::vector<char*> argv_of(std::vector<std::string>& args) {
@@ -65,44 +65,118 @@ std::vector<char*> argv_of(std::vector<std::string>& args) {
   return argv;
 }
 
+// The child starts with no signal blocked and SIGPIPE at its default (the
+// game ignores it; an ignored signal would stay ignored across exec).
+void child_signals(posix_spawnattr_t& attr) {
+  posix_spawnattr_init(&attr);
+  sigset_t none, pipe_sig;
+  sigemptyset(&none);
+  sigemptyset(&pipe_sig);
+  sigaddset(&pipe_sig, SIGPIPE);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &pipe_sig);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+}
+
 }  // namespace
 
 bool run_download(const std::string& url, const std::string& file) {
+  return run_download(url, file, DownloadLimits{});
+}
+
+bool run_download(const std::string& url, const std::string& file, const DownloadLimits& limits,
+                  const DownloadWatch& watch) {
   if (url.empty()) return false;
-  // Into a file beside the target first, so that a download cut short
-  // leaves no half file behind.
-  const std::string part = file + ".part";
   std::vector<std::string> args = {
       "curl",
       "--disable",  // no ~/.curlrc: these arguments are all that count
       "--silent",
       "--fail",  // an error page is no version file
       "--proto", "=http,https",
-      "--max-time", std::to_string(kMaxSeconds),
-      "--max-filesize", std::to_string(kMaxBytes),
-      "--output", part,
+      "--max-time", std::to_string(limits.max_seconds),
+      // Stops at once a transfer whose announced size is too big; one that
+      // announces none is stopped here as it passes the limit.
+      "--max-filesize", std::to_string(limits.max_bytes),
       "--url", url,  // an option's value: an address can't pass for an option
   };
   std::vector<char*> argv = argv_of(args);
 
+  int out[2];
+  if (pipe(out) != 0) return false;
+  fcntl(out[0], F_SETFD, FD_CLOEXEC);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
   posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&fa, out[0]);
+  posix_spawn_file_actions_addclose(&fa, out[1]);
+  posix_spawnattr_t attr;
+  child_signals(attr);
   pid_t pid = 0;
-  const long long start = now_ms();
-  int err = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+  const long long deadline = now_ms() + limits.kill_after_ms;
+  // Blocked while the child is started and noted, so that no ending signal
+  // falls between the two and leaves curl behind.
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  int err = posix_spawnp(&pid, argv[0], &fa, &attr, argv.data(), environ);
+  if (err == 0) term::tty::set_child(pid);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&attr);
+  close(out[1]);
+  if (err != 0) {
+    close(out[0]);
+    return false;
+  }
 
-  bool ok = err == 0 && wait_until(pid, start + kKillAfterMs);
-  // curl checks the size only when the server announces it; a longer answer
-  // without one is caught here.
-  struct stat st {};
-  if (ok && (stat(part.c_str(), &st) != 0 || st.st_size > kMaxBytes)) ok = false;
-  if (ok && std::rename(part.c_str(), file.c_str()) != 0) ok = false;
-  if (!ok) std::remove(part.c_str());
-  return ok;
+  // On every way out of here curl is ended and reaped, also when `ready`
+  // throws.
+  struct Running {
+    pid_t pid;
+    int fd;
+    long long deadline;
+    bool done = false;
+    bool finish(bool kill_now) {
+      close(fd);
+      done = true;
+      return qw::finish(pid, deadline, kill_now);
+    }
+    ~Running() {
+      if (!done) finish(true);
+    }
+  } running{pid, out[0], deadline};
+
+  std::string got;
+  bool whole = false, too_long = false;
+  for (;;) {
+    long long left = deadline - now_ms();
+    if (left <= 0) break;
+    pollfd p[2] = {{out[0], POLLIN, 0}, {watch.fd, POLLIN, 0}};
+    // (poll_fds: the watched descriptor is the terminal, which poll() on
+    // macOS refuses.)
+    int n = posix::poll_fds(p, watch.fd >= 0 && watch.ready ? 2 : 1, static_cast<int>(left));
+    if (n < 0 && errno != EINTR) break;
+    if (n <= 0) continue;
+    if (p[1].revents) watch.ready();
+    if (!p[0].revents) continue;
+    char buf[4096];
+    ssize_t r = ::read(out[0], buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {  // curl closed its output: it is ending
+      whole = r == 0;
+      break;
+    }
+    if (got.size() + static_cast<std::size_t>(r) > static_cast<std::size_t>(limits.max_bytes)) {
+      too_long = true;
+      break;
+    }
+    got.append(buf, static_cast<std::size_t>(r));
+  }
+  // Curl closed its output when it ends; it has until the deadline to do so.
+  const bool ended_well = running.finish(!whole || too_long);
+  return ended_well && replace_file(file, got);
 }
 
 void run_open_url(const std::string& url) {
@@ -125,6 +199,12 @@ void run_open_url(const std::string& url) {
     setsid();  // out of the game's terminal session: Ctrl+C there is not its business
     pid_t grandchild = fork();
     if (grandchild == 0) {
+      // The opener starts with the signals as a program expects them (the
+      // game ignores SIGPIPE, and an ignored signal stays so across exec).
+      signal(SIGPIPE, SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
       int null = open("/dev/null", O_RDWR);
       if (null != -1) {
         dup2(null, 0);

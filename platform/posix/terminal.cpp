@@ -18,11 +18,15 @@
 #include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/native.h"
 #include "platform/posix/charset.h"
+#include "platform/posix/poll_fds.h"
+#include "platform/posix/process_posix.h"
 #include "platform/term/key_decoder.h"
 #include "platform/term/key_timeline.h"
 #include "platform/term/line_editor.h"
@@ -49,10 +53,11 @@ constexpr Ms kEscMs = 50;
 // start; every terminal answers the device attributes request at once, so
 // this bounds only a terminal that answers nothing at all.
 constexpr Ms kAnswerMs = 1000;
-// The most a look at the keyboard before a key test or a wait reads: a
-// paste or an endless stream of input cannot hold the game there (the rest
-// is read by the next look, in order).
-constexpr std::size_t kDrainBytes = 64 * 1024;
+// The longest a look at the keyboard before a key test, a wait or a sleep
+// keeps reading while input keeps coming: an endless stream of input cannot
+// hold the game there (the rest is read by the next look, in order), and a
+// paste of a megabyte is still taken in by one or two looks.
+constexpr Ms kDrainMs = 10;
 // Inputs typed ahead for the next line, at most; newer ones are dropped.
 constexpr std::size_t kMaxTypedAhead = 2 * LineEditor::kMaxBytes;
 
@@ -64,6 +69,7 @@ constexpr const char* kKittyPush = "\x1b[>27u";
 constexpr const char* kKittyPop = "\x1b[<u";
 constexpr const char* kFocusOn = "\x1b[?1004h";
 constexpr const char* kFocusOff = "\x1b[?1004l";
+constexpr const char* kAltScreen = "\x1b[?1049h";
 
 // The steady clock. (<chrono> cannot be used: its headers hold a literal
 // the GBK execution character set lacks.)
@@ -109,12 +115,13 @@ class TerminalConsole final : public Console {
   void start() {
     std::string leave = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
     term::tty::set_leave(leave);
+    term::tty::set_enter(kAltScreen, "");
     term::tty::raw();
     update_size();
     // The protocol's query, then the device attributes request: an answer
     // to the first before the answer to the second means the protocol is
     // there.
-    send("\x1b[?1049h\x1b[H\x1b[2J\x1b[?u\x1b[c");
+    send(std::string(kAltScreen) + "\x1b[H\x1b[2J\x1b[?u\x1b[c");
     int flags = ask();
     if (flags < 0) return;
     kitty_ = true;
@@ -125,6 +132,7 @@ class TerminalConsole final : public Console {
     // Releases are reported only when the terminal took flag 2.
     events_ = flags >= 0 && (flags & 2) != 0;
     dec_.set_event_types(events_);
+    term::tty::set_enter(kAltScreen, std::string(kKittyPush) + (events_ ? kFocusOn : ""));
     // Losing the keyboard loses the releases of what is held: say so.
     if (events_) send(kFocusOn);
   }
@@ -176,7 +184,9 @@ class TerminalConsole final : public Console {
     out_.box(caption, text);
     flush();
     drain();
+    box_ = {std::string(caption), std::string(text)};  // for a redraw meanwhile
     term::wait_press(keys_, now_ms, [this](int ms) { pump(ms); });
+    box_.reset();
     keys_.wait_begins(now_ms());  // the key that closed the box was the box's
     typed_.clear();
     out_.redraw();
@@ -186,7 +196,9 @@ class TerminalConsole final : public Console {
 
   bool download(const std::string& url, const std::string& file) override {
     flush();
-    return run_download(url, file);
+    // The keys are read meanwhile: Ctrl+C ends the game (and the download)
+    // at once.
+    return run_download(url, file, DownloadLimits{}, DownloadWatch{in_, [this] { pump(0); }});
   }
 
   void open_url(const std::string& url) override {
@@ -252,11 +264,30 @@ class TerminalConsole final : public Console {
 
   // Everything drawn since the last flush in one write, and `then` after it.
   void flush(std::string_view then = {}) {
+    if (term::tty::continued()) redraw_all();
     if (term::tty::resized()) update_size();
     frame_.clear();
     out_.take(frame_);
     frame_ += then;
     if (!frame_.empty()) send(frame_);
+  }
+
+  // After a job-control stop the terminal has been taken again (tty.h):
+  // what it shows is the shell's, so the whole screen goes out anew.
+  void take_back() {
+    if (!term::tty::continued()) return;
+    redraw_all();
+    flush();
+  }
+  void redraw_all() {
+    update_size();
+    out_.redraw();
+    if (box_) {
+      out_.cursor(false);
+      out_.box(box_->first, box_->second);
+    } else {
+      out_.cursor(cursor_);
+    }
   }
 
   void update_size() {
@@ -281,6 +312,7 @@ class TerminalConsole final : public Console {
   // something) and acts on it. Returns the bytes read; a lone Escape that
   // has waited long enough counts as one.
   std::size_t pump(int timeout_ms) {
+    take_back();  // a stop that came while the game was not waiting
     if (dec_.pending()) {
       Ms waited = now_ms() - pending_since_;
       if (waited >= esc_ms_) {
@@ -291,8 +323,9 @@ class TerminalConsole final : public Console {
       if (timeout_ms < 0 || timeout_ms > esc_ms_ - waited) timeout_ms = static_cast<int>(esc_ms_ - waited);
     }
     pollfd p{in_, POLLIN, 0};
-    int r = ::poll(&p, 1, timeout_ms);
+    int r = posix::poll_fds(&p, 1, timeout_ms);  // (select() on macOS, whose poll() refuses terminals)
     if (r < 0 && errno == EINTR) {
+      take_back();
       // A new size while the game waits or sleeps: the screen is drawn
       // again at once, not only with the next frame.
       if (timeout_ms != 0 && term::tty::resized()) {
@@ -314,13 +347,10 @@ class TerminalConsole final : public Console {
     return static_cast<std::size_t>(n);
   }
 
-  // Reads what has come, up to max_bytes (what is left waits for the next
-  // look, in order).
-  void drain(std::size_t max_bytes = kDrainBytes) {
-    for (std::size_t got = 0; got < max_bytes;) {
-      std::size_t n = pump(0);
-      if (n == 0) break;
-      got += n;
+  // Reads what has come, for at most max_ms (what is left waits for the
+  // next look, in order).
+  void drain(Ms max_ms = kDrainMs) {
+    for (Ms until = now_ms() + max_ms; pump(0) > 0 && now_ms() < until;) {
     }
   }
 
@@ -383,6 +413,7 @@ class TerminalConsole final : public Console {
   Ms esc_ms_ = kEscMs;
   bool kitty_ = false, events_ = false, cursor_ = true;
   bool answered_ = false;
+  std::optional<std::pair<std::string, std::string>> box_;  // caption, text: the box shown
   int flags_ = -1;
 };
 

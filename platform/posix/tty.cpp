@@ -19,13 +19,56 @@ int g_in = -1, g_out = -1;
 termios g_saved, g_raw, g_line;
 char g_leave[256];
 std::size_t g_leave_len = 0;
-volatile sig_atomic_t g_taken = 0;    // restore() has work to do
-volatile sig_atomic_t g_in_line = 0;  // line mode: SIGINT wakes the reader
+char g_enter[128];
+std::size_t g_enter_len = 0;
+char g_keys[128];
+std::size_t g_keys_len = 0;
+volatile sig_atomic_t g_taken = 0;      // restore() has work to do
+volatile sig_atomic_t g_in_line = 0;    // line mode: SIGINT wakes the reader
 volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_continued = 0;  // taken again after a stop
+volatile sig_atomic_t g_child = 0;      // killed when the game ends
 int g_wake[2] = {-1, -1};
 
-const int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-const int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The signals whose default action ends the program, sent from outside or
+// by a timer: restore, then die of the same signal.
+const int kEndSignals[] = {
+    SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2,
+    SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+#ifdef __linux__
+    SIGIO,  // ends a program on Linux (elsewhere it is ignored by default)
+#endif
+};
+// The ones a fault raises: the same, on the alternate stack, so that even a
+// stack overflow gets the terminal back.
+const int kCrashSignals[] = {
+    SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS,
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
+
+// Every signal above, the real-time ones too (they end a program by default
+// as well), and the job-control pair.
+template <typename F>
+void each_handled(F f) {
+  for (int s : kEndSignals) f(s);
+  for (int s : kCrashSignals) f(s);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) f(s);
+#endif
+  f(SIGTSTP);
+  f(SIGCONT);
+}
 
 void write_all(int fd, const char* p, std::size_t n) {  // async-signal-safe
   while (n > 0) {
@@ -53,6 +96,22 @@ void restore_now() {
   g_taken = 0;
 }
 
+// The other half, after a stop. The modes first: continued in the
+// background, tcsetattr() stops the game again (SIGTTOU) until it is in the
+// foreground, so the screen bytes never land on the shell's screen.
+void take_again() {
+  set_modes(g_in_line ? g_line : g_raw);
+  write_all(g_out, g_enter, g_enter_len);
+  if (!g_in_line) write_all(g_out, g_keys, g_keys_len);
+  g_taken = 1;
+  g_continued = 1;
+}
+
+void end_child() {
+  pid_t pid = static_cast<pid_t>(g_child);
+  if (pid > 0) kill(pid, SIGKILL);
+}
+
 void die_of(int sig) {
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
@@ -61,7 +120,7 @@ void die_of(int sig) {
   raise(sig);  // delivered, now with the default action, when the handler returns
 }
 
-void on_end_signal(int sig) {
+void on_fatal(int sig) {
   if (sig == SIGINT && g_in_line) {
     int e = errno;
     ssize_t ignored = ::write(g_wake[1], "i", 1);
@@ -69,13 +128,56 @@ void on_end_signal(int sig) {
     errno = e;
     return;
   }
+  end_child();
   restore_now();
+  // A fault happens again on return, a sent signal is delivered then: both
+  // now with the default action.
   die_of(sig);
 }
 
-void on_crash(int sig) {
+void on_stop(int) {
+  int e = errno;
+  const bool ours = g_taken;
   restore_now();
-  die_of(sig);  // a fault happens again on return, now with the default action
+  // Stop as SIGTSTP stops a program: its default action, let through just
+  // for this. (In an orphaned process group, where no shell could continue
+  // the game, the system discards it and the game goes on.)
+  struct sigaction dfl {}, mine {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, &mine);
+  sigset_t tstp, before;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  raise(SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, &before);  // stopped here until SIGCONT
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  sigaction(SIGTSTP, &mine, nullptr);
+  if (ours) take_again();
+  errno = e;
+}
+
+bool same_modes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// Continued after a stop the game did not see coming (SIGSTOP). If the modes
+// are no longer the game's, someone else had the terminal meanwhile (a
+// shell: it also wrote on the screen): the game takes it again and the
+// screen is drawn anew. Otherwise nothing changed hands and the game goes on
+// as if it had not been stopped (what a debugger or a test harness that
+// stops it relies on).
+void on_continue(int) {
+  if (!g_taken) return;
+  int e = errno;
+  const termios& mine = g_in_line ? g_line : g_raw;
+  termios now {};
+  if (tcgetattr(g_in, &now) == 0 && !same_modes(now, mine)) {
+    set_modes(mine);
+    g_continued = 1;
+  }
+  errno = e;
 }
 
 void on_resize(int) { g_resized = 1; }
@@ -84,17 +186,17 @@ void install(int sig, void (*handler)(int), int flags) {
   struct sigaction sa {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
-  for (int s : kEndSignals) sigaddset(&sa.sa_mask, s);
+  each_handled([&](int s) { sigaddset(&sa.sa_mask, s); });
   sa.sa_flags = flags;
   sigaction(sig, &sa, nullptr);
 }
 
-class Blocked {  // the end signals held off while the shared state changes
+class Blocked {  // the handled signals held off while the shared state changes
  public:
   Blocked() {
     sigset_t s;
     sigemptyset(&s);
-    for (int sig : kEndSignals) sigaddset(&s, sig);
+    each_handled([&](int sig) { sigaddset(&s, sig); });
     sigprocmask(SIG_BLOCK, &s, &old_);
   }
   ~Blocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
@@ -103,7 +205,21 @@ class Blocked {  // the end signals held off while the shared state changes
   sigset_t old_;
 };
 
-void restore_at_exit() { restore(); }
+void at_exit() {
+  end_child();
+  restore();
+}
+
+void once_at_exit() {
+  static bool registered = false;
+  if (!registered) std::atexit(at_exit);
+  registered = true;
+}
+
+void copy_into(char* to, std::size_t cap, std::size_t& len, std::string_view bytes) {
+  len = bytes.size() < cap ? bytes.size() : cap;
+  std::memcpy(to, bytes.data(), len);
+}
 
 }  // namespace
 
@@ -142,7 +258,6 @@ bool take(int in, int out, bool utf8) {
     }
   }
 
-  // An alternate stack, so that even a stack overflow gets the terminal back.
   static char alt_stack[64 * 1024];
   stack_t st{};
   st.ss_sp = alt_stack;
@@ -150,26 +265,40 @@ bool take(int in, int out, bool utf8) {
   sigaltstack(&st, nullptr);
 
   g_taken = 1;
-  std::atexit(restore_at_exit);
-  for (int s : kEndSignals) install(s, on_end_signal, 0);  // no SA_RESTART: a read wakes up
-  for (int s : kCrashSignals) install(s, on_crash, SA_ONSTACK);
+  once_at_exit();
+  // No SA_RESTART: a wait is woken and the console looks at what happened.
+  for (int s : kEndSignals) install(s, on_fatal, SA_ONSTACK);
+  for (int s : kCrashSignals) install(s, on_fatal, SA_ONSTACK);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) install(s, on_fatal, SA_ONSTACK);
+#endif
+  install(SIGTSTP, on_stop, 0);
+  install(SIGCONT, on_continue, 0);
   install(SIGWINCH, on_resize, SA_RESTART);
+  signal(SIGPIPE, SIG_IGN);
   return true;
 }
 
 void set_leave(std::string_view bytes) {
   Blocked b;
-  g_leave_len = bytes.size() < sizeof g_leave ? bytes.size() : sizeof g_leave;
-  std::memcpy(g_leave, bytes.data(), g_leave_len);
+  copy_into(g_leave, sizeof g_leave, g_leave_len, bytes);
+}
+
+void set_enter(std::string_view screen, std::string_view keys) {
+  Blocked b;
+  copy_into(g_enter, sizeof g_enter, g_enter_len, screen);
+  copy_into(g_keys, sizeof g_keys, g_keys_len, keys);
 }
 
 void raw() {
+  Blocked b;
   g_in_line = 0;
   set_modes(g_raw);
 }
 
 void line() {
   read_interrupt();
+  Blocked b;
   set_modes(g_line);
   g_in_line = 1;
 }
@@ -177,6 +306,17 @@ void line() {
 void restore() {
   Blocked b;
   restore_now();
+}
+
+bool continued() {
+  if (!g_continued) return false;
+  g_continued = 0;
+  return true;
+}
+
+void set_child(int pid) {
+  once_at_exit();
+  g_child = pid;
 }
 
 int interrupt_fd() { return g_wake[0]; }

@@ -18,7 +18,7 @@
 #   k_screen [--ansi]         what kitty shows (`kitty @ get-text`)
 #   k_mark                    a mark in the record, for the next four
 #   k_turn EVENT KEY          xdotool EVENT KEY as one turn: until the game
-#                             has taken it and waits again
+#                             has taken it, tested its keys and waits again
 #   k_screens [MARK]          every screen the game drew (since MARK)
 #   k_trail [MARK]            "row col" of the player on each screen drawn
 #   k_flight [MARK]           "distance row" of each jet-pack frame drawn
@@ -169,6 +169,15 @@ def in_wait(pid):
         return int(call[3], 16) != 0
     return call[0] in ("271", "73")  # ppoll on x86-64, on arm64
 
+def in_key_wait(pid):
+    """Blocked in poll() with no time limit: the game waiting for a key.
+    (After the press that ends a wait the game reads on for the chord
+    window, a poll with a short limit: the keys are not tested yet.)"""
+    call = open(f"/proc/{pid}/syscall").read().split()
+    if call[0] == "7":  # x86-64 poll(fds, count, timeout)
+        return int(call[3], 16) & 0xFFFFFFFF == 0xFFFFFFFF
+    return call[0] in ("271", "73") and int(call[3], 16) == 0  # ppoll with no timeout
+
 def stopped(pid):
     return open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[0] in "tT"
 
@@ -253,7 +262,7 @@ elif cmd == "turn":
     os.kill(pid, signal.SIGCONT)
     tty = os.open(f"/proc/{pid}/fd/0", os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
     until = time.monotonic() + 10
-    while queued(tty) > 0 or stopped(pid) or not in_wait(pid):
+    while queued(tty) > 0 or stopped(pid) or not in_key_wait(pid):
         if time.monotonic() > until:
             sys.exit(1)
         time.sleep(0.002)

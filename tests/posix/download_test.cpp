@@ -1,6 +1,8 @@
 // The network path for real: curl against an HTTP server on 127.0.0.1
-// started here (Python's http.server), the arguments curl is given, the
-// hard stop of a download that hangs, and the web opener that must not block.
+// started here (Python's http.server, or a server of our own that never ends
+// its answer), the arguments curl is given, the size limit, the hard stop of
+// a download that hangs, the watch that lets Ctrl+C through meanwhile, and
+// the web opener that must not block.
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -18,9 +20,12 @@
 #include <fstream>
 #include <random>
 #include <regex>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/posix/process_posix.h"
 #include "platform/process.h"
 #include "platform/scripted.h"
 #include "shell/game.h"
@@ -121,8 +126,7 @@ class ServerTest : public NetTest {
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclose(&fa, out[0]);
-    const std::string www = (dir_ / "www").string();
-    std::vector<std::string> args = {"python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", www};
+    std::vector<std::string> args = server_command();
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -177,6 +181,12 @@ class ServerTest : public NetTest {
     if (said_fd_ >= 0) close(said_fd_);
   }
   void serve(const std::string& path, const std::string& body) { put(dir_ / "www" / path, body); }
+
+  // Started with python3; says "Serving HTTP on 127.0.0.1 port N (...)".
+  virtual std::vector<std::string> server_command() {
+    const std::string www = (dir_ / "www").string();
+    return {"python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", www};
+  }
 
   pid_t server_ = -1;
   int said_fd_ = -1;
@@ -235,9 +245,10 @@ TEST_F(NetTest, NoServerFailsAtOnce) {
 }
 
 TEST_F(NetTest, CurlIsGivenTheAddressAsOneArgument) {
-  fake("curl", "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args\"\nexit 0\n");
+  fake("curl", "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args\"\nexit 22\n");
   const std::string url = "http://127.0.0.1:1/nvx/data.txt?a=1;touch pwned&b=$(touch pwned2) `touch pwned3`";
-  EXPECT_FALSE(run_download(url, "data.txt")) << "nothing arrived";
+  EXPECT_FALSE(run_download(url, "data.txt")) << "curl failed (as --fail does on an error page)";
+  EXPECT_FALSE(fs::exists("data.txt"));
   std::vector<std::string> args;
   std::ifstream f(dir_ / "bin" / "args");
   for (std::string a; std::getline(f, a);) args.push_back(a);
@@ -254,29 +265,114 @@ TEST_F(NetTest, CurlIsGivenTheAddressAsOneArgument) {
   EXPECT_GT(max_time, 0);
   EXPECT_LE(max_time, 10);
   EXPECT_GT(std::atol(value_of("--max-filesize").c_str()), 0);
-  EXPECT_EQ(value_of("--output"), "data.txt.part");
+  // The answer comes through a pipe (it is measured as it comes), never
+  // into a file of curl's.
+  EXPECT_EQ(std::find(args.begin(), args.end(), "--output"), args.end());
+  EXPECT_EQ(std::find(args.begin(), args.end(), "-o"), args.end());
   for (const char* p : {"pwned", "pwned2", "pwned3"}) EXPECT_FALSE(fs::exists(p)) << p;
 }
 
 TEST_F(NetTest, AnAnswerPastTheSizeLimitIsRefused) {
-  // A server that announces no size gets past curl's own limit; what
-  // arrives is measured again.
-  fake("curl",
-       "while [ $# -gt 0 ]; do [ \"$1\" = --output ] && out=$2; shift; done\n"
-       "head -c 300000 /dev/zero | tr '\\0' 3 > \"$out\"\n");
-  EXPECT_FALSE(run_download("http://127.0.0.1:1/nvx/data.txt", "data.txt"));
-  EXPECT_FALSE(fs::exists("data.txt"));
-  EXPECT_FALSE(fs::exists("data.txt.part"));
+  // curl's own limit holds only for a size the server announces; what comes
+  // is counted as it comes.
+  struct Case {
+    long bytes;
+    bool kept;
+  } cases[] = {{64 * 1024, true}, {64 * 1024 + 1, false}, {300000, false}};
+  for (const Case& k : cases) {
+    fs::remove("data.txt");
+    fake("curl", "head -c " + std::to_string(k.bytes) + " /dev/zero | tr '\\0' 3\n");
+    EXPECT_EQ(run_download("http://127.0.0.1:1/nvx/data.txt", "data.txt"), k.kept) << k.bytes;
+    EXPECT_EQ(fs::exists("data.txt") ? static_cast<long>(fs::file_size("data.txt")) : -1, k.kept ? k.bytes : -1)
+        << k.bytes;
+    for (const auto& e : fs::directory_iterator(dir_ / "game"))
+      EXPECT_EQ(e.path().filename(), "data.txt") << k.bytes << ": nothing else is left";
+  }
 }
 
+// The curl stand-in notes its process number in "curl.pid" and then hangs,
+// ignoring its own time limit.
+constexpr const char* kHangingCurl = "echo $$ > \"$(dirname \"$0\")/curl.pid\"\nexec sleep 60\n";
+
+// Whether the process `pid` is gone (reaped, not a zombie of ours).
+bool gone(pid_t pid) { return kill(pid, 0) == -1 && errno == ESRCH; }
+
 TEST_F(NetTest, AHangingDownloadIsStopped) {
-  // A curl that ignores its own time limit.
-  fake("curl", "exec sleep 60\n");
-  const auto start = now_s();
-  EXPECT_FALSE(run_download("http://127.0.0.1:1/nvx/data.txt", "data.txt"));
-  EXPECT_LT(seconds_since(start), 15);
-  EXPECT_FALSE(fs::exists("data.txt"));
-  EXPECT_FALSE(fs::exists("data.txt.part"));
+  fake("curl", kHangingCurl);
+  DownloadLimits limits;
+  limits.kill_after_ms = 100;
+  EXPECT_FALSE(run_download("http://127.0.0.1:1/nvx/data.txt", "data.txt", limits));
+  const pid_t curl = std::atoi(slurp(dir_ / "bin" / "curl.pid").c_str());
+  ASSERT_GT(curl, 0) << "curl was not run";
+  EXPECT_TRUE(gone(curl)) << "killed and reaped";
+  EXPECT_TRUE(fs::is_empty(dir_ / "game"));
+}
+
+TEST_F(NetTest, TheWatchIsHeardWhileCurlRunsAndLeavingEndsCurl) {
+  // Ctrl+C comes as a key: the console is called when the keyboard is
+  // readable, and ends the game from there (here: throws).
+  fake("curl", kHangingCurl);
+  int keys[2];
+  ASSERT_EQ(pipe(keys), 0);
+  int calls = 0;
+  DownloadWatch watch{keys[0], [&] {
+                        ++calls;
+                        throw std::runtime_error("Ctrl+C");
+                      }};
+  DownloadLimits limits;
+  limits.kill_after_ms = 600 * 1000;  // the watch, not the deadline, ends this
+  // The key is typed once curl runs.
+  std::thread typist([&] {
+    for (const auto since = now_s(); !fs::exists(dir_ / "bin" / "curl.pid") && seconds_since(since) < 30;)
+      usleep(10000);
+    ssize_t w = ::write(keys[1], "\x03", 1);
+    (void)w;
+  });
+  EXPECT_THROW(run_download("http://127.0.0.1:1/nvx/data.txt", "data.txt", limits, watch), std::runtime_error);
+  typist.join();
+  close(keys[0]);
+  close(keys[1]);
+  EXPECT_EQ(calls, 1);
+  const pid_t curl = std::atoi(slurp(dir_ / "bin" / "curl.pid").c_str());
+  ASSERT_GT(curl, 0) << "curl was not run";
+  EXPECT_TRUE(gone(curl)) << "killed and reaped on the way out";
+  EXPECT_TRUE(fs::is_empty(dir_ / "game"));
+}
+
+// A server whose answer announces no size and never ends.
+class EndlessServerTest : public ServerTest {
+ protected:
+  std::vector<std::string> server_command() override {
+    put(dir_ / "endless.py",
+        "import http.server\n"
+        "class H(http.server.BaseHTTPRequestHandler):\n"
+        "    def do_GET(self):\n"
+        "        self.send_response(200)\n"
+        "        self.end_headers()\n"
+        "        try:\n"
+        "            while True:\n"
+        "                self.wfile.write(b'3' * 65536)\n"
+        "        except OSError:\n"
+        "            open('" + (dir_ / "hung-up").string() + "', 'w').close()\n"
+        "    def log_message(self, *args):\n"
+        "        pass\n"
+        "s = http.server.ThreadingHTTPServer(('127.0.0.1', 0), H)\n"
+        "print('Serving HTTP on 127.0.0.1 port %d (endless)' % s.server_address[1], flush=True)\n"
+        "s.serve_forever()\n");
+    return {"python3", "-u", (dir_ / "endless.py").string()};
+  }
+};
+
+TEST_F(EndlessServerTest, AnEndlessAnswerIsCutOffAtTheLimit) {
+  DownloadLimits limits;
+  limits.max_seconds = 600;  // neither curl's time limit nor the deadline ends this
+  limits.kill_after_ms = 600 * 1000;
+  EXPECT_FALSE(run_download(base_ + "/nvx/data.txt", "data.txt", limits));
+  EXPECT_TRUE(fs::is_empty(dir_ / "game"));
+  // The transfer was stopped: the server's writes fail.
+  for (const auto since = now_s(); !fs::exists(dir_ / "hung-up") && seconds_since(since) < 30;)
+    usleep(10000);
+  EXPECT_TRUE(fs::exists(dir_ / "hung-up"));
 }
 
 TEST_F(NetTest, TheOpenerRunsWithoutBlockingOrLeavingAZombie) {

@@ -43,6 +43,7 @@ REFUSED = [
     ("a character GBK lacks", 'int a;\nconst char* s = "😀";', 2),
     ("an unterminated literal", '\n\n"墙\n', 3),
     ("an unterminated raw literal", 'R"(墙', 1),
+    ("after a literal with a line splice", '"a\\\nb";\n"😀";', 3),
 ]
 
 

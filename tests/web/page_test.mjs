@@ -218,7 +218,7 @@ test('the site and the files: the version check, the download page in a new tab,
   // The notice board's files came with the page: Ctrl+Z shows page 1, D
   // page 2, another key goes back.
   await g.ctrl('KeyZ');
-  await g.waitFor('各位冒险者好,欢迎来到新·奇纹迷阵录!');
+  await g.waitFor('各位冒险者好,欢迎来到新'); // "·" keeps its two cells: "新· 奇" in xterm.js
   await g.press('KeyD');
   await g.waitFor('版本更新说明一览');
   await g.press('KeyQ');
