@@ -423,7 +423,7 @@ std::unique_ptr<Console> open_native_console() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     give_up("没有可用的终端,请在终端窗口里运行本游戏", "no terminal: run the game in a terminal window");
   bool gbk = term::locale_is_gbk();
-  if (!term::tty::take(STDIN_FILENO, STDOUT_FILENO, !gbk))
+  if (!term::tty::take(STDIN_FILENO, STDOUT_FILENO))
     give_up("无法设置终端", "the terminal's modes cannot be set");
   auto console = std::make_unique<TerminalConsole>(STDIN_FILENO, STDOUT_FILENO, gbk);
   console->start();

@@ -1,6 +1,5 @@
 #include "platform/posix/tty.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,7 +15,7 @@ namespace {
 // Everything a signal handler touches is here, set before the handlers are
 // installed and changed only with the signals blocked.
 int g_in = -1, g_out = -1;
-termios g_saved, g_raw, g_line;
+termios g_saved, g_raw;
 char g_leave[256];
 std::size_t g_leave_len = 0;
 char g_enter[128];
@@ -24,11 +23,9 @@ std::size_t g_enter_len = 0;
 char g_keys[128];
 std::size_t g_keys_len = 0;
 volatile sig_atomic_t g_taken = 0;      // restore() has work to do
-volatile sig_atomic_t g_in_line = 0;    // line mode: SIGINT wakes the reader
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_continued = 0;  // taken again after a stop
 volatile sig_atomic_t g_child = 0;      // killed when the game ends
-int g_wake[2] = {-1, -1};
 
 // The signals whose default action ends the program, sent from outside or
 // by a timer: restore, then die of the same signal.
@@ -100,9 +97,9 @@ void restore_now() {
 // background, tcsetattr() stops the game again (SIGTTOU) until it is in the
 // foreground, so the screen bytes never land on the shell's screen.
 void take_again() {
-  set_modes(g_in_line ? g_line : g_raw);
+  set_modes(g_raw);
   write_all(g_out, g_enter, g_enter_len);
-  if (!g_in_line) write_all(g_out, g_keys, g_keys_len);
+  write_all(g_out, g_keys, g_keys_len);
   g_taken = 1;
   g_continued = 1;
 }
@@ -121,13 +118,6 @@ void die_of(int sig) {
 }
 
 void on_fatal(int sig) {
-  if (sig == SIGINT && g_in_line) {
-    int e = errno;
-    ssize_t ignored = ::write(g_wake[1], "i", 1);
-    (void)ignored;
-    errno = e;
-    return;
-  }
   end_child();
   restore_now();
   // A fault happens again on return, a sent signal is delivered then: both
@@ -171,10 +161,9 @@ bool same_modes(const termios& a, const termios& b) {
 void on_continue(int) {
   if (!g_taken) return;
   int e = errno;
-  const termios& mine = g_in_line ? g_line : g_raw;
   termios now {};
-  if (tcgetattr(g_in, &now) == 0 && !same_modes(now, mine)) {
-    set_modes(mine);
+  if (tcgetattr(g_in, &now) == 0 && !same_modes(now, g_raw)) {
+    set_modes(g_raw);
     g_continued = 1;
   }
   errno = e;
@@ -223,7 +212,7 @@ void copy_into(char* to, std::size_t cap, std::size_t& len, std::string_view byt
 
 }  // namespace
 
-bool take(int in, int out, bool utf8) {
+bool take(int in, int out) {
   if (tcgetattr(in, &g_saved) < 0) return false;
   g_in = in;
   g_out = out;
@@ -235,28 +224,6 @@ bool take(int in, int out, bool utf8) {
   g_raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
   g_raw.c_cc[VMIN] = 1;
   g_raw.c_cc[VTIME] = 0;
-
-  g_line = g_saved;
-  g_line.c_iflag |= ICRNL;
-  g_line.c_iflag &= ~static_cast<tcflag_t>(IXON);
-#ifdef IUTF8
-  if (utf8) g_line.c_iflag |= IUTF8;
-#else
-  (void)utf8;
-#endif
-  g_line.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | ISIG;
-  g_line.c_cc[VSUSP] = _POSIX_VDISABLE;
-  g_line.c_cc[VEOF] = _POSIX_VDISABLE;
-#ifdef VDSUSP
-  g_line.c_cc[VDSUSP] = _POSIX_VDISABLE;
-#endif
-
-  if (pipe(g_wake) == 0) {
-    for (int fd : g_wake) {
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-      fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-  }
 
   static char alt_stack[64 * 1024];
   stack_t st{};
@@ -292,15 +259,7 @@ void set_enter(std::string_view screen, std::string_view keys) {
 
 void raw() {
   Blocked b;
-  g_in_line = 0;
   set_modes(g_raw);
-}
-
-void line() {
-  read_interrupt();
-  Blocked b;
-  set_modes(g_line);
-  g_in_line = 1;
 }
 
 void restore() {
@@ -317,14 +276,6 @@ bool continued() {
 void set_child(int pid) {
   once_at_exit();
   g_child = pid;
-}
-
-int interrupt_fd() { return g_wake[0]; }
-
-void read_interrupt() {
-  char buf[16];
-  while (g_wake[0] >= 0 && ::read(g_wake[0], buf, sizeof buf) > 0) {
-  }
 }
 
 bool resized() {

@@ -13,14 +13,10 @@
 // is taken again (modes, the screen set up by set_enter()) and continued()
 // tells the console to draw the whole screen anew.
 //
-// The console switches between two modes:
-//
-//   raw()   while playing: no echo, no line editing, no signals from keys,
-//           no flow control, so Ctrl+C, Ctrl+Z, Ctrl+S... arrive as bytes;
-//   line()  while a typed line is read: line editing and echo as the shell
-//           has them, Ctrl+C as the interrupt (it wakes interrupt_fd()), but
-//           Ctrl+Z and Ctrl+D typed by habit (the gun keys) neither suspend
-//           the game nor end its input.
+// The game has one mode, raw(): no echo, no line editing, no signals from
+// keys, no flow control, no output processing, so Ctrl+C, Ctrl+Z, Ctrl+S...
+// arrive as bytes. Typed lines are edited by the console itself, in raw mode
+// too (platform/term/line_editor.h).
 #pragma once
 
 #include <string_view>
@@ -28,21 +24,21 @@
 namespace qw::term::tty {
 
 // Takes over the terminal on `in` (a tty) writing to `out`; false when its
-// modes cannot be read. `utf8`: typed text is UTF-8 (for line editing).
-// Called once, by the terminal console as it opens.
-bool take(int in, int out, bool utf8);
+// modes cannot be read. Called once, by the terminal console as it opens.
+bool take(int in, int out);
 
 // The bytes that undo what the console set up on the screen (the alternate
 // screen, kitty keyboard flags, hidden cursor...); restore() writes them.
 void set_leave(std::string_view bytes);
 
 // The bytes that set the screen up again when the game is continued after a
-// job-control stop: `screen` always (the alternate screen), then `keys` only
-// in raw mode (the kitty keyboard flags, which line mode does without).
+// job-control stop: `screen` (the alternate screen), then `keys` (the kitty
+// keyboard flags, focus reports).
 void set_enter(std::string_view screen, std::string_view keys);
 
+// Puts the terminal in the game's mode (see above). Called by the console
+// once it has set up the screen.
 void raw();
-void line();
 
 // Puts the terminal back as it was found; later calls do nothing. Called by
 // the console when it closes or quits.
@@ -59,10 +55,6 @@ bool continued();
 // first, so it never outlives the game. Set by the code that starts and
 // reaps it.
 void set_child(int pid);
-
-// Readable after Ctrl+C in line mode (see line()); read_interrupt() empties it.
-int interrupt_fd();
-void read_interrupt();
 
 // Whether the terminal changed size since the last call.
 bool resized();
