@@ -120,11 +120,13 @@ HANDLE start_in_job(const std::wstring& program, const std::vector<std::wstring>
 
 }  // namespace
 
-bool run_download(const std::string& url, const std::string& file) {
-  return win::download_with(find_curl(), url, file, DownloadLimits{});
-}
+bool run_download(const std::string& url, const std::string& file) { return win::run_download(url, file, {}); }
 
 namespace win {
+
+bool run_download(const std::string& url, const std::string& file, const DownloadWatch& watch) {
+  return download_with(find_curl(), url, file, DownloadLimits{}, watch);
+}
 
 bool download_with(const std::wstring& curl, const std::string& url, const std::string& file,
                    const DownloadLimits& limits, const DownloadWatch& watch) {

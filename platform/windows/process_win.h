@@ -29,8 +29,13 @@ struct DownloadWatch {
 // When nothing usable arrived (no such tool, not a web address, an error,
 // too much, the deadline struck) false is returned and `file` is not
 // touched. Blocks until the tool has ended. Called by run_download() with
-// the default limits and no watch; the tests call it with a stand-in.
+// the default limits; the tests call it with a stand-in.
 bool download_with(const std::wstring& curl, const std::string& url, const std::string& file,
                    const DownloadLimits& limits, const DownloadWatch& watch = {});
+
+// run_download() (platform/process.h) with a watch: the console hands its
+// input handle and the read of its pending input, so that Ctrl+C typed
+// during the download ends the game at once.
+bool run_download(const std::string& url, const std::string& file, const DownloadWatch& watch);
 
 }  // namespace qw::win
