@@ -3,17 +3,19 @@
 TERM=xterm-256color): what the terminal gets per turn, what a turn costs the
 game, and how long a key takes to show.
 
-For each input kind, legacy (the bytes a plain terminal sends: the game
-holds each press for a 20 ms chord window before it acts) and kitty (the
-harness answers the game's start-up queries as a terminal with the kitty
-keyboard protocol, then sends key press and release events):
+For each input kind, legacy (the bytes a plain terminal sends) and kitty
+(the harness answers the game's start-up queries as a terminal with the
+kitty keyboard protocol, then sends key press and release events). After a
+press the game waits out a 20 ms chord window for the other keys of a chord
+before it acts; the latency shows which input kinds pay it.
 
 - level 1 and level 3 (replays, from the save code "1c000"): the player
   steps right and left between (1, 1) and (1, 2), one key per turn. Each
   turn: the key goes in, the harness waits for the frame that shows the
   player on his new cell (the model of ptygame.Screen reads the frames,
   whether the game sends whole screens or only what changed), then (kitty)
-  the key's release.
+  the key's release. Keys go at least 30 ms apart (ptygame.Game.press):
+  two keys within the chord window are one press of both.
     bytes/turn   what the game wrote for the turn (from the end of the frame
                  before to the end of this one)
     cpu/turn     the game's own processor time over all the turns
@@ -74,6 +76,7 @@ def play_level(exe, kitty, level, turns):
         for i in range(turns):
             k, col = ("d", HOME[1] + 2) if i % 2 == 0 else ("a", HOME[1])
             frames = len(g.frames)
+            g.pace()
             sent = ptygame.now()
             g.press(k)
             g.wait(lambda: len(g.frames) > frames and g.screen.where("我", HOME[0]) == (HOME[0], col), 5,

@@ -424,6 +424,7 @@ class Game:
         self.arrival = None       # when the latest of them arrived
         self.frames = []          # (arrival time, byte count at the frame's end)
         self._tail = b""
+        self._last_press = 0.0
         self._chunks = queue.Queue()
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
@@ -556,9 +557,21 @@ class Game:
             return self._kitty(key, 3 if release else 1)
         return b"" if release else self._legacy(key)
 
+    # Presses of different keys within the game's chord window (20 ms, on a
+    # clock of whole milliseconds) are one chord: a player's keys come
+    # farther apart.
+    KEY_GAP = 0.030
+
+    def pace(self):
+        """Until the next key may go (taking in output meanwhile)."""
+        self.pump(max(0.0, self._last_press + self.KEY_GAP - now()))
+
     def press(self, key):
-        """A key goes down (and, for a legacy terminal, that is all it says)."""
+        """A key goes down (and, for a legacy terminal, that is all it says);
+        no sooner than KEY_GAP after the key before."""
+        self.pace()
         self.send(self.key_bytes(key))
+        self._last_press = now()
 
     def release(self, key):
         data = self.key_bytes(key, release=True)

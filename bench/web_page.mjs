@@ -43,12 +43,7 @@ console.log(`page load to the login screen: median ${median(loads).toFixed(0)} m
 const context = await browser.newContext();
 const g = await Game.open(context, site.url);
 await g.toMenu();
-await g.press('Digit1');
-await g.waitFor('第一关:初探矩阵(冒险中)');
-await g.press('Digit4');
-await g.waitFor('你重重摔落');
-await g.holdUntil('尝试着使用W,A,S,D控制角色进入大门吧!', 'Control', 'KeyZ');
-await g.waitAt(1, 1);
+await g.toLevel1();
 await g.page.evaluate(() => {
   window.qiwenTurns = [];
   let down = null;

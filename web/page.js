@@ -64,7 +64,9 @@
     return /^F[0-9]+$/.test(e.code) || e.metaKey || (typing && e.ctrlKey && e.code === 'KeyV');
   }
 
+  // (Keys before the game has loaded go nowhere.)
   function push(kind, e, text) {
+    if (!Module.qiwen) return;
     Module.qiwen.push({ kind: kind, vk: vkOf(e.code), ctrl: e.ctrlKey, repeat: e.repeat, at: e.timeStamp, text: text });
   }
 
@@ -82,11 +84,11 @@
     push(2, e, '');
   }, true);
   // Keys held while the page loses the keyboard would never come up.
-  function lost() { if (running) Module.qiwen.push({ kind: 3, vk: 0, at: performance.now() }); }
+  function lost() { if (running && Module.qiwen) Module.qiwen.push({ kind: 3, vk: 0, at: performance.now() }); }
   window.addEventListener('blur', lost);
   document.addEventListener('visibilitychange', function () { if (document.hidden) lost(); });
   document.addEventListener('paste', function (e) {
-    if (!running || !typing) return;
+    if (!running || !typing || !Module.qiwen) return;
     e.preventDefault();
     var text = (e.clipboardData && e.clipboardData.getData('text')) || '';
     Module.qiwen.push({ kind: 4, vk: 0, at: performance.now(), text: text });
@@ -117,10 +119,6 @@
   window.Module = {
     page: {
       show: function (bytes) { term.write(bytes); },
-      // The cursor once everything written so far is parsed.
-      cursor: function (done) {
-        term.write('', function () { done(term.buffer.active.cursorY, term.buffer.active.cursorX); });
-      },
       lineMode: function (on) { typing = on; },
       open: function (url) { window.open(url, '_blank', 'noopener'); },
       saved: showSaved,

@@ -5,7 +5,7 @@
 // The page pushes keyboard events here with their times; the game takes
 // them when it waits, tests a key or reads a line (Module.qiwen.next), and
 // awaits Module.qiwen.wait when there is none. The page provides
-// Module.page: show(bytes), cursor(done), lineMode(on), open(url),
+// Module.page: show(bytes), lineMode(on), open(url),
 // saved(code), end(farewell).
 
 // The save file, kept in the browser's local storage between visits.
@@ -65,15 +65,6 @@ Module.qiwen = (function () {
     text: function (buf, cap) {
       stringToUTF8(text, buf, cap);
       return Math.min(lengthBytesUTF8(text), cap - 1);
-    },
-    cursor: function (at) {
-      return new Promise(function (resolve) {
-        Module.page.cursor(function (row, col) {
-          HEAP32[(at >> 2) + 0] = row;
-          HEAP32[(at >> 2) + 1] = col;
-          resolve();
-        });
-      });
     },
     show: function (bytes, n) { Module.page.show(HEAPU8.slice(bytes, bytes + n)); },
     lineMode: function (on) { Module.page.lineMode(!!on); },

@@ -84,6 +84,9 @@ class KeyTimeline {
   // after it for the chord's other keys before it returns from the wait
   // (wait_press below). Costs every wait for a key up to kChordMs of latency.
   Ms taken_at() const { return taken_at_; }
+  // The console's wait is over and the game tests keys now: a press after
+  // this is a press of its own, however soon it comes.
+  void chord_ends() { chord_at_ = -kChordMs - 1; }
   // The game sleeps: an emulated press a key test has seen is over.
   void sleep_begins(Ms t);
   // Whether the key is held at t (a key test: it marks what it saw).
@@ -132,6 +135,7 @@ void wait_press(KeyTimeline& keys, Now now, Pump pump) {
   keys.wait_begins(now());
   while (!keys.take(now())) pump(-1);
   pump_until(keys.taken_at() + KeyTimeline::kChordMs, now, pump);
+  keys.chord_ends();
 }
 
 }  // namespace qw::term

@@ -40,9 +40,6 @@ EM_JS(int, qiwen_js_next, (int* ev), { return Module.qiwen.next(ev); });
 EM_JS(int, qiwen_js_text, (char* buf, int cap), { return Module.qiwen.text(buf, cap); });
 // Shows bytes of ANSI output on the terminal.
 EM_JS(void, qiwen_js_show, (const char* bytes, int n), { Module.qiwen.show(bytes, n); });
-// The terminal's cursor (row, column from 0) once everything shown so far is
-// on it.
-EM_ASYNC_JS(void, qiwen_js_cursor, (int* at), { await Module.qiwen.cursor(at); });
 // Whether the game reads a typed line (the page then lets text keys type).
 EM_JS(void, qiwen_js_line_mode, (int on), { Module.qiwen.lineMode(on); });
 // Fetches url from the page's site into file; 1 when it arrived whole within
@@ -73,8 +70,6 @@ constexpr int kInterrupted = 130;  // Ctrl+C, as on the terminal
 // The version file: the same limits as the command-line download tool's.
 constexpr int kDownloadMs = 4000;
 constexpr int kDownloadBytes = 64 * 1024;
-// A screen written without a wait in between goes out in parts this big.
-constexpr std::size_t kMaxPending = 256 * 1024;
 // The text of one event (a paste) is cut to this many bytes; the line
 // editor bounds the line itself.
 constexpr std::size_t kMaxLine = term::LineEditor::kMaxBytes;
@@ -85,70 +80,6 @@ struct Event {
   int kind = kNone, vk = 0;
   bool ctrl = false, repeat = false;
   Ms at = 0;
-};
-
-// The echo of a typed line, straight on the page's terminal: the cursor
-// starts where the terminal has it and is followed through what is written
-// (cells of one or two columns, lines wrapping at the right edge, the screen
-// scrolling at the bottom).
-class Echo final : public term::LineEcho {
- public:
-  void begin() {
-    int at[2] = {0, 0};
-    qiwen_js_cursor(at);
-    pos_ = {at[0], at[1]};
-    scrolled_ = 0;
-  }
-
-  void write(std::string_view gbk) override {
-    std::string utf8;
-    for (std::size_t i = 0; i < gbk.size();) {
-      unsigned char b = static_cast<unsigned char>(gbk[i]);
-      std::size_t n = gbk::is_lead(b) && i + 1 < gbk.size() ? 2 : 1;
-      if (gbk[i] == '\n') {
-        utf8 += "\r\n";
-        down();
-        pos_.col = 0;
-      } else {
-        int w = static_cast<int>(n);
-        if (pos_.col + w > kCols) {
-          down();
-          pos_.col = 0;
-        }
-        utf8 += gbk_to_utf8(gbk.substr(i, n));
-        pos_.col += w;
-      }
-      i += n;
-    }
-    show(utf8);
-  }
-
-  Cell pos() const override { return pos_; }
-
-  void move_to(Cell at) override {
-    pos_ = at;
-    show("\x1b[" + std::to_string(at.row + 1) + ";" + std::to_string(at.col + 1) + "H");
-  }
-
-  void erase_to_end() override { show("\x1b[K"); }
-
-  int scrolled() override {
-    int n = scrolled_;
-    scrolled_ = 0;
-    return n;
-  }
-
- private:
-  void down() {
-    if (pos_.row + 1 < kRows)
-      ++pos_.row;
-    else
-      ++scrolled_;
-  }
-  static void show(const std::string& bytes) { qiwen_js_show(bytes.data(), static_cast<int>(bytes.size())); }
-
-  Cell pos_;
-  int scrolled_ = 0;
 };
 
 // The typed characters of a text (UTF-8), as the line editor's text inputs:
@@ -168,16 +99,18 @@ void feed_text(term::LineEditor& editor, const std::string& utf8) {
 
 class WebConsole final : public Console {
  public:
-  WebConsole() : out_(true) { out_.set_size(kRows, kCols); }
+  WebConsole() : out_(true), echo_(out_) { out_.set_size(kRows, kCols); }
 
   void apply_attr(int attr) override { out_.set_attr(attr); }
 
-  void write_text(std::string_view gbk) override {
-    out_.write(gbk);
-    if (out_.pending_bytes() > kMaxPending) flush();
-  }
+  void write_text(std::string_view gbk) override { out_.write(gbk); }
 
-  void clear_screen() override { out_.clear(); }
+  // Every screen the game draws reaches the page, also one cleared without a
+  // wait in between (the jet-pack's last frame before the menu after it).
+  void clear_screen() override {
+    flush();
+    out_.clear();
+  }
 
   void wait_key() override {
     settle();
@@ -237,13 +170,14 @@ class WebConsole final : public Console {
 
  protected:
   std::string read_line() override {
-    // The echo shows in the colour in force; what was typed ahead of the
-    // prompt is the line's (no drain here).
-    out_.sync_attr();
+    // The echo goes through the output model, in the colour in force. What
+    // was typed since the game last waited for a key or tested one is the
+    // line's (still queued in the page: no drain here); a press the game
+    // took in but no wait has taken goes, as on the terminal.
+    keys_.drop_queued();
     flush();
     qiwen_js_keep();
     qiwen_js_line_mode(1);
-    echo_.begin();
     editor_.begin(&echo_);
     for (bool ended = false; !ended;) {
       Event e;
@@ -263,10 +197,9 @@ class WebConsole final : public Console {
         if (!ended && (e.kind == kDown || e.kind == kPaste)) feed_text(editor_, text_);
       } while (!ended && next(e));  // a batch: what the page queued so far
       editor_.render();
+      flush();
     }
     qiwen_js_line_mode(0);
-    // The screen model holds the echoed line; its cursor starts a new line.
-    out_.echoed(editor_.line());
     return editor_.line();
   }
 
@@ -338,8 +271,8 @@ class WebConsole final : public Console {
 
   term::TermOutput out_;
   term::KeyTimeline keys_;
+  term::EchoOn<term::TermOutput> echo_;  // the line editor's echo: the output model
   term::LineEditor editor_;
-  Echo echo_;
   std::string frame_, text_;
   bool cursor_ = true;
 };

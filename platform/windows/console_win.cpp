@@ -149,13 +149,14 @@ class WinConsole final : public Console {
     const long long until = presses_.taken_at() + win::Presses::kChordMs;
     for (long long left = until - now_ms(); left > 0; left = until - now_ms()) {
       const DWORD r = WaitForSingleObject(in_, static_cast<DWORD>(left));
-      if (r == WAIT_TIMEOUT) return;
+      if (r == WAIT_TIMEOUT) break;
       if (r != WAIT_OBJECT_0 || !pending()) {  // no input to wait on after all
         Sleep(static_cast<DWORD>(left));
-        return;
+        break;
       }
       read_input(0);
     }
+    presses_.chord_ends();
   }
 
   bool held(int vk) override {

@@ -82,6 +82,9 @@ class Presses {
 
   // When the press take() consumed arrived.
   long long taken_at() const { return taken_at_; }
+  // The wait has read the input through the chord window and returns: a
+  // press after this is a press of its own, however soon it comes.
+  void chord_ends() { chord_at_ = -kChordMs - 1; }
 
  private:
   struct Press {

@@ -210,10 +210,52 @@ TEST(ExactKeys, AChordKeyArrivingAfterTheWaitTookTheFirstEndsNoLaterWait) {
   EXPECT_EQ(k.taken_at(), 100) << "the window is timed from the press";
   k.press(103, 'S', false, true);  // while the console waits out the window
   EXPECT_TRUE(k.held(120, 'D') && k.held(120, 'S'));
+  k.chord_ends();  // the console's wait returns
   k.wait_begins(150);
   EXPECT_FALSE(k.take(150)) << "S belonged to D's turn";
   k.press(400, 'S', false, true, true);  // S repeating: a press again
   EXPECT_TRUE(k.take(400));
+}
+
+TEST(ExactKeys, APressAfterTheWaitReturnedIsAPressOfItsOwnHoweverSoon) {
+  // The wait took S at 100 and returned when its window had passed; the
+  // game tested keys and drew the turn, and D goes down in the same
+  // millisecond the window ended: it ends the next wait.
+  KeyTimeline k;
+  k.wait_begins(0);
+  k.press(100, 'S', false, true);
+  ASSERT_TRUE(k.take(100));
+  k.chord_ends();
+  k.press(100 + kChord, 'D', false, true);
+  k.wait_begins(100 + kChord);
+  EXPECT_TRUE(k.take(100 + kChord));
+  EXPECT_TRUE(k.held(100 + kChord, 'S') && k.held(100 + kChord, 'D'));
+}
+
+TEST(ExactKeys, TheWaitEndsTheChordWhenItsWindowHasPassed) {
+  // wait_press on a scripted clock: each pump call advances it and may
+  // deliver a key.
+  KeyTimeline k;
+  Ms clock = 0;
+  std::vector<std::pair<Ms, int>> arrivals{{100, 'D'}, {103, 'S'}};
+  std::size_t next = 0;
+  auto now = [&] { return clock; };
+  auto pump = [&](int timeout) {
+    Ms until = next < arrivals.size() ? arrivals[next].first : clock + 1000;
+    if (timeout >= 0 && clock + timeout < until) until = clock + timeout;
+    clock = until;
+    for (; next < arrivals.size() && arrivals[next].first <= clock; ++next)
+      k.press(arrivals[next].first, arrivals[next].second, false, true);
+  };
+  wait_press(k, now, pump);
+  EXPECT_EQ(clock, 100 + kChord) << "the wait returns when the window has passed";
+  EXPECT_TRUE(k.held(clock, 'D') && k.held(clock, 'S'));
+  // A keydown stamped inside the window (the page's event time) but taken
+  // in only after the wait returned: the turn is over.
+  k.press(100 + kChord - 1, 'A', false, true);
+  k.wait_begins(clock);
+  EXPECT_TRUE(k.take(clock)) << "A came after the wait: a press of its own";
+  EXPECT_FALSE(k.take(clock)) << "S was D's";
 }
 
 TEST(ExactKeys, CtrlAloneEndsNoWaitButIsHeld) {

@@ -191,6 +191,17 @@ export class Game {
     await this.page.keyboard.press('Enter');
   }
 
+  // From the main menu into level 1, its story cut by Ctrl+Z held: the
+  // player at (1, 1).
+  async toLevel1() {
+    await this.press('Digit1');
+    await this.waitFor('第一关:初探矩阵(冒险中)');
+    await this.press('Digit4');
+    await this.waitFor('你重重摔落');
+    await this.holdUntil('尝试着使用W,A,S,D控制角色进入大门吧!', 'Control', 'KeyZ');
+    await this.waitAt(1, 1);
+  }
+
   async toMenu(code = '00000') {
     await this.waitFor('初始存档码:00000');
     await this.type(code);

@@ -54,6 +54,26 @@ test('login, main menu, a save kept over a reload, the farewell', async () => {
   await context.close();
 });
 
+test('Ctrl+W kept for the game: full screen with the keyboard locked, both let go at the end', async () => {
+  const context = await browser.newContext();
+  const g = await Game.open(context, site.url);
+  await g.waitFor('初始存档码:00000');
+  await g.page.evaluate(() => {
+    window.qiwenLock = 'not asked';
+    const lock = navigator.keyboard.lock.bind(navigator.keyboard);
+    navigator.keyboard.lock = (keys) => lock(keys).then(() => { window.qiwenLock = 'locked'; });
+  });
+  await g.page.click('#fullscreen');
+  await g.page.waitForFunction(() => document.fullscreenElement && window.qiwenLock === 'locked');
+  // The keys still reach the game.
+  await g.toMenu();
+  await g.ctrl('KeyC');
+  await g.waitFor('游戏已结束,当前存档码:');
+  await g.page.waitForFunction(() => !document.fullscreenElement);
+  assert.deepEqual(g.errors, []);
+  await context.close();
+});
+
 test('the prompts: edited with the line editor, typed ahead', async () => {
   const context = await browser.newContext();
   const g = await Game.open(context, site.url);
@@ -79,12 +99,7 @@ test('level 1: the story cut by Ctrl+Z, D and S pressed together move in one tur
   const context = await browser.newContext();
   const g = await Game.open(context, site.url);
   await g.toMenu();
-  await g.press('Digit1');
-  await g.waitFor('第一关:初探矩阵(冒险中)');
-  await g.press('Digit4');
-  await g.waitFor('你重重摔落');
-  await g.holdUntil('尝试着使用W,A,S,D控制角色进入大门吧!', 'Control', 'KeyZ');
-  await g.waitAt(1, 1);
+  await g.toLevel1();
 
   // Down column 1 to row 4, along row 4 to column 5: one press a turn.
   await g.pressEach('SSSDDDD');
@@ -123,11 +138,9 @@ test('the jet-pack: W held rises, released (or the keyboard lost) falls', async 
   await toFlight();
   await g.waitFor('累计里程:0', 60000);
   await g.holdUntil('请选择想要游玩的章节:', 'KeyW');
-  // (The last frame, on the wall, goes out with the menu drawn after it in
-  // one update: the record may not have it.)
-  const up = await g.flight(mark);
-  assert.deepEqual(up.slice(0, 2), [[0, 6], [1, 3]]);
-  assert.ok(up.length === 2 || (up.length === 3 && up[2][0] === 2 && up[2][1] === 0), JSON.stringify(up));
+  // (Every screen reaches the page, the last frame too, cleared for the
+  // menu without a wait.)
+  assert.deepEqual(await g.flight(mark), [[0, 6], [1, 3], [2, 0]]);
 
   // 2. The story cut by Ctrl+Z, whose press starts the flight: he sinks a
   // row a frame; W goes down at distance 2 or later and is let go once a
@@ -163,7 +176,7 @@ test('the jet-pack: W held rises, released (or the keyboard lost) falls', async 
     assert.ok(first >= 2, `rose before W went down: ${seen}`);
     assert.ok(steps.slice(first, last + 1).every((s) => s === -3), `W held did not lift every frame: ${seen}`);
     assert.ok(steps.every((s) => s === -3 || s === 1) && last < steps.length - 1, `not a rise then a fall: ${seen}`);
-    assert.ok(f[f.length - 1][1] >= 12, `the flight did not end at the floor: ${seen}`);
+    assert.equal(f[f.length - 1][1], 13, `the flight did not end on the floor: ${seen}`);
   }
   assert.deepEqual(g.errors, []);
   await context.close();
@@ -218,7 +231,7 @@ test('the site and the files: the version check, the download page in a new tab,
   // The notice board's files came with the page: Ctrl+Z shows page 1, D
   // page 2, another key goes back.
   await g.ctrl('KeyZ');
-  await g.waitFor('各位冒险者好,欢迎来到新'); // "·" keeps its two cells: "新· 奇" in xterm.js
+  await g.waitFor('这是一座由汉字砌成的迷阵');
   await g.press('KeyD');
   await g.waitFor('版本更新说明一览');
   await g.press('KeyQ');

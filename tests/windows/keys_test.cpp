@@ -103,8 +103,9 @@ TEST(PressesTest, AChordKeyAfterTheWaitTookTheFirstEndsNoLaterWait) {
   p.arrived(down('D'), 1000);
   ASSERT_TRUE(p.take());
   p.arrived(down('S'), 1003);
+  p.chord_ends();  // the wait returns
   EXPECT_FALSE(p.take()) << "S went down with D";
-  p.arrived(down('S'), 1010);  // S again (a repeat): a press
+  p.arrived(down('A'), 1010);  // after the wait: a press however soon
   EXPECT_TRUE(p.take());
 }
 
