@@ -173,7 +173,8 @@ bool download_with(const std::wstring& curl, const std::string& url, const std::
       return;
     }
     const DWORD w = WaitForMultipleObjects(n, watching ? waits : waits + 1, FALSE, ms);
-    if (watching && w == WAIT_OBJECT_0) watch.ready();
+    if (w == WAIT_FAILED) Sleep(ms);  // (a watch handle gone bad: no spinning)
+    else if (watching && w == WAIT_OBJECT_0) watch.ready();
     else if (w == WAIT_OBJECT_0 + (watching ? 1 : 0)) exited = true;
   };
 
