@@ -27,4 +27,4 @@ cmake --build build-web -j"$(nproc 2>/dev/null || echo 2)"
 ls -l build-web/web
 
 echo "web: the page in headless Chromium"
-QIWEN_WEB_DIR=build-web/web node --test --test-reporter=spec tests/web/page_test.mjs
+QIWEN_WEB_DIR=build-web/web node --test --test-reporter=tap tests/web/page_test.mjs

@@ -30,7 +30,7 @@ void KeyTimeline::press(Ms t, int vk, bool ctrl, bool exact, bool repeat) {
     if (!repeat && !recent_.empty()) {
       // Another key within a few milliseconds: the same press, keys together.
       Press& last = recent_.back();
-      if (t - last.at <= kChordMs && !last.keys.test(slot(vk))) {
+      if (!last.closed && t - last.at <= kChordMs && !last.keys.test(slot(vk))) {
         last.keys.set(slot(vk));
         if (ctrl) last.keys.set(slot(kVkControl));
         last.at = t;
@@ -64,6 +64,11 @@ void KeyTimeline::release_all() {
 }
 
 void KeyTimeline::wait_begins(Ms) { recent_.clear(); }
+
+void KeyTimeline::chord_ends() {
+  chord_at_ = -kChordMs - 1;
+  if (!recent_.empty()) recent_.back().closed = true;
+}
 
 bool KeyTimeline::take(Ms t) {
   prune(t);

@@ -86,7 +86,7 @@ class KeyTimeline {
   Ms taken_at() const { return taken_at_; }
   // The console's wait is over and the game tests keys now: a press after
   // this is a press of its own, however soon it comes.
-  void chord_ends() { chord_at_ = -kChordMs - 1; }
+  void chord_ends();
   // The game sleeps: an emulated press a key test has seen is over.
   void sleep_begins(Ms t);
   // Whether the key is held at t (a key test: it marks what it saw).
@@ -107,7 +107,8 @@ class KeyTimeline {
   struct Press {  // an emulated press, for the key tests
     Ms at;
     std::bitset<256> keys;
-    bool seen = false;  // a key test saw it held
+    bool seen = false;    // a key test saw it held
+    bool closed = false;  // the wait it ended is over: it takes no more keys
   };
   void prune(Ms t);
 

@@ -169,7 +169,6 @@ void TermOutput::set_size(int rows, int cols) {
 void TermOutput::set_attr(int attr) { attr_ = attr; }
 
 void TermOutput::write(std::string_view gbk) {
-  written_ += gbk.size();
   for (std::size_t i = 0, n = gbk.size(); i < n; ++i) {
     unsigned char b = static_cast<unsigned char>(gbk[i]);
     if (b >= 0x20 && b < 0x7F) {
@@ -237,14 +236,6 @@ int TermOutput::scrolled() {
 }
 
 void TermOutput::invalidate() { valid_ = false; }
-
-void TermOutput::sync_attr() { sync_ = true; }
-
-void TermOutput::echoed(std::string_view gbk) {
-  write(gbk);
-  line_end();
-  invalidate();
-}
 
 void TermOutput::text_at(int row, int col, int attr, std::string_view gbk) {
   if (row < 0 || row >= rows_) return;
@@ -560,12 +551,11 @@ void TermOutput::send_frame() {
   shown_last_ = rows_ - 1;  // the last row the terminal shows something on
   while (shown_last_ >= 0 && blank_row(shown_, shown_last_)) --shown_last_;
   for (int r = 0; r < rows_; ++r) diff_row(r, r + 1 >= blank_from);
-  if (visible_ || sync_) {
+  if (visible_) {
     Pos p{row_, col_};
     if (col_ >= cols_) p = row_ + 1 < rows_ ? Pos{row_ + 1, 0} : Pos{row_, cols_ - 1};
     move(p.row, p.col);
   }
-  if (sync_) set_sgr(attr_, false), sync_ = false;
   if (visible_ && t_visible_ != 1) {
     ctl("\x1b[?25h");
     t_visible_ = 1;
@@ -573,7 +563,6 @@ void TermOutput::send_frame() {
 }
 
 void TermOutput::take(std::string& frame) {
-  written_ = 0;
   out_.clear();
   send_frame();
   if (out_.empty()) return;

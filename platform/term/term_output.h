@@ -103,20 +103,6 @@ class TermOutput {
   // everything again from a blank screen.
   void invalidate();
 
-  // --- for a backend whose terminal echoes typed text itself (the web page) --
-  // The next take() ends with the cursor on its cell and the attribute in
-  // force on the terminal, so that what the terminal shows next by itself
-  // (the echo of typed input) shows there and in it.
-  void sync_attr();
-  // The terminal echoed a typed line and its line break: the text is now
-  // part of the screen and the cursor starts a new line. Where the terminal
-  // put it is not known for sure: the next take() redraws all.
-  void echoed(std::string_view gbk);
-
-  // Bytes written since the last take() (a backend may take a frame when a
-  // screen writes a great deal without a wait; the grids need it not).
-  std::size_t pending_bytes() const { return written_; }
-
   // Appends what makes the terminal show the next frame to `frame`, as one
   // synchronized frame; appends nothing when the terminal shows it already.
   void take(std::string& frame);
@@ -182,8 +168,6 @@ class TermOutput {
   int scrolls_ = 0;          // since the last scrolled()
   int frame_scrolls_ = 0;    // since the last take, -1: a clear came since
   bool visible_ = true;      // the cursor, as the game wants it
-  bool sync_ = false;        // sync_attr() asked for it
-  std::size_t written_ = 0;  // bytes written since the last take
   Grid next_, shown_;
   bool boxed_ = false;       // a box is in next_; under_ holds the screen
   Grid under_;

@@ -232,6 +232,21 @@ TEST(ExactKeys, APressAfterTheWaitReturnedIsAPressOfItsOwnHoweverSoon) {
   EXPECT_TRUE(k.held(100 + kChord, 'S') && k.held(100 + kChord, 'D'));
 }
 
+TEST(EmulatedKeys, APressAfterTheWaitReturnedIsAPressOfItsOwnHoweverSoon) {
+  // As with exact keys: the wait took S at 100 and returned at the end of
+  // its window; D comes while the game tests keys and draws, within the
+  // window of S's arrival, and must still end the next wait.
+  KeyTimeline k;
+  k.wait_begins(0);
+  tap(k, 100, 'S');
+  ASSERT_TRUE(k.take(100));
+  k.chord_ends();
+  EXPECT_TRUE(k.held(100 + kChord, 'S'));
+  tap(k, 100 + kChord, 'D');
+  k.wait_begins(100 + kChord);
+  EXPECT_TRUE(k.take(100 + kChord)) << "D was lost to S's chord";
+}
+
 TEST(ExactKeys, TheWaitEndsTheChordWhenItsWindowHasPassed) {
   // wait_press on a scripted clock: each pump call advances it and may
   // deliver a key.

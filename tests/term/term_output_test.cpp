@@ -353,7 +353,6 @@ TEST(TermOutput, RedrawsAllWhenTheTerminalMayDiffer) {
   } cases[] = {
       {"invalidate (a stop and continue)", [](TermOutput& o) { o.invalidate(); }},
       {"a new size", [](TermOutput& o) { o.set_size(6, 30); }},
-      {"a typed line echoed by the terminal", [](TermOutput& o) { o.echoed("00000"); }},
       {"a message box closed", [](TermOutput& o) {
          o.box("T", "t");
          std::string f;
@@ -431,28 +430,6 @@ TEST(TermOutput, AMessageBoxIsDrawnOverTheScreenWhichComesBackAfter) {
   EXPECT_EQ(t.shown.dump(), before);
   t.out.write("!");
   EXPECT_EQ(t.frame(), "!") << "the game's attribute and cursor are in force again";
-}
-
-TEST(TermOutput, AnEchoedLineIsPartOfTheScreen) {
-  Term t;
-  t.out.cursor(true);
-  t.put(7, "code:");
-  t.out.sync_attr();
-  t.frame();
-  t.out.echoed("00000");
-  t.frame();
-  EXPECT_EQ(t.shown.text(0), "code:00000");
-  EXPECT_EQ(t.shown.row(), 1);
-  EXPECT_EQ(t.shown.col(), 0);
-}
-
-TEST(TermOutput, SyncAttrPutsTheColourInForceForTheEcho) {
-  Term t;
-  t.put(12, "x");
-  t.frame();
-  t.out.set_attr(10);
-  t.out.sync_attr();
-  EXPECT_EQ(t.frame(), "\x1b[92m");
 }
 
 TEST(TermOutput, AnAmbiguousCharacterHoldsItsTwoCellsOnEveryTerminal) {
