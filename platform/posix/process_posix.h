@@ -6,16 +6,9 @@
 #include <functional>
 #include <string>
 
-namespace qw {
+#include "platform/download_limits.h"
 
-struct DownloadLimits {
-  // More than this from the server and the transfer is stopped, nothing kept.
-  long max_bytes = 64 * 1024;
-  // curl's own time limit.
-  int max_seconds = 4;
-  // curl is killed if it has not ended this long after it started.
-  long kill_after_ms = (4 + 2) * 1000;
-};
+namespace qw {
 
 // While curl runs: when `fd` is readable, `ready` is called (it may end the
 // program: curl is killed on every way out, see tty::set_child). The

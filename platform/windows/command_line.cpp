@@ -31,7 +31,7 @@ std::wstring command_line(std::wstring_view program, const std::vector<std::wstr
   return line;
 }
 
-std::vector<std::wstring> curl_args(const std::wstring& url, const std::wstring& file) {
+std::vector<std::wstring> curl_args(const std::wstring& url, const DownloadLimits& limits) {
   return {L"--disable",  // no _curlrc: these arguments are all that count
           L"--silent",
           L"--fail",
@@ -40,11 +40,11 @@ std::vector<std::wstring> curl_args(const std::wstring& url, const std::wstring&
           L"--connect-timeout",
           L"3",
           L"--max-time",
-          std::to_wstring(kCurlMaxSeconds),
+          std::to_wstring(limits.max_seconds),
+          // Stops at once a transfer whose announced size is too big; one
+          // that announces none is stopped by the game as it passes the cap.
           L"--max-filesize",
-          std::to_wstring(kMaxDownloadBytes),
-          L"--output",
-          file,
+          std::to_wstring(limits.max_bytes),
           L"--url",
           url};
 }

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/download_limits.h"
+
 namespace qw::win {
 
 // One argument, quoted so that CommandLineToArgvW gives it back unchanged.
@@ -22,17 +24,11 @@ std::wstring quote_arg(std::wstring_view arg);
 std::wstring command_line(std::wstring_view program, const std::vector<std::wstring>& args);
 
 // The download tool's arguments: no settings file of the user's, silent,
-// failing on HTTP errors, web protocols only, time and size limits, the
-// output into `file`, and the address given as an option's value so that it
-// can never read as an option.
-std::vector<std::wstring> curl_args(const std::wstring& url, const std::wstring& file);
-
-// How long curl may take (its own limit), how long the game waits for it
-// before it ends the process itself, and the most the version file (one
-// short line) may hold.
-constexpr int kCurlMaxSeconds = 4;
-constexpr unsigned long kDownloadKillMs = (kCurlMaxSeconds + 2) * 1000;
-constexpr long kMaxDownloadBytes = 64 * 1024;
+// failing on HTTP errors, web protocols only, the time and size limits of
+// `limits`, the answer on the standard output (never into a file of curl's),
+// and the address given as an option's value so that it can never read as
+// an option.
+std::vector<std::wstring> curl_args(const std::wstring& url, const DownloadLimits& limits);
 
 // An http:// or https:// address of printable ASCII without blanks: the only
 // kind the game downloads from or hands to the web browser (the shell's open

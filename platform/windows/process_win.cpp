@@ -1,10 +1,15 @@
 // The download tool and the web browser on Windows: curl.exe started with
-// CreateProcessW and an argument list, the browser through the shell's
-// "open" verb. No command interpreter anywhere.
+// CreateProcessW and an argument list, in a job that ends it with the game,
+// its answer read through a pipe with the size cap; the browser through the
+// shell's "open" verb. No command interpreter anywhere.
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/windows/command_line.h"
 #include "platform/windows/process_win.h"
@@ -51,60 +56,168 @@ std::wstring find_curl() {
   return {};
 }
 
-// Runs `program` with `args`, its standard streams on NUL and no window of
-// its own; ends it when it overruns `limit_ms`. True when it exited with 0.
-bool run(const std::wstring& program, const std::vector<std::wstring>& args, DWORD limit_ms) {
+// A handle closed when it goes out of scope.
+struct Handle {
+  HANDLE h = nullptr;
+  explicit Handle(HANDLE x = nullptr) : h(x == INVALID_HANDLE_VALUE ? nullptr : x) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() { reset(); }
+  void reset() {
+    if (h) CloseHandle(h);
+    h = nullptr;
+  }
+};
+
+// How long to wait for a process that has been told to end, and how often
+// the pipe is looked at while nothing comes.
+constexpr DWORD kReapMs = 5000;
+constexpr DWORD kNapMs = 5;
+
+// A job whose processes are ended when the last handle to it closes. The
+// game holds the only one, and the system closes it when the game ends,
+// whichever way (its end, a crash, TerminateProcess, the window closed).
+HANDLE kill_on_close_job() {
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  if (!job) return nullptr;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
+  info.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &info, sizeof info)) {
+    CloseHandle(job);
+    return nullptr;
+  }
+  return job;
+}
+
+// Starts `program` with `args` in `job`, its standard output on `out`, its
+// standard input and errors on NUL, without a window of its own. It is put
+// in the job while still suspended, so nothing it runs is ever outside.
+// Null when it could not be started so.
+HANDLE start_in_job(const std::wstring& program, const std::vector<std::wstring>& args, HANDLE out, HANDLE job) {
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
-                           OPEN_EXISTING, 0, nullptr);
-  if (nul == INVALID_HANDLE_VALUE) return false;
+  Handle nul(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                         OPEN_EXISTING, 0, nullptr));
+  if (!nul.h) return nullptr;
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = si.hStdOutput = si.hStdError = nul;
+  si.hStdInput = si.hStdError = nul.h;
+  si.hStdOutput = out;
   PROCESS_INFORMATION pi{};
   std::wstring line = win::command_line(program, args);
-  BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                                nullptr, &si, &pi);
-  CloseHandle(nul);
-  if (!started) return false;
-  CloseHandle(pi.hThread);
-  DWORD code = 1;
-  if (WaitForSingleObject(pi.hProcess, limit_ms) == WAIT_OBJECT_0) {
-    GetExitCodeProcess(pi.hProcess, &code);
-  } else {
+  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_SUSPENDED,
+                      nullptr, nullptr, &si, &pi))
+    return nullptr;
+  Handle thread(pi.hThread);
+  if (!AssignProcessToJobObject(job, pi.hProcess) || ResumeThread(pi.hThread) == static_cast<DWORD>(-1)) {
     TerminateProcess(pi.hProcess, 1);
-    WaitForSingleObject(pi.hProcess, 2000);
+    WaitForSingleObject(pi.hProcess, kReapMs);
+    CloseHandle(pi.hProcess);
+    return nullptr;
   }
-  CloseHandle(pi.hProcess);
-  return code == 0;
+  return pi.hProcess;
 }
 
 }  // namespace
 
-bool run_download(const std::string& url, const std::string& file) {
-  return win::download_with(find_curl(), url, file, win::kDownloadKillMs);
-}
+bool run_download(const std::string& url, const std::string& file) { return win::run_download(url, file, {}); }
 
 namespace win {
 
-bool download_with(const std::wstring& curl, const std::string& url, const std::string& file, unsigned long limit_ms) {
-  // The game's file names are in the machine's code page, as the C library
-  // takes them.
-  const std::wstring target = widen(file, CP_ACP);
-  // Into a file beside the target first, so that a download cut short
-  // leaves no half file behind.
-  const std::wstring part = target + L".part";
-  DeleteFileW(part.c_str());
-  bool ok = is_web_address(url) && !curl.empty() && run(curl, curl_args(widen(url, CP_ACP), part), limit_ms);
-  // curl checks the size only where the server announces it.
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  ok = ok && GetFileAttributesExW(part.c_str(), GetFileExInfoStandard, &data) &&
-       !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && data.nFileSizeHigh == 0 &&
-       data.nFileSizeLow <= static_cast<DWORD>(kMaxDownloadBytes) &&
-       MoveFileExW(part.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
-  if (!ok) DeleteFileW(part.c_str());
-  return ok;
+bool run_download(const std::string& url, const std::string& file, const DownloadWatch& watch) {
+  return download_with(find_curl(), url, file, DownloadLimits{}, watch);
+}
+
+bool download_with(const std::wstring& curl, const std::string& url, const std::string& file,
+                   const DownloadLimits& limits, const DownloadWatch& watch) {
+  if (!is_web_address(url) || curl.empty()) return false;
+  const ULONGLONG deadline =
+      GetTickCount64() + static_cast<ULONGLONG>(limits.kill_after_ms > 0 ? limits.kill_after_ms : 0);
+
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE rd = nullptr, wr = nullptr;
+  if (!CreatePipe(&rd, &wr, &sa, 64 * 1024)) return false;
+  Handle read_end(rd), write_end(wr);
+  // Only the write end goes to curl.
+  if (!SetHandleInformation(rd, HANDLE_FLAG_INHERIT, 0)) return false;
+  Handle job(kill_on_close_job());
+  if (!job.h) return false;
+  Handle process(start_in_job(curl, curl_args(widen(url, CP_ACP), limits), wr, job.h));
+  // Curl's copy is the only one left: the pipe breaks when curl ends.
+  write_end.reset();
+  if (!process.h) return false;
+
+  // On every way out of here curl is ended, also when `ready` throws.
+  struct Running {
+    HANDLE job, process;
+    bool done = false;
+    void end() {
+      done = true;
+      TerminateJobObject(job, 1);
+      WaitForSingleObject(process, kReapMs);
+    }
+    ~Running() {
+      if (!done) end();
+    }
+  } running{job.h, process.h};
+
+  // Waits up to `ms` for curl to end or the watched handle to be signalled
+  // (then heard); once curl has ended, for the watched handle alone.
+  bool exited = false;
+  const bool watching = watch.handle && watch.ready;
+  auto nap = [&](DWORD ms) {
+    HANDLE waits[2] = {watch.handle, process.h};
+    const DWORD n = (watching ? 1 : 0) + (exited ? 0 : 1);
+    if (n == 0) {
+      Sleep(ms);
+      return;
+    }
+    const DWORD w = WaitForMultipleObjects(n, watching ? waits : waits + 1, FALSE, ms);
+    if (w == WAIT_FAILED) Sleep(ms);  // (a watch handle gone bad: no spinning)
+    else if (watching && w == WAIT_OBJECT_0) watch.ready();
+    else if (w == WAIT_OBJECT_0 + (watching ? 1 : 0)) exited = true;
+  };
+
+  std::string got;
+  bool whole = false, too_long = false;
+  for (;;) {
+    DWORD avail = 0;
+    if (!PeekNamedPipe(rd, nullptr, 0, nullptr, &avail, nullptr)) {
+      whole = GetLastError() == ERROR_BROKEN_PIPE;  // curl closed its output: it is ending
+      break;
+    }
+    if (avail > 0) {
+      char buf[4096];
+      DWORD n = 0;
+      if (!ReadFile(rd, buf, avail < sizeof buf ? avail : static_cast<DWORD>(sizeof buf), &n, nullptr)) {
+        whole = GetLastError() == ERROR_BROKEN_PIPE;
+        break;
+      }
+      if (got.size() + n > static_cast<std::size_t>(limits.max_bytes)) {
+        too_long = true;
+        break;
+      }
+      got.append(buf, n);
+      continue;
+    }
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline) break;
+    nap(static_cast<DWORD>(deadline - now < kNapMs ? deadline - now : kNapMs));
+  }
+
+  // Curl closes its output as it ends; it has until the deadline to be gone.
+  bool ended_well = false;
+  if (whole && !too_long) {
+    const ULONGLONG now = GetTickCount64();
+    DWORD code = 1;
+    ended_well = WaitForSingleObject(process.h, now < deadline ? static_cast<DWORD>(deadline - now) : 0) ==
+                     WAIT_OBJECT_0 &&
+                 GetExitCodeProcess(process.h, &code) && code == 0;
+  }
+  running.end();  // whatever it left running in the job goes too
+  // An empty answer is no version file either (as when curl wrote the file
+  // itself and made none for it).
+  return ended_well && !got.empty() && replace_file(file, got);
 }
 
 }  // namespace win

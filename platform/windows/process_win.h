@@ -1,16 +1,41 @@
-// The download behind run_download, with its tool and time limit given, so
-// that a test can hand it a stand-in for curl.exe.
+// The download behind run_download, with its tool, limits and watch given,
+// so that a test can hand it a stand-in for curl.exe and a short deadline.
 #pragma once
 
+#include <functional>
 #include <string>
+
+#include "platform/download_limits.h"
 
 namespace qw::win {
 
-// Runs `curl` (a full path) on `url` with curl_args(), its output replacing
-// `file` once the tool has exited with 0 and the answer is within the size
-// limit; ends the tool after `limit_ms`. When nothing usable arrived (no
-// such tool, not a web address, an error, too much, the limit struck) false
-// is returned and `file` is not touched.
-bool download_with(const std::wstring& curl, const std::string& url, const std::string& file, unsigned long limit_ms);
+// While curl runs: when `handle` (a waitable handle, such as the console
+// input) is signalled, `ready` is called. It must take what signalled the
+// handle (read the console's pending input), and it may end the program
+// (quit, or a throw): curl is ended on every way out.
+struct DownloadWatch {
+  void* handle = nullptr;  // a HANDLE
+  std::function<void()> ready;
+};
+
+// Runs `curl` (a full path) on `url` with curl_args(url, limits), its
+// standard output through a pipe of which at most `limits.max_bytes` is kept
+// in memory: the tool is ended as soon as more comes, or when it has not
+// ended `limits.kill_after_ms` after it started. Only a whole answer within
+// the limits, not empty, from a tool that exited with 0, replaces `file`
+// (replace_file() of platform/files.h: never half written, no part file).
+// The tool runs in a job object that ends it when the game's handle to the
+// job closes, so it never outlives the game, whichever way the game ends.
+// When nothing usable arrived (no such tool, not a web address, an error,
+// too much, the deadline struck) false is returned and `file` is not
+// touched. Blocks until the tool has ended. Called by run_download() with
+// the default limits; the tests call it with a stand-in.
+bool download_with(const std::wstring& curl, const std::string& url, const std::string& file,
+                   const DownloadLimits& limits, const DownloadWatch& watch = {});
+
+// run_download() (platform/process.h) with a watch: the console hands its
+// input handle and the read of its pending input, so that Ctrl+C typed
+// during the download ends the game at once.
+bool run_download(const std::string& url, const std::string& file, const DownloadWatch& watch);
 
 }  // namespace qw::win

@@ -59,16 +59,25 @@ TEST(CommandLineTest, PlainArgumentsAreLeftUnquoted) {
 
 TEST(CommandLineTest, TheAddressCanNeverReadAsAnOption) {
   const std::wstring url = L"--config=C:\\x";  // a site setting gone wrong
-  const auto args = split(command_line(L"C:\\curl.exe", curl_args(url, L"data.txt.part")));
+  DownloadLimits limits;
+  limits.max_bytes = 1234;
+  limits.max_seconds = 7;
+  const auto args = split(command_line(L"C:\\curl.exe", curl_args(url, limits)));
   ASSERT_GE(args.size(), 3u);
   EXPECT_EQ(args[args.size() - 2], L"--url");
   EXPECT_EQ(args.back(), url);
-  auto output = std::find(args.begin(), args.end(), L"--output");
-  ASSERT_NE(output, args.end());
-  EXPECT_EQ(*(output + 1), L"data.txt.part");
   EXPECT_EQ(args[1], L"--disable") << "the user's _curlrc is read unless this comes first";
-  EXPECT_NE(std::find(args.begin(), args.end(), L"--max-time"), args.end());
+  auto value_of = [&](const std::wstring& option) -> std::wstring {
+    auto at = std::find(args.begin(), args.end(), option);
+    return at != args.end() && at + 1 != args.end() ? *(at + 1) : L"<missing>";
+  };
+  EXPECT_EQ(value_of(L"--max-time"), L"7");
+  EXPECT_EQ(value_of(L"--max-filesize"), L"1234");
   EXPECT_NE(std::find(args.begin(), args.end(), L"--fail"), args.end());
+  // The answer comes on the standard output, measured as it comes, never
+  // into a file of curl's.
+  EXPECT_EQ(std::find(args.begin(), args.end(), L"--output"), args.end());
+  EXPECT_EQ(std::find(args.begin(), args.end(), L"-o"), args.end());
 }
 
 TEST(CommandLineTest, OnlyWebAddressesLeaveTheGame) {

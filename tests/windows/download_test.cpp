@@ -1,31 +1,37 @@
-// The download through curl.exe: the argument list arrives whole, a good
-// answer replaces the file, anything else leaves it as it was, and a tool
-// that overruns its time is ended. native_tests.exe itself stands in for
-// curl.exe: started with curl's arguments, it acts out the address it is
-// given instead of running the tests.
+// The download through curl.exe: the argument list arrives whole, the answer
+// comes through a pipe and is refused as soon as it passes the cap, a good
+// answer replaces the file, anything else leaves it as it was, a tool that
+// overruns its deadline is ended, and the tool dies with the game.
+// native_tests.exe itself stands in for curl.exe: started with curl's
+// arguments, it acts out the address it is given instead of running the
+// tests. Started with --as-game, it stands in for the game in the middle of
+// a download.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/download_limits.h"
+#include "platform/files.h"
 #include "platform/windows/command_line.h"
 #include "platform/windows/process_win.h"
 
 namespace qw::win {
 namespace {
 
-// --- the stand-in for curl.exe -------------------------------------------------
+namespace fs = std::filesystem;
 
-void write_file(const std::wstring& path, const std::string& bytes) {
-  std::ofstream f(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
-  f << bytes;
-}
+// Where the stand-in for curl.exe notes its process number (set by the
+// tests, inherited by the processes they start).
+constexpr const wchar_t* kPidFileVar = L"QIWEN_TEST_CURL_PID_FILE";
 
 // ASCII here.
 std::string narrow(const std::wstring& w) {
@@ -35,10 +41,46 @@ std::string narrow(const std::wstring& w) {
 }
 std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
-// Acts out the address when started as the download tool: /ok answers "3",
-// /args answers the arguments it got, one a line, /empty answers nothing,
-// /big answers more than a version file may hold, /fail fails like an HTTP
-// error, /slow never ends.
+std::wstring self_path() {
+  wchar_t self[MAX_PATH];
+  return std::wstring(self, GetModuleFileNameW(nullptr, self, MAX_PATH));
+}
+
+std::wstring env(const wchar_t* name) {
+  wchar_t buf[MAX_PATH];
+  const DWORD n = GetEnvironmentVariableW(name, buf, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? std::wstring(buf, n) : std::wstring();
+}
+
+// No deadline the test could reach: only the cap or the watch ends these.
+DownloadLimits endless() {
+  DownloadLimits limits;
+  limits.max_seconds = 600;
+  limits.kill_after_ms = 600 * 1000;
+  return limits;
+}
+
+// --- the stand-ins ----------------------------------------------------------------
+
+void say(const std::string& bytes) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD done = 0;
+  for (std::size_t at = 0; at < bytes.size(); at += done)
+    if (!WriteFile(out, bytes.data() + at, static_cast<DWORD>(bytes.size() - at), &done, nullptr)) ExitProcess(23);
+}
+
+// Notes this process's number where the tests look for it.
+void note_pid() {
+  const std::wstring file = env(kPidFileVar);
+  if (!file.empty()) replace_file(narrow(file), std::to_string(GetCurrentProcessId()));
+}
+
+// Acts out the address when started as the download tool, answering on its
+// standard output: /ok answers "3", /args answers the arguments it got, one
+// a line, /empty answers nothing, /bytes-N answers N bytes, /fail fails like
+// an HTTP error, /hang answers "3" and never ends, /flood never stops
+// answering. Started as "--as-game FILE", downloads /hang into FILE with no
+// deadline in sight.
 struct StandIn {
   StandIn() {
     int n = 0;
@@ -46,35 +88,47 @@ struct StandIn {
     if (!argv) return;
     std::vector<std::wstring> args(argv + 1, argv + n);
     LocalFree(argv);
-    std::wstring url, output;
-    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
-      if (args[i] == L"--url") url = args[i + 1];
-      if (args[i] == L"--output") output = args[i + 1];
+    if (args.size() == 2 && args[0] == L"--as-game") {
+      download_with(self_path(), "http://example.com/nvx/hang", narrow(args[1]), endless());
+      ExitProcess(0);
     }
-    if (url.empty() || output.empty()) return;  // the tests themselves
+    std::wstring url;
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+      if (args[i] == L"--url") url = args[i + 1];
+    if (url.empty()) return;  // the tests themselves
     const std::wstring what = url.substr(url.rfind(L'/') + 1);
     UINT status = 0;
     if (what == L"ok") {
-      write_file(output, "3");
+      say("3");
     } else if (what.rfind(L"args", 0) == 0) {
       std::string all;
       for (const auto& a : args) all += narrow(a) + "\n";
-      write_file(output, all);
-    } else if (what == L"big") {
-      write_file(output, std::string(static_cast<std::size_t>(kMaxDownloadBytes) + 1, '3'));
+      say(all);
+    } else if (what.rfind(L"bytes-", 0) == 0) {
+      say(std::string(std::wcstoul(what.c_str() + 6, nullptr, 10), '3'));
     } else if (what == L"fail") {
-      write_file(output, "<html>not found</html>");
+      say("<html>not found</html>");
       status = 22;
-    } else if (what == L"slow") {
-      // Holds its output open, so that it cannot be removed while it runs.
-      HANDLE h = CreateFileW(output.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-      DWORD done = 0;
-      WriteFile(h, "3", 1, &done, nullptr);
+    } else if (what == L"hang") {
+      note_pid();
+      say("3");
       Sleep(INFINITE);
+    } else if (what == L"flood") {
+      note_pid();
+      for (;;) say(std::string(4096, '3'));
     }
     ExitProcess(status);
   }
 } stand_in;
+
+// Whether the process `pid` has ended, waiting up to `ms` for it.
+bool ended(DWORD pid, DWORD ms = 0) {
+  HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (!h) return true;  // no such process any more
+  const bool gone = WaitForSingleObject(h, ms) == WAIT_OBJECT_0;
+  CloseHandle(h);
+  return gone;
+}
 
 // --- the tests -------------------------------------------------------------------
 
@@ -82,45 +136,90 @@ class DownloadTest : public ::testing::Test {
  protected:
   DownloadTest() {
     std::random_device rd;
-    dir_ = std::filesystem::temp_directory_path() / ("qiwen-download-" + std::to_string(rd()));
-    std::filesystem::create_directories(dir_);
-    file_ = (dir_ / "data.txt").string();
-    wchar_t self[MAX_PATH];
-    tool_.assign(self, GetModuleFileNameW(nullptr, self, MAX_PATH));
+    dir_ = fs::temp_directory_path() / ("qiwen-download-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(dir_ / "game");
+    fs::create_directories(dir_ / "tool");
+    file_ = (dir_ / "game" / "data.txt").string();
+    pid_file_ = dir_ / "tool" / "curl.pid";
+    SetEnvironmentVariableW(kPidFileVar, pid_file_.wstring().c_str());
   }
   ~DownloadTest() override {
+    SetEnvironmentVariableW(kPidFileVar, nullptr);
     std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    fs::remove_all(dir_, ec);
+  }
+  void put(const std::string& bytes) const {
+    std::ofstream f(file_, std::ios::binary | std::ios::trunc);
+    f << bytes;
   }
   std::string content() const {
     std::ifstream f(file_, std::ios::binary);
     if (!f) return "<none>";
     return std::string(std::istreambuf_iterator<char>(f), {});
   }
-  bool part_left() const { return std::filesystem::exists(file_ + ".part"); }
-  bool get(const std::string& url, unsigned long limit_ms = 20000) {
-    return download_with(tool_, url, file_, limit_ms);
+  // What lies beside the file besides itself (a part file, a temporary).
+  std::vector<std::string> others() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir_ / "game"))
+      if (e.path().filename() != "data.txt") out.push_back(e.path().filename().string());
+    return out;
+  }
+  // The stand-in's process number, 0 when it noted none.
+  DWORD curl_pid() const {
+    std::ifstream f(pid_file_);
+    unsigned long pid = 0;
+    f >> pid;
+    return static_cast<DWORD>(pid);
+  }
+  bool get(const std::string& url, const DownloadLimits& limits = endless(), const DownloadWatch& watch = {}) {
+    return download_with(self_path(), url, file_, limits, watch);
   }
 
-  std::filesystem::path dir_;
+  fs::path dir_, pid_file_;
   std::string file_;
-  std::wstring tool_;
 };
 
 TEST_F(DownloadTest, AGoodAnswerReplacesTheFile) {
-  write_file(std::filesystem::path(file_).wstring(), "old answer");
+  put("old answer");
   EXPECT_TRUE(get("http://example.com/nvx/ok"));
   EXPECT_EQ(content(), "3");
-  EXPECT_FALSE(part_left());
+  EXPECT_TRUE(others().empty());
 }
 
 TEST_F(DownloadTest, TheArgumentsArriveWhole) {
   const std::string url = "http://example.com/nvx/args?a=1&b=%22x%22|more^";
-  ASSERT_TRUE(get(url));
+  const DownloadLimits limits = endless();
+  ASSERT_TRUE(get(url, limits));
   std::string want;
-  for (const auto& a : curl_args(wide(url), std::filesystem::path(file_ + ".part").wstring()))
-    want += narrow(a) + "\n";
+  for (const auto& a : curl_args(wide(url), limits)) want += narrow(a) + "\n";
   EXPECT_EQ(content(), want);
+}
+
+TEST_F(DownloadTest, TheCapHoldsToTheByte) {
+  // curl's --max-filesize holds only for a size the server announces; what
+  // comes through the pipe is counted as it comes.
+  struct Case {
+    unsigned long bytes;
+    bool kept;
+  } cases[] = {{64 * 1024, true}, {64 * 1024 + 1, false}, {300000, false}};
+  for (const Case& k : cases) {
+    put("old answer");
+    const std::string url = "http://example.com/nvx/bytes-" + std::to_string(k.bytes);
+    EXPECT_EQ(get(url), k.kept) << k.bytes;
+    const std::string want = k.kept ? std::string(k.bytes, '3') : "old answer";
+    EXPECT_TRUE(content() == want) << k.bytes << ": the file holds " << content().size() << " bytes";
+    EXPECT_TRUE(others().empty()) << k.bytes;
+  }
+}
+
+TEST_F(DownloadTest, AnEndlessAnswerIsCutOffAtTheCap) {
+  // No deadline in reach: only the cap can end this, and the tool with it.
+  EXPECT_FALSE(get("http://example.com/nvx/flood"));
+  EXPECT_EQ(content(), "<none>");
+  EXPECT_TRUE(others().empty());
+  const DWORD curl = curl_pid();
+  ASSERT_NE(curl, 0u) << "the tool was not run";
+  EXPECT_TRUE(ended(curl));
 }
 
 TEST_F(DownloadTest, NothingUsableLeavesTheFileAsItWas) {
@@ -130,31 +229,91 @@ TEST_F(DownloadTest, NothingUsableLeavesTheFileAsItWas) {
   } cases[] = {
       {"an HTTP error", "http://example.com/nvx/fail"},
       {"an empty answer", "http://example.com/nvx/empty"},
-      {"too much", "http://example.com/nvx/big"},
       {"not a web address", "file:///C:/Windows/win.ini"},
       {"no site configured", "/nvx/ok"},
   };
   for (const auto& c : cases) {
-    write_file(std::filesystem::path(file_).wstring(), "old answer");
+    put("old answer");
     EXPECT_FALSE(get(c.url)) << c.why;
     EXPECT_EQ(content(), "old answer") << c.why;
-    EXPECT_FALSE(part_left()) << c.why;
+    EXPECT_TRUE(others().empty()) << c.why;
   }
 }
 
 TEST_F(DownloadTest, NoToolNoDownload) {
-  EXPECT_FALSE(download_with(L"", "http://example.com/nvx/ok", file_, 20000));
-  EXPECT_FALSE(download_with((dir_ / "curl.exe").wstring(), "http://example.com/nvx/ok", file_, 20000));
+  EXPECT_FALSE(download_with(L"", "http://example.com/nvx/ok", file_, endless()));
+  EXPECT_FALSE(download_with((dir_ / "curl.exe").wstring(), "http://example.com/nvx/ok", file_, endless()));
   EXPECT_EQ(content(), "<none>");
 }
 
 TEST_F(DownloadTest, AToolThatOverrunsIsEnded) {
-  // No time to spare at all (no test waits in real time): the tool is
-  // ended as soon as it has started, and what it may have written is gone,
-  // which it could not be while the tool still held it.
-  EXPECT_FALSE(get("http://example.com/nvx/slow", 0));
+  // Short deadlines (no test waits in real time): at 0 the tool is ended as
+  // soon as it has started; within 300 ms it has usually said "3", which is
+  // no answer while it still runs.
+  for (long ms : {0L, 300L}) {
+    DownloadLimits limits;
+    limits.kill_after_ms = ms;
+    EXPECT_FALSE(get("http://example.com/nvx/hang", limits)) << ms;
+    EXPECT_EQ(content(), "<none>") << ms;
+    EXPECT_TRUE(others().empty()) << ms;
+    // A tool slow to start may not have got as far as noting itself.
+    if (const DWORD curl = curl_pid()) {
+      EXPECT_TRUE(ended(curl)) << ms;
+    }
+    DeleteFileW(pid_file_.wstring().c_str());
+  }
+}
+
+TEST_F(DownloadTest, TheWatchIsHeardWhileCurlRunsAndLeavingEndsCurl) {
+  // Ctrl+C comes as console input: the console is called when its input
+  // handle is signalled, and ends the game from there (here: throws). The
+  // handle here is an event, signalled from the start.
+  HANDLE input = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  ASSERT_NE(input, nullptr);
+  int calls = 0;
+  DownloadWatch watch{input, [&] {
+                        ++calls;
+                        // Heard until the tool runs; then the player leaves.
+                        if (curl_pid() == 0) Sleep(1);
+                        else throw std::runtime_error("Ctrl+C");
+                      }};
+  EXPECT_THROW(get("http://example.com/nvx/hang", endless(), watch), std::runtime_error);
+  CloseHandle(input);
+  EXPECT_GT(calls, 0);
+  const DWORD curl = curl_pid();
+  ASSERT_NE(curl, 0u) << "the tool was not run";
+  EXPECT_TRUE(ended(curl)) << "ended on the way out";
   EXPECT_EQ(content(), "<none>");
-  EXPECT_FALSE(part_left());
+  EXPECT_TRUE(others().empty());
+}
+
+TEST_F(DownloadTest, TheToolDiesWithTheGame) {
+  // The game is ended from outside in the middle of a download that has no
+  // deadline in reach: nothing of the game runs any more to end the tool,
+  // the job does.
+  std::wstring line = L"\"" + self_path() + L"\" --as-game " + quote_arg(wide(file_));
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(self_path().c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                             nullptr, &si, &pi));
+  CloseHandle(pi.hThread);
+  // Generous: two processes start under a loaded machine (and wine).
+  DWORD curl = 0;
+  for (int tries = 0; tries < 6000 && !curl; ++tries) {
+    curl = curl_pid();
+    if (!curl && WaitForSingleObject(pi.hProcess, 10) != WAIT_TIMEOUT) break;  // the game ended by itself
+  }
+  HANDLE tool = curl ? OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, curl) : nullptr;
+  TerminateProcess(pi.hProcess, 9);
+  WaitForSingleObject(pi.hProcess, 30000);
+  CloseHandle(pi.hProcess);
+  ASSERT_NE(tool, nullptr) << "the tool was not run";
+  EXPECT_EQ(WaitForSingleObject(tool, 30000), WAIT_OBJECT_0) << "the tool outlived the game";
+  TerminateProcess(tool, 1);  // (so that a failure leaves nothing running)
+  CloseHandle(tool);
+  EXPECT_EQ(content(), "<none>");
+  EXPECT_TRUE(others().empty());
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+// The limits of the version download, the same on every platform: the
+// POSIX and the Windows backends run curl with them and hold to them
+// themselves. run_download() (platform/process.h) takes the defaults; the
+// tests give their own (a short deadline instead of a real wait).
+#pragma once
+
+namespace qw {
+
+struct DownloadLimits {
+  // More than this from the server and the transfer is stopped, nothing kept.
+  long max_bytes = 64 * 1024;
+  // curl's own time limit.
+  int max_seconds = 4;
+  // curl is killed if it has not ended this long after it started.
+  long kill_after_ms = (4 + 2) * 1000;
+};
+
+}  // namespace qw
