@@ -24,6 +24,7 @@
 #include "platform/windows/code_page.h"
 #include "platform/windows/guard.h"
 #include "platform/windows/keys.h"
+#include "platform/windows/process_win.h"
 #include "platform/windows/text_win.h"
 
 #ifndef NOMINMAX
@@ -195,7 +196,10 @@ class WinConsole final : public Console {
     MessageBoxW(window_, win::widen(text).c_str(), win::widen(caption).c_str(), MB_OK | MB_ICONERROR);
   }
 
-  bool download(const std::string& url, const std::string& file) override { return run_download(url, file); }
+  // The keys are read meanwhile: Ctrl+C ends the game (and curl) at once.
+  bool download(const std::string& url, const std::string& file) override {
+    return win::run_download(url, file, win::DownloadWatch{in_, [this] { read_input(0); }});
+  }
 
   void open_url(const std::string& url) override { run_open_url(url); }
 
