@@ -136,6 +136,16 @@ std::string temporary_name(const std::string& target) {
   return target + tail;
 }
 
+// The file's bytes on the disk itself. On macOS fsync only hands them to
+// the drive's cache; F_FULLFSYNC asks the drive too (a file system that
+// cannot do it gets fsync).
+bool flush_to_disk(int fd) {
+#ifdef F_FULLFSYNC
+  if (fcntl(fd, F_FULLFSYNC) == 0) return true;
+#endif
+  return fsync(fd) == 0;
+}
+
 }  // namespace
 
 bool replace_file(const std::string& path, std::string_view bytes) {
@@ -156,7 +166,7 @@ bool replace_file(const std::string& path, std::string_view bytes) {
   bool ok = true;
   struct stat old {};
   if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ok = fchmod(fd, old.st_mode & 07777) == 0;
-  ok = ok && write_all(fd, bytes) && fsync(fd) == 0;
+  ok = ok && write_all(fd, bytes) && flush_to_disk(fd);
   ok = (::close(fd) == 0) && ok;
   ok = ok && std::rename(tmp.c_str(), target.c_str()) == 0;
   if (!ok) {
