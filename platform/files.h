@@ -11,13 +11,34 @@
 
 namespace qw {
 
-// The directory the game's data files were installed in, found from where
-// the running executable lies, so that an installed tree can be moved as a
-// whole: "<executable's directory>/<kDataFromBin>" on POSIX systems (for
-// "bin/qiwen", "share/qiwen" beside "bin"), the executable's own directory on
-// Windows. Empty when the executable's path cannot be learnt. Called by the
-// notice board each time it loads its pages and by --help; no side effects.
+// The directory the game's notice files are read from after the working
+// directory's, found from where the running executable lies, so that an
+// installed tree can be moved as a whole: choose_data_dir() of
+// executable_path(), the build's QIWEN_DATA_FROM_BIN ("../share/qiwen" for
+// "bin/qiwen"; "" on Windows, the flat unpacked zip) and holds_notices().
+// Empty when neither place holds notice files or the executable's path
+// cannot be learnt. Called by the notice board each time it loads its pages
+// and by --help; reads only.
 std::string installed_data_dir();
+
+// The running executable's absolute path, links resolved: /proc/self/exe on
+// Linux (and other systems that mount a Linux-like /proc), sysctl
+// KERN_PROC_PATHNAME on FreeBSD, _NSGetExecutablePath on macOS,
+// GetModuleFileNameW on Windows (as UTF-8). Empty when the system does not
+// say. Called by installed_data_dir(); reads only.
+std::string executable_path();
+
+// Whether `dir` holds a notice file (strings/notice1.nvx or
+// strings/notice2.nvx, a regular file). Reads only.
+bool holds_notices(const std::string& dir);
+
+// The data directory of an executable at `exe`: data_dir_of(exe, from_bin)
+// when `has_notices` says it holds notices (an installed tree), else the
+// executable's own directory when that does (a build directory, which gets
+// a copy of strings/ at build time, or a flat unpacked tree), else "".
+// Pure but for `has_notices`.
+std::string choose_data_dir(std::string_view exe, std::string_view from_bin,
+                            bool (*has_notices)(const std::string& dir));
 
 // The same, worked out from the executable's path `exe` (absolute, with "/"
 // or on Windows "\" between names) and the way from its directory to the data

@@ -1,16 +1,22 @@
 // platform/files.h on POSIX systems: the executable's path from
-// /proc/self/exe (Linux) or _NSGetExecutablePath (macOS), the notice files
+// /proc/self/exe (Linux), sysctl KERN_PROC_PATHNAME (FreeBSD) or
+// _NSGetExecutablePath (macOS), the notice files
 // opened without blocking and checked with fstat, replace_file() with an
 // exclusively created temporary, fsync and rename.
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 #ifdef __APPLE__
 #include <mach-o/dyld.h>
+#endif
+#if defined(__FreeBSD__) || defined(__DragonFly__)
+#include <sys/sysctl.h>
+#include <sys/types.h>
 #endif
 
 #include <cstdio>
@@ -18,26 +24,23 @@
 
 #include "platform/files.h"
 
-// The way from the installed executable's directory to the installed data
-// directory; the build sets it from its install directories.
-#ifndef QIWEN_DATA_FROM_BIN
-#define QIWEN_DATA_FROM_BIN "../share/qiwen"
-#endif
-
 namespace qw {
 
-namespace {
-
-// The running executable's absolute path, links resolved; empty when the
-// system does not say.
 std::string executable_path() {
-#ifdef __APPLE__
+#if defined(__APPLE__)
   uint32_t size = 0;
   _NSGetExecutablePath(nullptr, &size);
   std::string given(size, '\0');
   if (_NSGetExecutablePath(given.data(), &size) != 0) return {};
   char real[PATH_MAX];
   return realpath(given.c_str(), real) ? std::string(real) : std::string();
+#elif defined(__FreeBSD__) || defined(__DragonFly__)
+  // /proc is not mounted there by default; the kernel tells through sysctl.
+  int mib[4] = {CTL_KERN, KERN_PROC, KERN_PROC_PATHNAME, -1};
+  char path[PATH_MAX];
+  size_t size = sizeof path;
+  if (sysctl(mib, 4, path, &size, nullptr, 0) != 0 || size == 0) return {};
+  return std::string(path, strnlen(path, size));
 #else
   std::string path(256, '\0');
   for (;;) {
@@ -45,18 +48,12 @@ std::string executable_path() {
     if (n < 0) return {};
     if (static_cast<std::size_t>(n) < path.size()) {
       path.resize(static_cast<std::size_t>(n));
-      return path;
+      // Only an absolute path is an answer.
+      return path.empty() || path[0] != '/' ? std::string() : path;
     }
     path.resize(path.size() * 2);  // it may have been cut short
   }
 #endif
-}
-
-}  // namespace
-
-std::string installed_data_dir() {
-  const std::string exe = executable_path();
-  return exe.empty() ? std::string() : data_dir_of(exe, QIWEN_DATA_FROM_BIN);
 }
 
 std::optional<std::string> read_regular_file(const std::string& path, std::size_t max) {

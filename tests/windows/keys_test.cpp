@@ -3,6 +3,7 @@
 // blank (wine in a terminal).
 #include "platform/windows/keys.h"
 
+#include <array>
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
