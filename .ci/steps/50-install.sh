@@ -11,6 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 src=$PWD
 
+. .ci/lib.sh
+
 need=()
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 command -v file >/dev/null || need+=(file)
@@ -19,11 +21,7 @@ command -v man >/dev/null || need+=(man-db)
 command -v tmux >/dev/null || need+=(tmux)
 command -v iconv >/dev/null || need+=(libc-bin)
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-if [ ${#need[@]} -gt 0 ]; then
-  echo "install: installing ${need[*]}"
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
+ci_install install "${need[@]}"
 
 if dpkg-query -W -f='${Status}' qiwen 2>/dev/null | grep -q "ok installed"; then
   echo "install: a qiwen package is installed already; this step would replace and remove it" >&2
