@@ -36,3 +36,30 @@ ci_install() {
 ci_launcher() {
   if command -v ccache >/dev/null; then echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache; fi
 }
+
+# The end-to-end tests (ctest label e2e) of the build in directory $1: they
+# hold keys for measured spans in real terminals, so under .ci/run they wait
+# until nothing else runs (the directory is noted in CI_STATE); a step run by
+# hand runs them at once.
+ci_e2e_later() {
+  if [ -n "${CI_STATE:-}" ]; then
+    echo "$(cd "$1" && pwd)" >>"$CI_STATE/e2e-later"
+    echo "e2e: the end-to-end tests of $1 run when the other steps are done"
+  else
+    ctest --test-dir "$1" --output-on-failure -L e2e
+  fi
+}
+
+# Fails unless the Windows executable $1 needs only the DLLs every Windows
+# has (objdump -p of mingw's binutils); prints them.
+ci_windows_dlls() {
+  local dlls dll
+  dlls=$(x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
+  for dll in $dlls; do
+    case "$dll" in
+      kernel32.dll | user32.dll | shell32.dll | ole32.dll | msvcrt.dll | advapi32.dll) ;;
+      *) echo "$(basename "$1") needs $dll, which a bare Windows lacks" >&2; return 1 ;;
+    esac
+  done
+  echo "  $(basename "$1"): $(echo $dlls)"
+}
