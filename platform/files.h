@@ -78,6 +78,10 @@ bool replace_file(const std::string& path, std::string_view bytes);
 // be before any game may take it for a leftover: writing one takes far less,
 // and the margin covers clocks of machines that share the folder.
 inline constexpr double kLeftoverSeconds = 3600;
+// How old a temporary of this machine whose process is gone must be: a
+// moment, in case the "same machine" is another container with the same
+// name and pids of its own, where the writer still runs.
+inline constexpr double kLeftoverGraceSeconds = 10;
 
 // This machine's name as temporary files carry it ("<target>.tmp-<host>-
 // <pid>-<count>-<clock>"): letters, digits, "." and "_", at most 32.
@@ -86,11 +90,11 @@ std::string temporary_host();
 // Whether the file `name` beside the target named `base` is a leftover of an
 // interrupted replacement that no running game is writing: a temporary name
 // of `base` ("<base>.tmp-...") that is older than kLeftoverSeconds
-// (`age_seconds`), whoever wrote it; or one of this machine (`host`) whose
-// process is this one (`own_pid`: its own earlier attempt) or gone
-// (`pid_gone`). A temporary of another machine, or of a process still
-// running (a reused pid included), stays until it is old. Pure but for
-// `pid_gone`.
+// (`age_seconds`), whoever wrote it; or one of this machine (`host`), older
+// than kLeftoverGraceSeconds, whose process is this one (`own_pid`: its own
+// earlier attempt) or gone (`pid_gone`). A temporary of another machine, or
+// of a process still running (a reused pid included), stays until it is
+// old. Pure but for `pid_gone`.
 bool is_leftover_temporary(std::string_view name, std::string_view base, std::string_view host, long own_pid,
                            bool (*pid_gone)(long pid), double age_seconds);
 #endif

@@ -255,7 +255,7 @@ bool is_leftover_temporary(std::string_view name, std::string_view base, std::st
   if (!split_tail(name.substr(base.size() + 5), head, pid)) return false;
   if (age_seconds > kLeftoverSeconds) return true;
   // Only a name of this machine says which process wrote it.
-  if (head != host) return false;
+  if (head != host || age_seconds < kLeftoverGraceSeconds) return false;
   return pid == own_pid || pid_gone(pid);
 }
 

@@ -164,30 +164,31 @@ TEST_F(ReplaceFileTest, AFailedReplacementLeavesNothingBehind) {
 bool fake_gone(long pid) { return pid == 100 || pid == 200; }
 
 TEST(LeftoverRule, OnlyWhatNoRunningGameWrites) {
-  const double fresh = 5, old = kLeftoverSeconds + 1;
+  const double now = 1, settled = kLeftoverGraceSeconds + 1, old = kLeftoverSeconds + 1;
   struct Case {
     const char* name;
     double age;
     bool leftover;
   } cases[] = {
-      {"userdata.txt.tmp-here-100-3-1f2e", fresh, true},   // this machine, a killed game
-      {"userdata.txt.tmp-here-42-9-abc", fresh, true},     // this game's own earlier attempt
-      {"userdata.txt.tmp-here-300-1-abc", fresh, false},   // a game running now (or a reused pid)
-      {"userdata.txt.tmp-here-300-1-abc", old, true},      // ... but nobody writes for an hour
-      {"userdata.txt.tmp-there-100-3-1f2e", fresh, false}, // another machine sharing the folder
+      {"userdata.txt.tmp-here-100-3-1f2e", settled, true},   // this machine, a killed game
+      {"userdata.txt.tmp-here-100-3-1f2e", now, false},      // ... a moment ago: perhaps a namesake's
+      {"userdata.txt.tmp-here-42-9-abc", settled, true},     // this game's own earlier attempt
+      {"userdata.txt.tmp-here-300-1-abc", settled, false},   // a game running now (or a reused pid)
+      {"userdata.txt.tmp-here-300-1-abc", old, true},        // ... but nobody writes for an hour
+      {"userdata.txt.tmp-there-100-3-1f2e", settled, false}, // another machine sharing the folder
       {"userdata.txt.tmp-there-100-3-1f2e", old, true},
-      {"userdata.txt.tmp-100-3-1f2e", fresh, false},       // an older version's name: no machine
+      {"userdata.txt.tmp-100-3-1f2e", settled, false},       // an older version's name: no machine
       {"userdata.txt.tmp-100-3-1f2e", old, true},
-      {"userdata.txt.tmp-here.lan-200-3-1f2e", fresh, false},  // a longer host is another one
+      {"userdata.txt.tmp-here.lan-200-3-1f2e", settled, false},  // a longer host is another one
       {"userdata.txt", old, false},
       {"userdata.txt.tmp", old, false},
       {"userdata.txt.tmp-", old, false},
-      {"userdata.txt.tmp-here-100-3-xyz", old, false},     // not a clock
-      {"userdata.txt.tmp-here-1x0-3-1f", old, false},      // not a pid
+      {"userdata.txt.tmp-here-100-3-xyz", old, false},       // not a clock
+      {"userdata.txt.tmp-here-1x0-3-1f", old, false},        // not a pid
       {"userdata.txt.tmp-here-100-3-1f-", old, false},
-      {"userdata.txt.tmp-notes.txt", old, false},          // anyone's own file
-      {"data.txt.tmp-here-100-3-1f2e", fresh, false},      // another target's
-      {"xuserdata.txt.tmp-here-100-3-1f2e", fresh, false},
+      {"userdata.txt.tmp-notes.txt", old, false},            // anyone's own file
+      {"data.txt.tmp-here-100-3-1f2e", settled, false},      // another target's
+      {"xuserdata.txt.tmp-here-100-3-1f2e", settled, false},
   };
   for (const Case& k : cases)
     EXPECT_EQ(is_leftover_temporary(k.name, "userdata.txt", "here", 42, fake_gone, k.age), k.leftover)
@@ -228,9 +229,16 @@ TEST_F(ReplaceFileTest, ASaveSweepsAwayWhatKilledGamesLeft) {
   const std::string older_version_old = mine + "9-1-a5";
   const std::string link_old = mine + host + "-" + std::to_string(dead_pid()) + "-1-a6";
   const std::string other_target = std::string("data.txt.tmp-") + host + "-" + std::to_string(dead_pid()) + "-1-a7";
-  for (const std::string& f : {killed, running, remote, remote_old, older_version_old, other_target}) put(f, "half");
+  const std::string killed_just_now = mine + host + "-" + std::to_string(dead_pid()) + "-1-a8";
+  for (const std::string& f :
+       {killed, running, remote, remote_old, older_version_old, other_target, killed_just_now})
+    put(f, "half");
   fs::create_symlink(root_ / "elsewhere" / "victim", link_old);
   put(root_ / "elsewhere" / "victim", "precious");
+  age(killed, 60);
+  age(running, 60);
+  age(remote, 60);
+  age(other_target, 60);
   age(remote_old, 2 * 3600);
   age(older_version_old, 2 * 3600);
   age(link_old, 2 * 3600);
@@ -240,10 +248,10 @@ TEST_F(ReplaceFileTest, ASaveSweepsAwayWhatKilledGamesLeft) {
   EXPECT_EQ(slurp(kSaveFile), "00000");
   std::vector<std::string> left = others(kSaveFile);
   std::sort(left.begin(), left.end());
-  std::vector<std::string> kept = {running, remote, link_old, other_target};
+  std::vector<std::string> kept = {running, remote, link_old, other_target, killed_just_now};
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(left, kept) << "gone: the killed game's, the old ones; kept: a running game's, another "
-                           "machine's fresh one, a link, another file's";
+                           "machine's fresh one, a link, another file's, one of a moment ago";
   EXPECT_EQ(slurp(root_ / "elsewhere" / "victim"), "precious");
 }
 
