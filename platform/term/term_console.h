@@ -23,8 +23,10 @@
 //   - a check of the screen at each frame (a terminal too small to play):
 //     flush(), after before_frame() has learnt the size;
 //   - sleeps against fixed deadlines: sleep_ms();
-//   - more kinds of input from a terminal (win32-input-mode): the backend's
-//     decoder turns them into Inputs, which reach input() like any other.
+//   - more kinds of input from a terminal (win32-input-mode): detected at
+//     start-up by the terminal backend's queries and their answers
+//     (platform/posix/terminal.cpp, start() and handle()), decoded by its
+//     KeyDecoder into Inputs, which reach input() like any other.
 #pragma once
 
 #include <deque>
