@@ -1,6 +1,7 @@
 #include "platform/term/term_output.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/gbk_char.h"
 #include "platform/text.h"
@@ -104,6 +105,7 @@ void TermOutput::Grid::reset(int rows, int cols) {
   cols_ = cols;
   top_ = 0;
   cells_.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), Cell{});
+  flags_.assign(static_cast<std::size_t>(rows), kTouched);
 }
 
 void TermOutput::Grid::resize(int rows, int cols) {
@@ -113,18 +115,45 @@ void TermOutput::Grid::resize(int rows, int cols) {
     int n = std::min(cols, old.cols_);
     if (n < old.cols_ && n > 0 && wide(old.row(r)[n - 1])) --n;  // no half character at the new edge
     std::copy(old.row(r), old.row(r) + n, row(r));
+    mark(r);
   }
+}
+
+void TermOutput::Grid::clear() {
+  for (int r = 0; r < rows_; ++r) {
+    std::uint8_t& f = flags_[index(r)];
+    if ((f & kInked) == 0) continue;
+    std::fill(row(r), row(r) + cols_, Cell{});
+    f = kTouched;
+  }
+}
+
+void TermOutput::Grid::untouch() {
+  for (std::uint8_t& f : flags_) f &= static_cast<std::uint8_t>(~kTouched);
+}
+
+bool TermOutput::Grid::blank(int r) const {
+  if ((flags_[index(r)] & kInked) == 0) return true;
+  const Cell* line = row(r);
+  return std::all_of(line, line + cols_, [](Cell c) { return c == Cell{}; });
+}
+
+bool TermOutput::Grid::same_row(int r, const Grid& o) const {
+  return std::memcmp(row(r), o.row(r), static_cast<std::size_t>(cols_) * sizeof(Cell)) == 0;
 }
 
 void TermOutput::Grid::scroll() {
   std::fill(row(0), row(0) + cols_, Cell{});
+  flags_[index(0)] = 0;
   top_ = (top_ + 1) % rows_;
+  for (std::uint8_t& f : flags_) f |= kTouched;  // every row shows another one now
 }
 
 void TermOutput::Grid::blank_from(int r, int c) {
   Cell* line = row(r);
   if (c > 0 && line[c].ch == kRight) line[c - 1] = Cell{};
   std::fill(line + c, line + cols_, Cell{});
+  flags_[index(r)] = c == 0 ? kTouched : kTouched | kInked;
 }
 
 void TermOutput::Grid::put(int r, int c, Cell ch, Cell vacated) {
@@ -135,6 +164,7 @@ void TermOutput::Grid::put(int r, int c, Cell ch, Cell vacated) {
   if (wide(line[last]) && last + 1 < cols_) line[last + 1] = vacated;
   line[c] = ch;
   if (w == 2) line[c + 1] = Cell{kRight, ch.attr};
+  mark(r);
 }
 
 // --- the game's side -----------------------------------------------------------
@@ -212,7 +242,7 @@ void TermOutput::line_end() {
 }
 
 void TermOutput::clear() {
-  next_.reset(rows_, cols_);
+  next_.clear();
   row_ = col_ = 0;
   frame_scrolls_ = -1;
   boxed_ = false;
@@ -482,6 +512,7 @@ void TermOutput::diff_row(int r, bool rest_blank) {
   int first = 0;
   while (first < cols_ && n[first] == shown_.row(r)[first]) ++first;
   if (first == cols_) return;
+  ++rows_sent_;
   shift_row(r, first);
   int tail = cols_;  // from here on the row is plain blank
   while (tail > 0 && n[tail - 1] == Cell{}) --tail;
@@ -501,6 +532,7 @@ void TermOutput::diff_row(int r, bool rest_blank) {
         ctl(below ? "\x1b[J" : "\x1b[K");
         shown_.blank_from(r, c);
         if (below) {
+          bare_ = false;  // every row below goes: a screen's worth of change
           for (int k = r + 1; k < rows_; ++k) shown_.blank_from(k, 0);
           shown_last_ = r;
         }
@@ -513,6 +545,7 @@ void TermOutput::diff_row(int r, bool rest_blank) {
 }
 
 void TermOutput::send_frame() {
+  bool all = !valid_;  // every row compared, not only those written since the last take
   if (!valid_) {
     shown_.reset(rows_, cols_);
     ctl("\x1b[0m\x1b[H\x1b[J");
@@ -521,9 +554,11 @@ void TermOutput::send_frame() {
     t_wrap_ = false;
     t_visible_ = -1;
     valid_ = true;
+    bare_ = false;
   } else if (frame_scrolls_ > 0 && frame_scrolls_ < rows_) {
     // The game's text scrolled: if the terminal's rows, scrolled as far,
     // match more of the frame, scroll them there first.
+    all = true;
     int k = frame_scrolls_, same = 0, same_scrolled = 0;
     auto equal = [&](const Cell* a, const Cell* b) { return std::equal(a, a + cols_, b); };
     for (int r = 0; r < rows_; ++r) same += equal(next_.row(r), shown_.row(r));
@@ -531,6 +566,7 @@ void TermOutput::send_frame() {
     if (same_scrolled > same + 1) {
       move(rows_ - 1, t_col_ >= 0 && !t_wrap_ ? t_col_ : 0);
       set_sgr(7, true);  // rows scrolled in take the background in force
+      bare_ = false;
       for (int i = 0; i < k; ++i) {
         ctl("\n");
         shown_.scroll();
@@ -542,15 +578,14 @@ void TermOutput::send_frame() {
     ctl("\x1b[?25l");
     t_visible_ = 0;
   }
-  auto blank_row = [&](const Grid& g, int r) {
-    const Cell* line = g.row(r);
-    return std::all_of(line, line + cols_, [](Cell c) { return c == Cell{}; });
-  };
   int blank_from = rows_;  // the rows from here on are blank in the frame
-  while (blank_from > 0 && blank_row(next_, blank_from - 1)) --blank_from;
+  while (blank_from > 0 && next_.blank(blank_from - 1)) --blank_from;
   shown_last_ = rows_ - 1;  // the last row the terminal shows something on
-  while (shown_last_ >= 0 && blank_row(shown_, shown_last_)) --shown_last_;
-  for (int r = 0; r < rows_; ++r) diff_row(r, r + 1 >= blank_from);
+  while (shown_last_ >= 0 && shown_.blank(shown_last_)) --shown_last_;
+  // A row not written since the last take is as the terminal shows it.
+  for (int r = 0; r < rows_; ++r)
+    if ((all || next_.touched(r)) && !next_.same_row(r, shown_)) diff_row(r, r + 1 >= blank_from);
+  next_.untouch();
   if (visible_) {
     Pos p{row_, col_};
     if (col_ >= cols_) p = row_ + 1 < rows_ ? Pos{row_ + 1, 0} : Pos{row_, cols_ - 1};
@@ -564,8 +599,14 @@ void TermOutput::send_frame() {
 
 void TermOutput::take(std::string& frame) {
   out_.clear();
+  rows_sent_ = 0;
+  bare_ = true;
   send_frame();
   if (out_.empty()) return;
+  if (bare_ && rows_sent_ <= kBareRows && out_.size() <= kBareBytes) {
+    frame += out_;
+    return;
+  }
   frame += kSyncBegin;
   frame += out_;
   frame += kSyncEnd;
