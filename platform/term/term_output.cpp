@@ -607,6 +607,13 @@ void TermOutput::take(std::string& frame) {
     frame += out_;
     return;
   }
+  // A new screen leaves the terminal in the game's colour when that is the
+  // plain one: the small frames after it (a step, the next character) write
+  // plain text mostly.
+  if (attr_ == 7 && t_attr_ != 7) {
+    ctl("\x1b[m");
+    t_attr_ = 7;
+  }
   frame += kSyncBegin;
   frame += out_;
   frame += kSyncEnd;
