@@ -475,12 +475,13 @@ void TermOutput::shift_row(int r, int a) {
   Cell* sh = shown_.row(r);
   int tail = cols_;  // from here on the row is plain blank: one erase
   while (tail > a && n[tail - 1] == Cell{}) --tail;
-  // About the bytes that write the row from `a` on once k cells are gone;
-  // the cursor is at `a` for either.
-  auto cost = [&](int k) {
+  // About the bytes that write the row from `a` on once k cells are gone
+  // (the cursor is at `a` for either), or `limit` once it is clear they
+  // come to that much.
+  auto cost = [&](int k, int limit) {
     int bytes = 0;
     bool in_run = true;
-    for (int c = a; c < cols_; ++c) {
+    for (int c = a; c < cols_ && bytes < limit; ++c) {
       Cell was = c + k < cols_ ? sh[c + k] : Cell{};
       if (n[c] == was) {
         in_run = false;
@@ -491,12 +492,13 @@ void TermOutput::shift_row(int r, int a) {
       if (c >= tail) return bytes + 3;  // erased to the end
       if (n[c].ch != kRight) bytes += wide(n[c]) ? 3 : 1;
     }
-    return bytes;
+    return std::min(bytes, limit);
   };
-  int best = 0, best_cost = cost(0);
-  for (int k = 1; k <= 2; ++k) {
+  constexpr int kDeletion = 4;
+  int best = 0, best_cost = cost(0, cols_ * 4);
+  for (int k = 1; k <= 2 && best_cost > kDeletion; ++k) {
     if (a + k >= cols_ || sh[a].ch == kRight || sh[a + k].ch == kRight) continue;
-    int c = cost(k) + 4;  // and the deletion
+    int c = cost(k, best_cost - kDeletion) + kDeletion;
     if (c < best_cost) best = k, best_cost = c;
   }
   if (best == 0) return;
@@ -578,14 +580,18 @@ void TermOutput::send_frame() {
     ctl("\x1b[?25l");
     t_visible_ = 0;
   }
-  int blank_from = rows_;  // the rows from here on are blank in the frame
-  while (blank_from > 0 && next_.blank(blank_from - 1)) --blank_from;
-  shown_last_ = rows_ - 1;  // the last row the terminal shows something on
-  while (shown_last_ >= 0 && shown_.blank(shown_last_)) --shown_last_;
-  // A row not written since the last take is as the terminal shows it.
-  for (int r = 0; r < rows_; ++r)
-    if ((all || next_.touched(r)) && !next_.same_row(r, shown_)) diff_row(r, r + 1 >= blank_from);
-  next_.untouch();
+  bool any = all;  // a row to compare at all
+  for (int r = 0; r < rows_ && !any; ++r) any = next_.touched(r);
+  if (any) {
+    int blank_from = rows_;  // the rows from here on are blank in the frame
+    while (blank_from > 0 && next_.blank(blank_from - 1)) --blank_from;
+    shown_last_ = rows_ - 1;  // the last row the terminal shows something on
+    while (shown_last_ >= 0 && shown_.blank(shown_last_)) --shown_last_;
+    // A row not written since the last take is as the terminal shows it.
+    for (int r = 0; r < rows_; ++r)
+      if ((all || next_.touched(r)) && !next_.same_row(r, shown_)) diff_row(r, r + 1 >= blank_from);
+    next_.untouch();
+  }
   if (visible_) {
     Pos p{row_, col_};
     if (col_ >= cols_) p = row_ + 1 < rows_ ? Pos{row_ + 1, 0} : Pos{row_, cols_ - 1};

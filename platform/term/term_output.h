@@ -162,7 +162,7 @@ class TermOutput {
 
    private:
     static constexpr std::uint8_t kTouched = 1, kInked = 2;
-    std::size_t index(int r) const { return static_cast<std::size_t>((top_ + r) % rows_); }
+    std::size_t index(int r) const { return static_cast<std::size_t>(top_ + r < rows_ ? top_ + r : top_ + r - rows_); }
     void mark(int r) { flags_[index(r)] = kTouched | kInked; }
     int rows_ = 0, cols_ = 0, top_ = 0;
     std::vector<Cell> cells_;
