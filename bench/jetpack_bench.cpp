@@ -107,7 +107,7 @@ class CountingConsole : public Console {
     }
   }
   long long time_s() override { return 0; }
-  void show_cursor(bool) override {}
+  void show_cursor(bool visible) override { out_.cursor(visible); }
   void message_box(std::string_view, std::string_view) override {}
   bool download(const std::string&, const std::string&) override { return false; }
   void open_url(const std::string&) override {}
@@ -129,7 +129,13 @@ class CountingConsole : public Console {
     out_.take(frame_);
     if (counting()) term_bytes += static_cast<long long>(frame_.size());
   }
-  term::TermOutput out_{true};
+  term::TermOutput out_ = hidden();
+  // The cursor hidden, as the main menu leaves it for every level.
+  static term::TermOutput hidden() {
+    term::TermOutput o(true);
+    o.cursor(false);
+    return o;
+  }
   std::string frame_;
   double last_wait_ = 0;
   int clears_ = 0;
