@@ -39,8 +39,11 @@ Beside the game, in the same run, two references:
   Left out where ncurses_frames was not built (no ncursesw).
 - the floor: bench/syscall_floor.c in the same pty, making the system calls
   of a game turn and nothing else (block, read, the chord window's poll, the
-  empty polls, one write of the game's median frame size, a poll), played
-  the same number of turns with the same keys: its CPU per turn.
+  empty polls, one write of a frame the size of the game's), played turn
+  by turn beside the game (a game turn, then a floor turn: the same load on
+  the machine for both), the same keys: its CPU per turn. The first two
+  turns of each level are left out of both CPU figures (the first after the
+  level's screen is not a typical turn).
 Ratios are the game's figure over the reference's.
 
     python3 bench/play_bench.py build-rel/qiwen [turns]
@@ -106,29 +109,47 @@ def ncurses_bytes(exe, screens, variant, rows=40, cols=100):
     return [int(n) for n in out.stdout.split()][1:]
 
 
-def floor_cpu(exe, kitty, turns, frame_bytes):
-    """CPU per turn of the floor program, played as play_level plays."""
-    floor = os.path.join(os.path.dirname(os.path.abspath(exe)), "syscall_floor")
-    if not os.path.exists(floor):
-        return None
-    args = [str(frame_bytes)] + (["kitty"] if kitty else [])
-    with ptygame.Game(floor, kitty=kitty, args=args) as g:
+class Floor:
+    """The floor program in a pty of its own, played turn by turn beside the
+    game (a turn of the game, then one of the floor, and so on), so that both
+    see the same load on the machine."""
+
+    def __init__(self, exe, kitty, frame_bytes):
+        floor = os.path.join(os.path.dirname(os.path.abspath(exe)), "syscall_floor")
+        args = [str(frame_bytes)] + (["kitty"] if kitty else [])
+        self.g = ptygame.Game(floor, kitty=kitty, args=args)
         if kitty:
-            g.wait(g.kitty_on, 5, "the kitty flags pushed")
-        g.pump(0.2)
-        cpu0 = g.cpu_ns()
-        for i in range(turns):
-            k = "d" if i % 2 == 0 else "a"
-            frames = len(g.frames)
-            g.press(k)
-            g.wait(lambda: len(g.frames) > frames, 5, "the floor's frame")
-            g.release(k)
-        cpu = g.cpu_ns() - cpu0
-    return cpu / turns
+            self.g.wait(self.g.kitty_on, 5, "the kitty flags pushed")
+        self.g.pump(0.2)
+        self.cpu0 = self.g.cpu_ns()
+        self.turns = 0
+
+    @staticmethod
+    def built(exe):
+        return os.path.exists(os.path.join(os.path.dirname(os.path.abspath(exe)), "syscall_floor"))
+
+    def turn(self, k):
+        g = self.g
+        frames = len(g.frames)
+        g.press(k)
+        g.wait(lambda: len(g.frames) > frames, 5, "the floor's frame")
+        g.release(k)
+        self.turns += 1
+
+    def cpu_per_turn(self):
+        cpu = self.g.cpu_ns() - self.cpu0
+        self.g.close()
+        return cpu / max(1, self.turns)
+
+
+# Turns before the measured ones: the first after the level's screen is not
+# a typical one, and the floor's frame takes the size of the second.
+WARM_UP = 2
 
 
 def play_level(exe, kitty, level, turns):
     key, hint = LEVELS[level]
+    floor = None
     with ptygame.Game(exe, kitty=kitty) as g:
         g.login("1c000")
         pick(g, "1", "开始冒险吧!")
@@ -139,9 +160,13 @@ def play_level(exe, kitty, level, turns):
         g.pump(0.2)  # nothing more is coming
         bytes_at = g.received
         screens = [g.screen.cell_attrs()]
-        cpu0 = g.cpu_ns()
         sizes, latencies = [], []
-        for i in range(turns):
+        cpu0 = None
+        for i in range(WARM_UP + turns):
+            if i == WARM_UP:
+                if Floor.built(exe):
+                    floor = Floor(exe, kitty, sizes[-1])
+                cpu0 = g.cpu_ns()
             k, col = ("d", HOME[1] + 2) if i % 2 == 0 else ("a", HOME[1])
             frames = len(g.frames)
             g.pace()
@@ -155,10 +180,12 @@ def play_level(exe, kitty, level, turns):
             bytes_at = end
             g.release(k)
             screens.append(g.screen.cell_attrs())
+            if floor and i >= WARM_UP:
+                floor.turn(k)
         cpu = g.cpu_ns() - cpu0
         if g.screen.unknown:
             print("  (sequences the model did not follow: %s)" % sorted(g.screen.unknown))
-    return sizes, cpu / turns, latencies, screens
+    return sizes, cpu / turns, latencies, screens, floor.cpu_per_turn() if floor else None
 
 
 def fly(exe, kitty):
@@ -226,10 +253,9 @@ def main():
     for kitty in (False, True):
         kind = "kitty" if kitty else "legacy"
         for level in (1, 3):
-            sizes, cpu, lat, screens = play_level(exe, kitty, level, turns)
+            sizes, cpu, lat, screens, floor = play_level(exe, kitty, level, turns)
             b = quantiles(sizes)
             l = quantiles(lat)
-            floor = floor_cpu(exe, kitty, turns, b[1])
             vs_floor = "; floor %.0f us (game %.2fx)" % (floor / 1000, cpu / floor) if floor else ""
             print("%-6s level %d: bytes/turn %s, median %d (min %d, max %d)"
                   % (kind, level, beside_ncurses(exe, sizes, screens), b[1], b[0], b[3]))
