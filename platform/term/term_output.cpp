@@ -199,6 +199,7 @@ void TermOutput::set_size(int rows, int cols) {
 void TermOutput::set_attr(int attr) { attr_ = attr; }
 
 void TermOutput::write(std::string_view gbk) {
+  if (!gbk.empty()) drawn_ = true;
   for (std::size_t i = 0, n = gbk.size(); i < n; ++i) {
     unsigned char b = static_cast<unsigned char>(gbk[i]);
     if (b >= 0x20 && b < 0x7F) {
@@ -246,6 +247,7 @@ void TermOutput::clear() {
   row_ = col_ = 0;
   frame_scrolls_ = -1;
   boxed_ = false;
+  drawn_ = false;
 }
 
 void TermOutput::cursor(bool visible) { visible_ = visible; }
@@ -256,6 +258,7 @@ void TermOutput::move_to(Pos p) {
 }
 
 void TermOutput::erase_to_end() {
+  drawn_ = true;
   if (col_ < cols_) next_.blank_from(row_, col_);
 }
 
@@ -286,6 +289,7 @@ void TermOutput::text_at(int row, int col, int attr, std::string_view gbk) {
 }
 
 void TermOutput::box(std::string_view caption, std::string_view text) {
+  drawn_ = true;
   if (!boxed_) {
     under_ = next_;
     under_row_ = row_;
@@ -327,6 +331,7 @@ void TermOutput::box(std::string_view caption, std::string_view text) {
 }
 
 void TermOutput::redraw() {
+  drawn_ = true;
   if (boxed_) {
     next_ = under_;
     row_ = under_row_;

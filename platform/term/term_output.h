@@ -75,6 +75,12 @@ class TermOutput {
   // Every cell blank, the cursor home. The old screen stays on the terminal
   // until the next take() replaces it: there is no blank frame in between.
   void clear();
+  // Whether anything was drawn since the last clear() (text, an erase, a
+  // box, a redraw): a console that sends each screen before clearing it
+  // (so that a screen drawn without a wait still reaches the terminal)
+  // sends nothing for a screen it only cleared — no blank frame between a
+  // clear and the next one.
+  bool drawn() const { return drawn_; }
 
   // Shows or hides the cursor (from the next take on).
   void cursor(bool visible);
@@ -195,6 +201,7 @@ class TermOutput {
   int scrolls_ = 0;          // since the last scrolled()
   int frame_scrolls_ = 0;    // since the last take, -1: a clear came since
   bool visible_ = true;      // the cursor, as the game wants it
+  bool drawn_ = false;       // since the last clear
   Grid next_, shown_;
   bool boxed_ = false;       // a box is in next_; under_ holds the screen
   Grid under_;
