@@ -48,9 +48,9 @@ bool is_ctrl_c(const KeyEvent& e);
 // key begins, at most KeyTimeline::kHeldMs, once a key test saw it until the
 // game next sleeps); without it the key-ups are told too, and held() is the
 // key state's to answer (GetAsyncKeyState), never the timeline's. Called by
-// the console's input reading for every key event; the queue's bound is the
-// timeline's.
-// More repeats than the timeline's queue holds count as that many.
+// the console's input reading for every key event. The queue's bound is the
+// timeline's (a full queue takes no more presses); more repeats than it
+// holds count as that many.
 void feed(term::KeyTimeline& keys, const KeyEvent& e, unsigned repeats, long long now_ms, bool emulated);
 
 }  // namespace qw::win
