@@ -33,6 +33,14 @@ const answering = (a) => (req, res) => {
 };
 const answerAt = (at) => answers.find((a) => a.at === at);
 
+// The login with a fresh code, letting the game go online.
+async function online(g) {
+  await g.waitFor('初始存档码:00000');
+  await g.type('00000');
+  await g.waitFor('是否允许游戏访问您的网络');
+  await g.type('1');
+}
+
 before(async () => {
   version = newer;
   const table = Object.fromEntries(answers.map((a) => ['/nvx/' + a.at, answering(a)]));
@@ -238,10 +246,7 @@ test('the version file: every answer of the table gives what it says (the browse
       for (let hops = 0; hops < 20 && end.location && answerAt(end.location); ++hops) end = answerAt(end.location);
       const context = await browser.newContext();
       const g = await Game.open(context, site.url);
-      await g.waitFor('初始存档码:00000');
-      await g.type('00000');
-      await g.waitFor('是否允许游戏访问您的网络');
-      await g.type('1');
+      await online(g);
       await g.waitFor('请选择想要游玩的章节:');
       const kept = await g.page.evaluate(() => {
         try { return Array.from(FS.readFile('/data.txt'), (c) => String.fromCharCode(c)).join(''); } catch (e) { return null; }
@@ -259,10 +264,7 @@ test('the version file: every answer of the table gives what it says (the browse
 test('the site and the files: the version check, the download page in a new tab, the notice board, shortcuts kept, the message box', async () => {
   const context = await browser.newContext();
   const g = await Game.open(context, site.url);
-  await g.waitFor('初始存档码:00000');
-  await g.type('00000');
-  await g.waitFor('是否允许游戏访问您的网络');
-  await g.type('1');
+  await online(g);
   await g.waitFor('最新版本:v1.1.1(请前往官网更新)');
 
   const opened = context.waitForEvent('page');
