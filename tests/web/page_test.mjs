@@ -8,7 +8,7 @@ import { after, before, test } from 'node:test';
 import { Game, launch, serve } from './lib.mjs';
 
 const root = path.resolve(process.argv[2] || process.env.QIWEN_WEB_DIR || 'build-web/web');
-let browser, site;
+let browser, site, bare;
 // What the site answers for its version file; a newer version by default.
 let version;
 const announce = (body) => (req, res) => {
@@ -19,12 +19,16 @@ const newer = announce('3\r\n');
 
 before(async () => {
   version = newer;
-  site = await serve(root, { '/nvx/data.txt': (req, res) => version(req, res), '/nvx/down.html': 'the download page' });
+  // The site is the page's own folder here; `bare` is the page as built:
+  // no site.
+  site = await serve(root, { '/nvx/data.txt': (req, res) => version(req, res), '/nvx/down.html': 'the download page' }, { site: '.' });
+  bare = await serve(root);
   browser = await launch();
 });
 after(async () => {
   await browser?.close();
   site?.close();
+  bare?.close();
 });
 
 test('login, main menu, a save kept over a reload, the farewell', async () => {
