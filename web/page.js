@@ -256,7 +256,9 @@
     if (code === 'Type') return;
     b.classList.add('down');
     if (/^Control/.test(code)) ++touchCtrl;
-    send(1, code, touchCtrl > 0, false, '');
+    // The character it types at a prompt (none with Ctrl).
+    var m = /^(?:Key|Digit)(.)$/.exec(code);
+    send(1, code, touchCtrl > 0, false, m && !touchCtrl ? m[1].toLowerCase() : '');
   }
   function keyUp(b) {
     var code = b.dataset.code;
