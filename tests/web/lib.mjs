@@ -51,7 +51,12 @@ export async function serve(root, extra = {}, { site = null } = {}) {
   };
 }
 
+// The browser the tests drive: QIWEN_BROWSER, chromium by default (also
+// firefox, webkit: tests/web/browsers.mjs).
+export const browserName = process.env.QIWEN_BROWSER || 'chromium';
+
 export async function launch() {
+  if (browserName !== 'chromium') return (await import('./browsers.mjs')).launchOther(browserName);
   return chromium.launch({
     executablePath: process.env.QIWEN_CHROMIUM || '/usr/bin/chromium',
     args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { Game, launch, serve } from './lib.mjs';
+import { Game, browserName, launch, serve } from './lib.mjs';
 
 const root = path.resolve(process.argv[2] || process.env.QIWEN_WEB_DIR || 'build-web/web');
 let browser, site, bare;
@@ -43,7 +43,8 @@ test('login, main menu, a save kept over a reload, the farewell', async () => {
 
   // Leaving the page while the game runs asks first (accepted here).
   await g.page.reload();
-  assert.ok(g.dialogs >= 1, 'no question before the page was left');
+  // (Classic WebDriver answers the question itself, unseen.)
+  if (browserName !== 'webkit') assert.ok(g.dialogs >= 1, 'no question before the page was left');
   await g.record();
   await g.waitFor('初始存档码:00000');
   assert.equal(await g.page.textContent('#saved'), '浏览器里保存的存档码:' + code);
@@ -58,7 +59,7 @@ test('login, main menu, a save kept over a reload, the farewell', async () => {
   await context.close();
 });
 
-test('Ctrl+W kept for the game: full screen with the keyboard locked, both let go at the end', async () => {
+test('Ctrl+W kept for the game: full screen with the keyboard locked, both let go at the end', { skip: browserName !== 'chromium' && 'the keyboard lock is Chromium\'s' }, async () => {
   const context = await browser.newContext();
   const g = await Game.open(context, site.url);
   await g.waitFor('初始存档码:00000');
