@@ -112,7 +112,8 @@ class WebDriverPage {
   reload() { return this.ctx.call('POST', '/refresh', {}); }
   async evaluate(fn, arg) {
     const script = `const done = arguments[1];
-      Promise.resolve().then(() => (${fn.toString()})(arguments[0])).then((v) => done({ v: v === undefined ? null : v }), (e) => done({ e: String(e && e.stack || e) }));`;
+      const answer = (v) => { if (v === undefined) return null; try { JSON.stringify(v); return v; } catch (e) { return !!v; } };
+      Promise.resolve().then(() => (${fn.toString()})(arguments[0])).then((v) => done({ v: answer(v) }), (e) => done({ e: String(e && e.stack || e) }));`;
     const r = await this.ctx.call('POST', '/execute/async', { script, args: [arg === undefined ? null : arg] });
     if (r.e) throw new Error(r.e);
     return r.v;
@@ -132,8 +133,8 @@ class WebDriverPage {
 }
 
 class WebDriverContext {
-  constructor(driver) { this.driver = driver; }
   async start() {
+    this.driver = await driver();
     const r = await this.driver.call('POST', '/session', {
       capabilities: {
         alwaysMatch: {
@@ -169,7 +170,9 @@ class WebDriverContext {
       close: () => on(() => this.call('DELETE', '/window')),
     };
   }
-  close() { return this.driver.call('DELETE', `/session/${this.id}`); }
+  async close() {
+    try { await this.driver.call('DELETE', `/session/${this.id}`); } finally { this.driver.stop(); }
+  }
 }
 
 async function freePort() {
@@ -180,10 +183,12 @@ async function freePort() {
   return port;
 }
 
-async function webkit() {
+// A WebKitWebDriver of its own for each context (it holds one session).
+async function driver() {
   const port = await freePort();
   const proc = spawn(process.env.QIWEN_WEBKITWEBDRIVER || '/usr/bin/WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore' });
-  const driver = {
+  const d = {
+    stop: () => proc.kill(),
     async call(method, p, body) {
       const r = await fetch(`http://127.0.0.1:${port}${p}`, {
         method, headers: { 'content-type': 'application/json' }, body: body === undefined ? undefined : JSON.stringify(body),
@@ -194,12 +199,23 @@ async function webkit() {
     },
   };
   for (let i = 0; ; ++i) {
-    try { await driver.call('GET', '/status'); break; } catch (e) { if (i > 200) throw e; await sleep(25); }
+    try { await d.call('GET', '/status'); break; } catch (e) { if (i > 200) { proc.kill(); throw e; } await sleep(25); }
   }
+  return d;
+}
+
+async function webkit() {
+  const open = new Set();
   return {
     name: 'webkit',
-    newContext: () => new WebDriverContext(driver).start(),
-    close: async () => { proc.kill(); },
+    newContext: async () => {
+      const c = await new WebDriverContext().start();
+      open.add(c);
+      const close = c.close.bind(c);
+      c.close = () => { open.delete(c); return close(); };
+      return c;
+    },
+    close: async () => { for (const c of [...open]) await c.close().catch(() => {}); },
   };
 }
 
