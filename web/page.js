@@ -63,7 +63,10 @@
     if (now[0] && now[1]) f = Math.floor(f * Math.min(w / now[0], h / now[1]));
     f = Math.max(4, Math.min(f, 96));
     setSize(f);
-    for (var s = screenSize(); f > 4 && (s[0] > w + 0.5 || s[1] > h + 0.5); s = screenSize()) setSize(--f);
+    // (A browser that rounds the cell's width at odd sizes would lose the
+    // 1:2 cells there: such a size is passed over.)
+    var bad = function (s) { return s[0] > w + 0.5 || s[1] > h + 0.5 || Math.abs((s[0] / COLS) * 2 - s[1] / ROWS) > 0.01; };
+    for (var s = screenSize(); f > 4 && bad(s); s = screenSize()) setSize(--f);
     document.body.dataset.fontSize = String(f);
   }
   new ResizeObserver(fit).observe(screenBox);
