@@ -72,7 +72,13 @@ def main(argv):
     font = TTFont(font_path, fontNumber=face, lazy=False)
     options = subset.Options()
     options.flavor = 'woff2'
+    # A terminal shapes nothing (no ligatures, kerning or vertical forms in a
+    # monospace grid) and browsers hint no CFF outlines of their own: both
+    # go, and the subroutines are inlined (woff2 packs them better): 116 KB
+    # instead of 240 for the game's characters.
+    options.layout_features = []
     options.hinting = False
+    options.desubroutinize = True
     options.notdef_outline = True
     sub = subset.Subsetter(options)
     sub.populate(text=text)
