@@ -47,26 +47,28 @@
   var $ = function (id) { return document.getElementById(id); };
 
   // --- the size: the largest font whose 100 x 40 cells fit the box --------
-  function screenSize() {
-    var s = term.element && term.element.querySelector('.xterm-screen');
-    var r = s ? s.getBoundingClientRect() : { width: 0, height: 0 };
-    return [r.width, r.height];
-  }
-  function setSize(px) {
-    if (term.options.fontSize !== px) term.options.fontSize = px;
+  // Measured as xterm.js measures a cell (a run of W in the terminal's font),
+  // on a probe of its own: one small layout a size, not a redraw of the
+  // terminal. A size whose cell is not exactly 1:2 is passed over (WebKit
+  // rounds the width at odd sizes).
+  var probe = document.createElement('span');
+  probe.setAttribute('aria-hidden', 'true');
+  probe.style.cssText = 'position:absolute;top:0;left:-9999px;visibility:hidden;white-space:pre;line-height:normal;';
+  probe.style.fontFamily = FONT;
+  probe.textContent = 'W'.repeat(32);
+  document.body.appendChild(probe);
+  function cell(px) {
+    probe.style.fontSize = px + 'px';
+    var r = probe.getBoundingClientRect();
+    return [r.width / 32, r.height];
   }
   function fit() {
     var w = screenBox.clientWidth, h = screenBox.clientHeight;
     if (!w || !h) return;
-    // From the measured cells at the size now (any font), then down until it fits.
-    var now = screenSize(), f = term.options.fontSize;
-    if (now[0] && now[1]) f = Math.floor(f * Math.min(w / now[0], h / now[1]));
-    f = Math.max(4, Math.min(f, 96));
-    setSize(f);
-    // (A browser that rounds the cell's width at odd sizes would lose the
-    // 1:2 cells there: such a size is passed over.)
-    var bad = function (s) { return s[0] > w + 0.5 || s[1] > h + 0.5 || Math.abs((s[0] / COLS) * 2 - s[1] / ROWS) > 0.01; };
-    for (var s = screenSize(); f > 4 && bad(s); s = screenSize()) setSize(--f);
+    var c = cell(100);
+    var f = Math.max(4, Math.min(96, Math.floor(Math.min(w / (COLS * c[0]), h / (ROWS * c[1])) * 100)));
+    for (c = cell(f); f > 4 && (COLS * c[0] > w || ROWS * c[1] > h || Math.abs(2 * c[0] - c[1]) > 0.01); c = cell(f)) --f;
+    if (term.options.fontSize !== f) term.options.fontSize = f;
     document.body.dataset.fontSize = String(f);
   }
   new ResizeObserver(fit).observe(screenBox);
@@ -74,9 +76,11 @@
   // Once the page's font is in, the cells are measured again.
   if (document.fonts && document.fonts.load) {
     document.fonts.load('16px "qiwen-mono"').then(function () {
-      term.options.fontFamily = 'monospace';
-      term.options.fontFamily = FONT;
+      // xterm.js measures its cell again on a change of size or font: one
+      // of them, so that it redraws once.
+      var was = term.options.fontSize;
       fit();
+      if (term.options.fontSize === was) term.options.fontFamily = term.options.fontFamily === FONT ? FONT + ' ' : FONT;
       document.body.dataset.font = document.fonts.check('16px "qiwen-mono"') ? 'own' : 'system';
     }, function () { document.body.dataset.font = 'system'; });
   }

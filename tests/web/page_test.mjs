@@ -265,3 +265,26 @@ test('the site and the files: the version check, the download page in a new tab,
   assert.deepEqual(g.errors, []);
   await context.close();
 });
+
+test('the screen: inside the window in the page\'s own font, cells 1:2, a CJK character two of them', async () => {
+  const context = await browser.newContext();
+  const g = await Game.open(context, site.url);
+  await g.waitFor('初始存档码:00000');
+  await g.page.waitForFunction(() => document.body.dataset.font, null, { timeout: 30000 });
+  const m = await g.page.evaluate(() => {
+    const r = document.querySelector('.xterm-screen').getBoundingClientRect();
+    const f = Number(document.body.dataset.fontSize);
+    const c = document.createElement('canvas').getContext('2d');
+    c.font = `${f}px "qiwen-mono"`;
+    return {
+      font: document.body.dataset.font, inside: r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight,
+      cell: [r.width / 100, r.height / 40], latin: c.measureText('A').width, cjk: c.measureText('墙').width,
+    };
+  });
+  const seen = JSON.stringify(m);
+  assert.equal(m.font, 'own', seen);
+  assert.ok(m.inside, seen);
+  assert.ok(Math.abs(2 * m.cell[0] - m.cell[1]) < 0.01, seen);
+  assert.ok(Math.abs(m.cjk - 2 * m.latin) < 0.01, seen);
+  await context.close();
+});
