@@ -66,8 +66,10 @@
     var w = screenBox.clientWidth, h = screenBox.clientHeight;
     if (!w || !h) return;
     var c = cell(100);
+    // (A system font whose cells are not 1:2 at all only has to fit.)
+    var halfEm = Math.abs(2 * c[0] - c[1]) < 1;
     var f = Math.max(4, Math.min(96, Math.floor(Math.min(w / (COLS * c[0]), h / (ROWS * c[1])) * 100)));
-    for (c = cell(f); f > 4 && (COLS * c[0] > w || ROWS * c[1] > h || Math.abs(2 * c[0] - c[1]) > 0.01); c = cell(f)) --f;
+    for (c = cell(f); f > 4 && (COLS * c[0] > w || ROWS * c[1] > h || (halfEm && Math.abs(2 * c[0] - c[1]) > 0.01)); c = cell(f)) --f;
     if (term.options.fontSize !== f) term.options.fontSize = f;
     document.body.dataset.fontSize = String(f);
   }

@@ -131,6 +131,21 @@ test('the screen fills the window, cells 1:2 with the page\'s font, at every siz
     await context.close();
   }
 
+  // Without its font (not built, or not loaded) the page takes the
+  // system's, whatever its cells, and still fits.
+  const fontless = await serve(root, { '/qiwen-mono.woff2': (req, res) => { res.writeHead(404); res.end(); } });
+  try {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+    const g = await Game.open(context, fontless.url);
+    await g.waitFor('初始存档码:00000');
+    await g.page.waitForFunction(() => document.body.dataset.font === 'system');
+    const m = await measure(g.page);
+    assert.ok(m.right <= m.innerWidth && m.bottom <= m.innerHeight && m.font >= 8, `without its font: ${JSON.stringify(m)}`);
+    await context.close();
+  } finally {
+    fontless.close();
+  }
+
   // The zoom keys stay the browser's; the game's keys do not.
   const context = await browser.newContext();
   const g = await Game.open(context, bare.url);
