@@ -39,6 +39,10 @@
 
 namespace qw {
 
+namespace replay {
+class Relay;
+}
+
 class Console {
  public:
   virtual ~Console() = default;
@@ -138,7 +142,8 @@ class Console {
   // Sets the function that builds the farewell text when the player ends the
   // game from outside the game's own keys (Ctrl+C, the window closed): the
   // main loop installs one that names the current save code.
-  void set_farewell(std::string (*make)()) { farewell_ = make; }
+  // (Virtual for the replay's consoles, which wrap a backend: platform/replay.h.)
+  virtual void set_farewell(std::string (*make)()) { farewell_ = make; }
   std::string farewell() const { return farewell_ ? farewell_() : std::string(); }
 
  protected:
@@ -162,6 +167,9 @@ class Console {
   virtual std::string read_line() = 0;
 
  private:
+  // The replay's consoles pass the game's line reads on to the backend they
+  // wrap.
+  friend class replay::Relay;
   bool fill();  // makes sure the buffer holds something
   int attr_ = 7;
   int lead_ = -1;  // a lead byte waiting for its trail
