@@ -228,7 +228,7 @@ Parsed parse(std::string_view text) {
     }
     if (line.empty() || line[0] == '#') continue;
     auto w = words(line);
-    if (!in_events && (line[0] < '0' || line[0] > '9')) {
+    if (!in_events && line[0] >= 'a' && line[0] <= 'z') {
       if (w[0] == "version" && w.size() == 2) {
         auto v = unescape(w[1]);
         if (!v) return fail(no, "a damaged version");
