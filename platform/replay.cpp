@@ -507,20 +507,16 @@ const Event& Player::take(Kind k) {
 }
 
 void Player::frame() {
+  // The recorder wrote a frame only where the drawing had changed.
+  if (digest_.value() == framed_) return;
   const Event* e = peek();
-  if (!e || e->kind == Kind::bound) {
-    // The recording ended in the middle of what follows (Ctrl+C, a crash):
-    // its last frame has been shown.
-    if (digest_.value() != framed_) over();
-    return;
-  }
-  if (e->kind == Kind::frame) {
-    if (e->text != digest_.hex()) diverged(e->line, "the frame differs from the recorded one");
-    framed_ = digest_.value();
-    take(Kind::frame);
-  } else if (digest_.value() != framed_) {
-    diverged(e->line, "the game drew a frame the recording does not have");
-  }
+  // The recording ended in the middle of what follows (Ctrl+C, a crash):
+  // its last frame has been shown.
+  if (!e || e->kind == Kind::bound) over();
+  if (e->kind != Kind::frame) diverged(e->line, "the game drew a frame the recording does not have");
+  if (e->text != digest_.hex()) diverged(e->line, "the frame differs from the recorded one");
+  framed_ = digest_.value();
+  take(Kind::frame);
 }
 
 void Player::wait_key() {

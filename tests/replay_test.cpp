@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "platform/files.h"
 #include "platform/replay.h"
 #include "shell/game.h"
+#include "shell/prims.h"
 #include "shell_support.h"
 #include "shell/state.h"
 #include "support/game_test.h"
@@ -200,8 +202,9 @@ TEST(ReplayWriter, AFileSinkHasEveryEventOnDiskAtOnce) {
 
 class ReplayTest : public GameTest {
  protected:
-  // Plays the scripted session in s through the whole game, recording it.
-  std::string record() {
+  // Plays the scripted session in s through the whole game (or `game`),
+  // recording it.
+  std::string record(const std::function<void()>& game = [] { qw::main(); }) {
     std::string text;
     replay::Header h;
     h.version = "v9";
@@ -210,7 +213,7 @@ class ReplayTest : public GameTest {
     {
       ScriptRun installed(rec);
       try {
-        qw::main();
+        game();
       } catch (const ScriptEnd&) {
       } catch (const ScriptExit&) {
       }
@@ -226,7 +229,7 @@ class ReplayTest : public GameTest {
     std::size_t played = 0, events = 0;
   };
   // Plays a replay back on a scripted console of its own, from a fresh game.
-  static Played play(const std::string& text) {
+  static Played play(const std::string& text, const std::function<void()>& game = [] { qw::main(); }) {
     Played r;
     replay::Parsed p = replay::parse(text);
     if (!p.replay) throw std::runtime_error(p.error.message());
@@ -236,7 +239,8 @@ class ReplayTest : public GameTest {
     {
       ScriptRun installed(player);
       try {
-        qw::main();
+        game();
+        player.quit(0, "");  // as main does when the game returns
       } catch (const ScriptExit& e) {
         r.status = e.status;
         r.farewell = e.farewell;
@@ -283,6 +287,26 @@ TEST_F(ReplayTest, APlaybackDrawsEveryScreenAsRecorded) {
   // The frames came at the recorded times (the clock only moved on the
   // console's sleeps).
   EXPECT_EQ(r.out->now(), s.now()) << text;
+}
+
+// The typewriter: one byte at a time with a sleep after each, a character's
+// lead byte showing nothing until its trail comes; Ctrl+Z held cuts it short.
+TEST_F(ReplayTest, AStoryTypedOutPlaysBackByteForByte) {
+  for (bool cut : {false, true}) {
+    s = Script();
+    if (cut) s.hold({kVkControl, 'Z'}, 200, 100);
+    auto story = [] {
+      print("你好 世界*再见,abc", con());
+      con().wait_key();
+    };
+    s.press('X');
+    const std::string text = record(story);
+    Played r = play(text, story);
+    EXPECT_EQ(r.status, 0) << cut << ": " << u8(r.farewell) << "\n" << text;
+    EXPECT_EQ(r.played, r.events) << cut;
+    EXPECT_EQ(u8(texts(*r.out)), u8(texts(s))) << cut;
+    EXPECT_EQ(r.out->now(), s.now()) << cut;
+  }
 }
 
 TEST_F(ReplayTest, APlaybackSavesNothing) {
@@ -386,7 +410,7 @@ TEST_F(ReplayTest, EveryKeptReplayPlaysAsRecorded) {
     std::optional<std::string> text = read_regular_file(f.string(), replay::kMaxBytes + 1);
     ASSERT_TRUE(text) << f;
     Played r = play(*text);
-    EXPECT_EQ(r.status, 0) << f.filename() << ": " << u8(r.farewell);
+    EXPECT_EQ(r.status, 0) << f.filename() << ": " << u8(r.farewell) << "\n" << r.out->screen().utf8();
     EXPECT_EQ(r.played, r.events) << f.filename();
   }
   set_saving(true);

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Records the replays kept here: real plays of the real executable in a tmux
+# pane (`qiwen --record`), driven the way a player meets the game. Each play
+# waits for what the screen shows before its next key, and checks that it
+# reached the end it is named for; the replay test (tests/replay_test.cpp)
+# then plays every .qwr here back and compares each frame.
+#
+#   tests/replays/record.sh build/qiwen [NAME...]   (all plays without names)
+#
+# A new version of the game makes the kept replays another version's: record
+# them again with this script.
+set -u
+qiwen=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+shift
+src=$(cd "$(dirname "$0")/../.." && pwd)
+. "$src/tests/e2e/terminal_lib.sh"
+
+record_game() { # NAME: the game in the pane, recording into NAME.qwr
+  with_notices "$src"
+  tm send-keys -l "clear; env QIWEN_SITE= '$qiwen' --record '$1.qwr'; echo \$? > status; stty -g > after"
+  tm send-keys Enter
+}
+
+finish() { # NAME: Ctrl+C at the menu, and the replay kept
+  wait_screen "请选择想要游玩的章节:"
+  tm send-keys C-c
+  wait_exit >/dev/null
+  cp "$E2E_DIR/$1.qwr" "$src/tests/replays/$1.qwr"
+  echo "recorded $1: $(wc -l <"$src/tests/replays/$1.qwr") lines"
+}
+
+# The control panel: difficulty D (1-3), stories off.
+panel() {
+  tm send-keys C-e
+  wait_screen "控制台(第1页)"
+  press "$1" D
+  wait_screen "控制台(第2页)"
+  press 1
+  wait_screen "目前状态:不显示剧情"
+  press B
+  wait_screen "请选择想要游玩的章节:"
+}
+
+# Level 1 from the chapter menu with difficulty D, the route ROUTE, ending on
+# TEXT; the key after it returns to the menu.
+level1() { # NAME D ROUTE TEXT
+  start_pane "$1"
+  record_game "$1"
+  to_menu
+  panel "$2"
+  press 1
+  wait_screen "第一关:初探矩阵(冒险中)"
+  press 4
+  wait_screen "尝试着使用W,A,S,D控制角色进入大门吧!" 10
+  press_each "$3"
+  wait_screen "$4" 20
+  back_to_menu
+  finish "$1"
+}
+
+# Presses X (a key no screen takes) until the main menu is back.
+back_to_menu() {
+  local i
+  for i in $(seq 40); do
+    tm capture-pane -p | grep -qF "请选择想要游玩的章节:" && return 0
+    press x
+    sleep 0.35
+  done
+  fail "the menu did not come back"
+}
+
+# Legs of level 1's routes (tests/level1_test.cpp).
+to_door=SSSDDDDDSDDSSAAASAAAA
+door_to_key1=DDDDWDDDWWWWWW
+thrown_to_key1=DDDWWWWWW
+key1_to_key2=SSSSSSAAAWAAAA
+key2_to_door=DDDDSSAAAA
+key2_to_key3=DDDDSDDDWWWWWWAAAAAA
+key3_to_door=DDDDDDSSSSSSAAASAAAA
+
+play_level1_easy() { level1 level1_easy 1 "$to_door$door_to_key1$key1_to_key2$key2_to_key3$key3_to_door" "通关失败"; }
+play_level1_normal() { level1 level1_normal 2 "${to_door}SAAAA" "恭喜获得:[金币]x10"; }
+play_level1_hard() { level1 level1_hard 3 "$to_door$thrown_to_key1$key1_to_key2$key2_to_door" "通关失败"; }
+
+# The shop: 60 coins buy the gun; the save after it.
+play_shop() {
+  start_pane shop
+  record_game shop
+  to_menu 60000
+  press S
+  wait_screen "剩余金币:60"
+  press 1
+  wait_screen "你成功买下了商品[能量弹枪]!"
+  press B
+  wait_screen "请选择想要游玩的章节:"
+  press 0
+  wait_screen "修改已生效:00010"
+  finish shop
+}
+
+# The jet-pack: chapter 1 passed, the flight started with S and no W: the
+# player sinks to the floor.
+play_jetpack() {
+  start_pane jetpack
+  record_game jetpack
+  to_menu 0g000
+  panel 2
+  press 2
+  wait_screen "如果想游玩关卡,请按下关卡编号-4对应的数字按键"
+  press 4
+  wait_screen "累计里程:0" 15
+  press S
+  finish jetpack
+}
+
+names=("$@")
+[ ${#names[@]} -gt 0 ] || names=(level1_easy level1_normal level1_hard shop jetpack)
+for n in "${names[@]}"; do "play_$n"; done
