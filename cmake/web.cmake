@@ -42,10 +42,12 @@ function(qiwen_web_setup)
     -sMINIFY_HTML=0
     "SHELL:--shell-file ${src}/web/qiwen.html"
     "SHELL:--pre-js ${src}/web/pre.js"
+    # Replays: every game recorded, a button to save it, a dropped file played.
+    "SHELL:--pre-js ${src}/web/replay.js"
     # The notice board's files, where the game looks for them.
     "SHELL:--preload-file ${src}/strings@/strings")
   set_property(TARGET qiwen APPEND PROPERTY LINK_DEPENDS
-    ${src}/web/qiwen.html ${src}/web/pre.js ${src}/strings/notice1.nvx ${src}/strings/notice2.nvx)
+    ${src}/web/qiwen.html ${src}/web/pre.js ${src}/web/replay.js ${src}/strings/notice1.nvx ${src}/strings/notice2.nvx)
   # The page's own script and xterm.js beside it.
   set(files ${src}/web/page.js ${QIWEN_XTERM_DIR}/lib/xterm.js ${QIWEN_XTERM_DIR}/css/xterm.css)
   set(copies)

@@ -69,6 +69,63 @@ back_to_menu() {
   fail "the menu did not come back"
 }
 
+# A route as the level tests write it (tests/support/maze_test.h): a letter
+# or digit is its key, "." a key no level reads (X), "^Z" Ctrl+Z, "(...)"
+# keys pressed together, blanks nothing.
+route() {
+  local r=$1 i=0 c
+  while [ $i -lt ${#r} ]; do
+    c=${r:i:1}
+    case "$c" in
+      ' ') ;;
+      .) press x ;;
+      ^) i=$((i + 1)); press "C-$(echo "${r:i:1}" | tr A-Z a-z)" ;;
+      '(')
+        local keys=()
+        i=$((i + 1))
+        while [ "${r:i:1}" != ')' ]; do
+          if [ "${r:i:1}" = '^' ]; then i=$((i + 1)); keys+=("C-$(echo "${r:i:1}" | tr A-Z a-z)"); else keys+=("${r:i:1}"); fi
+          i=$((i + 1))
+        done
+        tm send-keys "${keys[@]}"
+        sleep 0.15
+        ;;
+      *) press "$c" ;;
+    esac
+    i=$((i + 1))
+  done
+}
+
+# Level N won on difficulty D from the save code CODE by ROUTE: the save the
+# first win writes then shows progress N.
+level() { # NAME N D CODE ROUTE
+  local keys=(4 5 6 7 8 9 0) progress=0abcdefg
+  start_pane "$1"
+  record_game "$1"
+  to_menu "$4"
+  panel "$3"
+  press 1
+  wait_screen "如果想游玩关卡,请按下关卡编号+3对应的数字按键"
+  press "${keys[$(($2 - 1))]}"
+  wait_screen "游戏将在3秒后开始"
+  sleep 3.5
+  route "$5"
+  back_to_menu
+  local saved
+  saved=$(game_file userdata.txt)
+  [ "${saved:1:1}" = "${progress:$2:1}" ] || fail "$1: the save holds '$saved', not progress $2"
+  finish "$1"
+}
+
+play_level2_normal() { level level2_normal 2 2 0a000 "SSSSSSSS. T. D."; }
+play_level2_hard() { level level2_hard 2 3 0a000 "SSSSSSSS. (KIL)L. S.."; }
+play_level4_easy() { level level4_easy 4 1 0c000 "DDE113AAAAAAAAAA"; }
+play_level4_normal() { level level4_normal 4 2 0c000 "DDE2AK"; }
+play_level4_hard() { level level4_hard 4 3 0c000 "DDWWW"; }
+play_level6_easy() { level level6_easy 6 1 0e000 "SSS D SS D SS DDDDDDDDD S ."; }
+play_level6_normal() { level level6_normal 6 2 0e000 "DDDD W D DD SS A S ."; }
+play_level7_normal() { level level7_normal 7 2 0f010 "SSS D (DS) DDD (DS) SS . S D . DD (DS) . SS DDDD W DD SS D (AS) SS DDDD SSSSSSS DDD ^W"; }
+
 # Legs of level 1's routes (tests/level1_test.cpp).
 to_door=SSSDDDDDSDDSSAAASAAAA
 door_to_key1=DDDDWDDDWWWWWW
