@@ -15,22 +15,25 @@ var QIWEN_REPLAY_KEY = 'qiwen/replay-to-play';
 // is refused before it is read.
 var QIWEN_REPLAY_MAX = 4 * 1024 * 1024;
 
-Module.preRun = Module.preRun || [];
-Module.preRun.push(function () {
+// The arguments are taken when the module starts, before its preRun: the
+// choice is made here, the dropped file written into the file system there.
+(function () {
   var toPlay = null;
   try {
     toPlay = sessionStorage.getItem(QIWEN_REPLAY_KEY);
     sessionStorage.removeItem(QIWEN_REPLAY_KEY);
   } catch (e) { /* storage off: every game is recorded, none played */ }
   if (toPlay !== null && toPlay.length <= QIWEN_REPLAY_MAX) {
-    FS.writeFile(QIWEN_REPLAY_IN, Uint8Array.from(toPlay, function (c) { return c.charCodeAt(0) & 0xff; }));
     Module.arguments = ['--replay', QIWEN_REPLAY_IN];
     Module.qiwenReplaying = true;
+    Module.preRun = Module.preRun || [];
+    Module.preRun.push(function () {
+      FS.writeFile(QIWEN_REPLAY_IN, Uint8Array.from(toPlay, function (c) { return c.charCodeAt(0) & 0xff; }));
+    });
   } else {
     Module.arguments = ['--record', QIWEN_REPLAY_OUT];
   }
-  if (Module.qiwenReplayLabel) Module.qiwenReplayLabel();
-});
+})();
 
 (function () {
   // The replay so far, as a file the browser downloads.

@@ -28,3 +28,5 @@ ls -l build-web/web
 
 echo "web: the page in headless Chromium"
 QIWEN_WEB_DIR=build-web/web node --test --test-reporter=tap tests/web/page_test.mjs
+echo "web: replays saved and dropped on the page"
+QIWEN_WEB_DIR=build-web/web node --test --test-reporter=tap tests/web/replay_test.mjs
