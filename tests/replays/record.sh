@@ -124,6 +124,10 @@ play_level4_normal() { level level4_normal 4 2 0c000 "DDE2AK"; }
 play_level4_hard() { level level4_hard 4 3 0c000 "DDWWW"; }
 play_level6_easy() { level level6_easy 6 1 0e000 "SSS D SS D SS DDDDDDDDD S ."; }
 play_level6_normal() { level level6_normal 6 2 0e000 "DDDD W D DD SS A S ."; }
+play_level5_normal() { level level5_normal 5 2 0d000 "SSSSSSS WWDDWWDWDDDWWDDD AAASSDSDDWDWDWDDDDSSSSDDDWWWDDDDDSSSDDWWDDWW"; }
+play_level7_easy() { level level7_easy 7 1 0f010 "SSS D (DS) DDD (DS) SS . S D . DD (DS) . SS DDDD W DD SS D (AS) SS DDDD SSSSSSS DDD ^W"; }
+play_level5_easy() { level level5_easy 5 1 0d000 "SSSSSSS WWDDWWDWDDDWWDDD AAASSDSDDWDWDWDDDDSSSSDDDWWWDDDDDSSSDDWWDDWW"; }
+play_level5_hard() { level level5_hard 5 3 0d000 "DDDDDDSSDSDDS WWDWDWDDDSDWDDDSDDSDDSDDSDDWDW"; }
 play_level7_normal() { level level7_normal 7 2 0f010 "SSS D (DS) DDD (DS) SS . S D . DD (DS) . SS DDDD W DD SS D (AS) SS DDDD SSSSSSS DDD ^W"; }
 
 # Legs of level 1's routes (tests/level1_test.cpp).
@@ -171,5 +175,6 @@ play_jetpack() {
 }
 
 names=("$@")
-[ ${#names[@]} -gt 0 ] || names=(level1_easy level1_normal level1_hard shop jetpack)
+[ ${#names[@]} -gt 0 ] || names=(level1_easy level1_normal level1_hard level4_easy level4_normal level4_hard
+  level5_easy level5_normal level5_hard level6_easy level6_normal level7_easy level7_normal shop jetpack)
 for n in "${names[@]}"; do "play_$n"; done
