@@ -7,7 +7,8 @@
 #  3. --replay of a game recorded in the Windows console (exact keys) plays
 #     to its end here too;
 #  4. Ctrl+C in the middle of a playback ends it and restores the terminal;
-#  5. a file that is no replay: one line naming its line, status 2.
+#  5. a file that is no replay: one line naming its line, status 2; so is
+#     a speed out of its range.
 # Arguments: the qiwen executable, the source directory.
 qiwen=$1
 src=$2
@@ -69,4 +70,8 @@ run_with --replay junk.qwr
 status=$(wait_exit)
 [ "$status" = 2 ] || fail "a file that is no replay ended with status $status, not 2"
 wait_screen "无法回放 (cannot replay) junk.qwr: line 1: not a qiwen replay"
+run_with --replay game.qwr --speed 0
+status=$(wait_exit)
+[ "$status" = 2 ] || fail "--speed 0 ended with status $status, not 2"
+wait_screen "(--speed takes a number from 0.1 to 100)"
 echo "ok"
