@@ -17,6 +17,7 @@ src=$(cd "$(dirname "$0")/../.." && pwd)
 
 record_game() { # NAME: the game in the pane, recording into NAME.qwr
   with_notices "$src"
+  rm -f "$E2E_DIR/userdata.txt" "$E2E_DIR/status" "$E2E_DIR/after"
   tm send-keys -l "clear; env QIWEN_SITE= '$qiwen' --record '$1.qwr'; echo \$? > status; stty -g > after"
   tm send-keys Enter
 }
@@ -76,6 +77,7 @@ route() {
   local r=$1 i=0 c
   while [ $i -lt ${#r} ]; do
     c=${r:i:1}
+    [ "$c" = ' ' ] || settle
     case "$c" in
       ' ') ;;
       .) press x ;;
@@ -96,9 +98,22 @@ route() {
   done
 }
 
+# Until the screen stays the same for a moment: a story typed out, or the
+# turn drawn, before the next key.
+settle() {
+  local last now k
+  last=$(tm capture-pane -p)
+  for k in $(seq 100); do
+    sleep 0.12
+    now=$(tm capture-pane -p)
+    [ "$now" = "$last" ] && return 0
+    last=$now
+  done
+}
+
 # Level N won on difficulty D from the save code CODE by ROUTE: the save the
 # first win writes then shows progress N.
-level() { # NAME N D CODE ROUTE
+level() { # NAME N D CODE ROUTE [LINE: typed after the route]
   local keys=(4 5 6 7 8 9 0) progress=0abcdefg
   start_pane "$1"
   record_game "$1"
@@ -110,6 +125,10 @@ level() { # NAME N D CODE ROUTE
   wait_screen "游戏将在3秒后开始"
   sleep 3.5
   route "$5"
+  if [ $# -ge 6 ]; then
+    settle
+    tm send-keys "$6" Enter
+  fi
   back_to_menu
   local saved
   saved=$(game_file userdata.txt)
@@ -117,6 +136,7 @@ level() { # NAME N D CODE ROUTE
   finish "$1"
 }
 
+play_level2_easy() { level level2_easy 2 1 0a000 "W. T. D."; }
 play_level2_normal() { level level2_normal 2 2 0a000 "SSSSSSSS. T. D."; }
 play_level2_hard() { level level2_hard 2 3 0a000 "SSSSSSSS. (KIL)L. S.."; }
 play_level4_easy() { level level4_easy 4 1 0c000 "DDE113AAAAAAAAAA"; }
@@ -175,6 +195,6 @@ play_jetpack() {
 }
 
 names=("$@")
-[ ${#names[@]} -gt 0 ] || names=(level1_easy level1_normal level1_hard level4_easy level4_normal level4_hard
+[ ${#names[@]} -gt 0 ] || names=(level1_easy level1_normal level1_hard level2_easy level2_normal level2_hard level4_easy level4_normal level4_hard
   level5_easy level5_normal level5_hard level6_easy level6_normal level7_easy level7_normal shop jetpack)
 for n in "${names[@]}"; do "play_$n"; done
