@@ -110,6 +110,14 @@ class Console {
   // screen, on the shell's own screen after the alternate screen is left.
   [[noreturn]] virtual void quit(int status, std::string_view farewell) = 0;
 
+  // What a replay's header notes of this console (platform/replay.h), asked
+  // once by main when a recording begins: how it learns the keys ("exact":
+  // presses and releases; "presses": presses only, held keys emulated; ""
+  // not known) and the screen's size in cells (0 when not known).
+  virtual std::string key_reports() const { return {}; }
+  virtual int screen_rows() const { return 0; }
+  virtual int screen_cols() const { return 0; }
+
   // --- Console stream input (line mode with echo) ---------------------------
   // These behave like std::cin on the console: typed lines are kept in a
   // buffer and words and numbers are taken from it; a failed number read

@@ -175,6 +175,9 @@ class Relay : public Console {
   explicit Relay(Console& out) : out_(out) {}
   void show_cursor(bool visible) override;
   void set_farewell(std::string (*make)()) override;
+  std::string key_reports() const override { return out_.key_reports(); }
+  int screen_rows() const override { return out_.screen_rows(); }
+  int screen_cols() const override { return out_.screen_cols(); }
   const Digest& digest() const { return digest_; }
 
  protected:

@@ -122,6 +122,9 @@ int record(const char* path) {
   auto console = qw::open_native_console();
   qw::replay::Header h;
   h.version = version_tag();
+  h.input = console->key_reports();
+  h.rows = console->screen_rows();
+  h.cols = console->screen_cols();
   qw::replay::Writer writer(qw::replay::file_sink(f), h);
   qw::replay::Recorder recorder(*console, writer, qw::steady_ms);
   qw::install(&recorder);

@@ -1,14 +1,9 @@
-// steady_ms() (platform/native.h) on POSIX systems: CLOCK_MONOTONIC.
-#include <time.h>
-
+// steady_ms() (platform/native.h) on POSIX systems: the terminal's own clock.
 #include "platform/native.h"
+#include "platform/posix/io.h"
 
 namespace qw {
 
-long long steady_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
+long long steady_ms() { return posix::now_ms(); }
 
 }  // namespace qw

@@ -62,6 +62,8 @@ class TermConsole : public Console {
   bool download(const std::string& url, const std::string& file) override;
   void open_url(const std::string& url) override;
   [[noreturn]] void quit(int status, std::string_view farewell) override;
+  int screen_rows() const override { return out_.rows(); }
+  int screen_cols() const override { return out_.cols(); }
 
  protected:
   // `utf8`: the screen shows UTF-8 (else GBK as it is). `text_gbk`: the
