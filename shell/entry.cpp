@@ -19,11 +19,15 @@ namespace {
 constexpr const char* kVersion = "新·奇纹迷阵录 v1.1-pre1";
 
 constexpr const char* kUsage =
-    "用法: qiwen [--help | --version]\n"
+    "用法: qiwen [--help | --version | --record 文件 | --replay 文件 [--speed 倍数]]\n"
     "  --help     显示本说明并退出\n"
     "  --version  显示版本并退出\n"
+    "  --record 文件  照常游戏,同时把这一局录成回放文件 (record the game into FILE)\n"
+    "  --replay 文件  在终端里重播回放文件,不存档、不联网 (play FILE back; no save, no download)\n"
+    "  --speed 倍数   回放速度,0.1到100 (the playback's speed, 0.1 to 100)\n"
     "在终端里运行,不带参数即开始游戏;按Ctrl+C结束游戏。\n"
-    "Usage: qiwen [--help | --version]. Without arguments the game starts in\n"
+    "Usage: qiwen [--help | --version | --record FILE | --replay FILE [--speed N]].\n"
+    "Without arguments the game starts in "
     "this terminal; Ctrl+C ends it.\n";
 
 // GBK text as the shell's screen shows it.
