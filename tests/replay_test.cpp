@@ -390,6 +390,20 @@ TEST_F(ReplayTest, ACutRecordingPlaysToItsEnd) {
   EXPECT_GT(cuts, 10u);
 }
 
+// A recording that reached its bound stopped with a bound event: the
+// playback shows up to there and ends as a replay that is over.
+TEST_F(ReplayTest, ARecordingStoppedAtItsBoundPlaysToThere) {
+  session();
+  const std::string text = record();
+  std::size_t at = text.find(" W\n");
+  at = text.find('\n', at + 3) + 1;
+  const std::string stopped = text.substr(0, at) + "99999 E\n";
+  Played r = play(stopped);
+  EXPECT_EQ(r.status, 0) << u8(r.farewell);
+  EXPECT_EQ(r.played, r.events - 1);  // all but the bound itself
+  EXPECT_GT(r.out->clears(), 1);
+}
+
 // Every real play kept under tests/replays/ (recorded with the game itself,
 // `qiwen --record`) plays back to its end, each frame as recorded.
 TEST_F(ReplayTest, EveryKeptReplayPlaysAsRecorded) {
