@@ -132,19 +132,29 @@ level() { # NAME N D CODE ROUTE [LINE: typed after the route]
   back_to_menu
   local saved
   saved=$(game_file userdata.txt)
-  [ "${saved:1:1}" = "${progress:$2:1}" ] || fail "$1: the save holds '$saved', not progress $2"
+  if [ -n "${LEFT:-}" ]; then
+    [ -z "$saved" ] || fail "$1: left with Ctrl+Z, yet the save holds '$saved'"
+  else
+    [ "${saved:1:1}" = "${progress:$2:1}" ] || fail "$1: the save holds '$saved', not progress $2"
+  fi
   finish "$1"
 }
+
+# The same, but the level is left with Ctrl+Z: no save is written.
+left() { LEFT=1 level "$@"; }
 
 play_level2_easy() { level level2_easy 2 1 0a000 "W. T. D."; }
 play_level2_normal() { level level2_normal 2 2 0a000 "SSSSSSSS. T. D."; }
 play_level2_hard() { level level2_hard 2 3 0a000 "SSSSSSSS. (KIL)L. S.."; }
+play_level3_easy() { level level3_easy 3 1 0b000 "SS. SDDSSDSDDSSAAAASA" 137; }
+play_level3_normal() { level level3_normal 3 2 0b000 "DDDDDDDDD DDDSSAAAASSSDSSSAASA" 713; }
 play_level4_easy() { level level4_easy 4 1 0c000 "DDE113AAAAAAAAAA"; }
 play_level4_normal() { level level4_normal 4 2 0c000 "DDE2AK"; }
 play_level4_hard() { level level4_hard 4 3 0c000 "DDWWW"; }
 play_level6_easy() { level level6_easy 6 1 0e000 "SSS D SS D SS DDDDDDDDD S ."; }
 play_level6_normal() { level level6_normal 6 2 0e000 "DDDD W D DD SS A S ."; }
 play_level5_normal() { level level5_normal 5 2 0d000 "SSSSSSS WWDDWWDWDDDWWDDD AAASSDSDDWDWDWDDDDSSSSDDDWWWDDDDDSSSDDWWDDWW"; }
+play_level6_hard() { left level6_hard_left 6 3 0e000 "DDDD ^Z"; }
 play_level7_easy() { level level7_easy 7 1 0f010 "SSS D (DS) DDD (DS) SS . S D . DD (DS) . SS DDDD W DD SS D (AS) SS DDDD SSSSSSS DDD ^W"; }
 play_level5_easy() { level level5_easy 5 1 0d000 "SSSSSSS WWDDWWDWDDDWWDDD AAASSDSDDWDWDWDDDDSSSSDDDWWWDDDDDSSSDDWWDDWW"; }
 play_level5_hard() { level level5_hard 5 3 0d000 "DDDDDDSSDSDDS WWDWDWDDDSDWDDDSDDSDDSDDSDDWDW"; }
@@ -195,6 +205,6 @@ play_jetpack() {
 }
 
 names=("$@")
-[ ${#names[@]} -gt 0 ] || names=(level1_easy level1_normal level1_hard level2_easy level2_normal level2_hard level4_easy level4_normal level4_hard
-  level5_easy level5_normal level5_hard level6_easy level6_normal level7_easy level7_normal shop jetpack)
+[ ${#names[@]} -gt 0 ] || names=(level1_easy level1_normal level1_hard level2_easy level2_normal level2_hard level3_easy level3_normal level4_easy level4_normal level4_hard
+  level5_easy level5_normal level5_hard level6_easy level6_normal level6_hard level7_easy level7_normal shop jetpack)
 for n in "${names[@]}"; do "play_$n"; done
