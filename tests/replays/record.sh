@@ -204,7 +204,26 @@ play_jetpack() {
   finish jetpack
 }
 
+# The jet-pack with W tapped during the flight: lifts between the sinks.
+play_jetpack_lifts() {
+  start_pane jetpack_lifts
+  record_game jetpack_lifts
+  to_menu 0g000
+  panel 2
+  press 2
+  wait_screen "如果想游玩关卡,请按下关卡编号-4对应的数字按键"
+  press 4
+  wait_screen "累计里程:0" 15
+  press S
+  local k
+  for k in 1 2 3 4 5 6; do
+    tm send-keys W
+    sleep 0.35
+  done
+  finish jetpack_lifts
+}
+
 names=("$@")
 [ ${#names[@]} -gt 0 ] || names=(level1_easy level1_normal level1_hard level2_easy level2_normal level2_hard level3_easy level3_normal level4_easy level4_normal level4_hard
-  level5_easy level5_normal level5_hard level6_easy level6_normal level6_hard level7_easy level7_normal shop jetpack)
+  level5_easy level5_normal level5_hard level6_easy level6_normal level6_hard level7_easy level7_normal shop jetpack jetpack_lifts)
 for n in "${names[@]}"; do "play_$n"; done
