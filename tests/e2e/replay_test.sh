@@ -4,8 +4,8 @@
 #     terminal restored): the replay holds the session up to there;
 #  2. --replay of it: the same screens without a key, to its end (status 0,
 #     the terminal restored), and no save written;
-#  3. --replay of a game recorded in the Windows console (exact keys) plays
-#     to its end here too;
+#  3. --replay of a game recorded in the Windows console (exact keys: every
+#     release reported) plays to its end here, where only presses come;
 #  4. Ctrl+C in the middle of a playback ends it and restores the terminal;
 #  5. a file that is no replay: one line naming its line, status 2; so is
 #     a speed out of its range.
@@ -47,6 +47,7 @@ wait_screen "回放结束 (the replay is over)"
 stop_server
 
 start_pane windows
+grep -q '^input exact$' "$src/tests/replays/windows_console_menu.qwr" || fail "the Windows console's replay is not one of exact keys"
 run_with --replay "'$src/tests/replays/windows_console_menu.qwr'"
 wait_screen "成就列表"
 status=$(wait_exit)
