@@ -18,8 +18,10 @@
 //        to input(t, in), the one way in
 //
 // Where to add (each is one place):
-//   - a recorder of the game's input: input() is the only way an input
-//     reaches the console (keys, text, focus); tap it there;
+//   - a log of the raw input: input() is the only way an input reaches the
+//     console (keys, text, focus). (Replays are recorded above the console,
+//     platform/replay.h: the answers the game gets, the same on every
+//     backend.)
 //   - a check of the screen at each frame (a terminal too small to play):
 //     flush(), after before_frame() has learnt the size;
 //   - sleeps against fixed deadlines: sleep_ms();
