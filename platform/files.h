@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,5 +99,17 @@ std::string temporary_host();
 bool is_leftover_temporary(std::string_view name, std::string_view base, std::string_view host, long own_pid,
                            bool (*pid_gone)(long pid), double age_seconds);
 #endif
+
+// Creates the file at `path` (or empties the one there) and opens it for
+// writing bytes as they are; null when it cannot. The caller closes it.
+// Called by main for a replay being recorded, and by a replay's playback for
+// the version file as it was downloaded when the game was recorded.
+std::FILE* create_file(const std::string& path);
+
+// Switches the save off (a replay's playback: the game saves as it did, but
+// nothing is written): replace_file then reports success and writes nothing.
+// Set once by main before the game starts.
+void set_saving(bool on);
+bool saving();
 
 }  // namespace qw

@@ -8,12 +8,15 @@ namespace qw {
 const char kVersionText[] = "新·奇纹迷阵录 v1.1-pre1";
 
 const char kUsageText[] =
-    "用法: qiwen [-h | --help | --version]\n"
-    "  -h, --help  显示本说明并退出\n"
-    "  --version   显示版本并退出\n"
+    "用法: qiwen [-h | --help | --version | --record 文件 | --replay 文件 [--speed 倍数]]\n"
+    "  -h, --help     显示本说明并退出\n"
+    "  --version      显示版本并退出\n"
+    "  --record 文件  照常游戏,同时把这一局录成回放文件 (record the game into FILE)\n"
+    "  --replay 文件  在终端里重播回放文件,不存档、不联网 (play FILE back; no save, no download)\n"
+    "  --speed 倍数   回放速度,0.1到100 (the playback's speed, 0.1 to 100)\n"
     "在终端里运行,不带参数即开始游戏;按Ctrl+C结束游戏。\n"
-    "Usage: qiwen [-h | --help | --version]. Without arguments the game starts in\n"
-    "this terminal; Ctrl+C ends it.\n";
+    "Usage: qiwen [-h | --help | --version | --record FILE | --replay FILE [--speed N]].\n"
+    "Without arguments the game starts in this terminal; Ctrl+C ends it.\n";
 
 const char kKeysText[] =
     "按键 (Keys):\n"

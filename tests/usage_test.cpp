@@ -32,7 +32,7 @@ TEST(ShownPath, ControlBytesEscaped) {
 
 TEST(HelpText, UsageNamesEveryOptionAndTheKeys) {
   const std::string usage = kUsageText;
-  EXPECT_NE(usage.find("qiwen [-h | --help | --version]"), std::string::npos) << usage;
+  EXPECT_NE(usage.find("qiwen [-h | --help | --version | --record"), std::string::npos) << usage;
   const std::string keys = kKeysText;
   // The keys of the main menu and of the levels, as the manual page lists them.
   for (const char* key : {"    1 ", "    2 ", "    9 ", "    S ", "Ctrl+E", "Ctrl+Z", "    G ", "    0 ",

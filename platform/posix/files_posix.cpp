@@ -191,6 +191,7 @@ bool flush_to_disk(int fd) {
 }  // namespace
 
 bool replace_file(const std::string& path, std::string_view bytes) {
+  if (!saving()) return true;
   const std::string target = target_of(path);
   if (target.empty()) return false;
 
@@ -249,5 +250,7 @@ bool is_leftover_temporary(std::string_view name, std::string_view base, std::st
   if (head != host || age_seconds < kLeftoverGraceSeconds) return false;
   return pid == own_pid || pid_gone(pid);
 }
+
+std::FILE* create_file(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
 
 }  // namespace qw

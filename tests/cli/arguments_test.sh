@@ -19,7 +19,7 @@ case $out in *" v1."*) ;; *) fail "--version printed: $out" ;; esac
 for opt in --help -h; do
   "$qiwen" $opt >"$tmp/help" 2>"$tmp/err" || fail "$opt exited $?"
   [ ! -s "$tmp/err" ] || fail "$opt wrote to stderr: $(cat "$tmp/err")"
-  grep -qF -- "qiwen [-h | --help | --version]" "$tmp/help" || fail "$opt lacks the usage line"
+  grep -qF -- "qiwen [-h | --help | --version | --record" "$tmp/help" || fail "$opt lacks the usage line"
   for key in Ctrl+E Ctrl+Z Ctrl+C "W A S D" userdata.txt; do
     grep -qF -- "$key" "$tmp/help" || fail "$opt does not name $key"
   done
@@ -31,7 +31,7 @@ for bad in --nope -x play; do
   [ "$status" -eq 2 ] || fail "$bad exited $status, not 2"
   [ ! -s "$tmp/out" ] || fail "$bad printed to stdout"
   grep -qF -- "$bad" "$tmp/err" || fail "$bad: the message does not name it"
-  grep -qF -- "qiwen [-h | --help | --version]" "$tmp/err" || fail "$bad: no usage"
+  grep -qF -- "qiwen [-h | --help | --version | --record" "$tmp/err" || fail "$bad: no usage"
 done
 
 # An argument with an escape sequence is named escaped.
