@@ -125,7 +125,7 @@ class TermConsole : public Console {
   // never come here.
   void input(Ms t, const Input& in);
   // The screen's size in cells, when it is learnt or changes.
-  void resize(int rows, int cols) { out_.set_size(rows, cols); }
+  void resize(int rows, int cols);
   // The screen shows something else than the model thinks: the next frame
   // draws it all, the message box open included.
   void redraw();
