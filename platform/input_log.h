@@ -24,6 +24,16 @@ struct RawInput {
   std::string_view text;  // typed: one character's bytes
   bool utf8 = false;      // typed: in UTF-8 (else GBK)
   int rows = 0, cols = 0;  // resize: the screen's new size in cells
+
+  // A key's input (down, repeat, up).
+  static RawInput key(Type type, int vk, bool ctrl, bool exact) {
+    RawInput r;
+    r.type = type;
+    r.vk = vk;
+    r.ctrl = ctrl;
+    r.exact = exact;
+    return r;
+  }
 };
 
 // Who listens: the recorder of a replay, while it records.

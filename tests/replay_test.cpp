@@ -428,12 +428,7 @@ TEST_F(ReplayTest, ARecordingStoppedAtItsBoundPlaysToThere) {
 }
 
 RawInput raw_key(RawInput::Type t, int vk, bool ctrl = false, bool exact = false) {
-  RawInput r;
-  r.type = t;
-  r.vk = vk;
-  r.ctrl = ctrl;
-  r.exact = exact;
-  return r;
+  return RawInput::key(t, vk, ctrl, exact);
 }
 
 // The raw input a backend tells while the game records is written as it

@@ -125,10 +125,10 @@ void log_raw(const Input& in, bool text_gbk) {
   RawInput r;
   switch (in.type) {
     case Input::key:
-      r.type = in.event == Input::press ? RawInput::down : in.event == Input::repeat ? RawInput::repeat : RawInput::up;
-      r.vk = in.vk;
-      r.ctrl = in.ctrl;
-      r.exact = in.exact;
+      r = RawInput::key(in.event == Input::press    ? RawInput::down
+                        : in.event == Input::repeat ? RawInput::repeat
+                                                    : RawInput::up,
+                        in.vk, in.ctrl, in.exact);
       break;
     case Input::text:
       r.type = RawInput::typed;

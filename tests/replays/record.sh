@@ -6,6 +6,7 @@
 # then plays every .qwr here back and compares each frame.
 #
 #   tests/replays/record.sh build/qiwen [NAME...]   (all plays without names)
+#   QIWEN_EXE=build-win/qiwen.exe tests/replays/record.sh build/qiwen windows_console_menu
 #
 # A new version of the game makes the kept replays another version's: record
 # them again with this script.
@@ -222,6 +223,8 @@ key3_to_door=DDDDDDSSSSSSAAASAAAA
 play_level1_easy() { level1 level1_easy 1 "$to_door$door_to_key1$key1_to_key2$key2_to_key3$key3_to_door" "通关失败"; }
 play_level1_normal() { level1 level1_normal 2 "${to_door}SAAAA" "恭喜获得:[金币]x10"; }
 play_level1_hard() { level1 level1_hard 3 "$to_door$thrown_to_key1$key1_to_key2$key2_to_door" "通关失败"; }
+play_level1_easy_won() { level1 level1_easy_won 1 "$to_door$door_to_key1$key1_to_key2$key2_to_door" "恭喜获得:[金币]x10"; }
+play_level1_hard_won() { level1 level1_hard_won 3 "${to_door}SAAAA" "恭喜获得:[金币]x10"; }
 
 # The shop: 60 coins buy the gun; the save after it.
 play_shop() {
@@ -273,7 +276,29 @@ play_jetpack_lifts() {
   finish jetpack_lifts
 }
 
+# A game in the Windows console (wine in the pane; QIWEN_EXE names the
+# cross-built qiwen.exe): the login, the achievement list opened and closed,
+# Ctrl+C. Not among the plays recorded without names.
+play_windows_console_menu() {
+  [ -n "${QIWEN_EXE:-}" ] || fail "windows_console_menu: set QIWEN_EXE to the cross-built qiwen.exe"
+  local exe k
+  exe=$(cd "$(dirname "$QIWEN_EXE")" && pwd)/$(basename "$QIWEN_EXE")
+  start_pane windows_console_menu
+  rm -f "$E2E_DIR/status"
+  tm send-keys -l "clear; env WINEPREFIX='$E2E_DIR/wine' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' QIWEN_SITE= wine '$exe' --record windows_console_menu.qwr; echo \$? > status; echo x > after"
+  tm send-keys Enter
+  for k in $(seq 450); do  # a fresh wine prefix starts slowly
+    tm capture-pane -p | grep -qF "初始存档码:00000" && break
+    sleep 0.2
+  done
+  to_menu
+  press 9
+  wait_screen "成就列表"
+  press x
+  finish windows_console_menu
+}
+
 names=("$@")
-[ ${#names[@]} -gt 0 ] || names=(level1_easy level1_normal level1_hard level2_easy level2_normal level2_hard level3_easy level3_normal level3_hard level4_easy level4_normal level4_hard
+[ ${#names[@]} -gt 0 ] || names=(level1_easy level1_easy_won level1_normal level1_hard level1_hard_won level2_easy level2_normal level2_hard level3_easy level3_normal level3_hard level4_easy level4_normal level4_hard
   level5_easy level5_normal level5_hard level6_easy level6_normal level6_hard level7_easy level7_normal level7_hard shop jetpack jetpack_lifts)
 for n in "${names[@]}"; do "play_$n"; done
