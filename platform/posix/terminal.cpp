@@ -67,6 +67,11 @@ constexpr std::size_t kMaxTypedAhead = 2 * LineEditor::kMaxBytes;
 // included, and what a key types in the same report.
 constexpr const char* kKittyPush = "\x1b[>27u";
 constexpr const char* kKittyPop = "\x1b[<u";
+// win32-input-mode (Windows Terminal, ConPTY, xterm.js): every key as a
+// Windows key record, down and up. Asked about with DECRQM.
+constexpr const char* kWin32On = "\x1b[?9001h";
+constexpr const char* kWin32Off = "\x1b[?9001l";
+constexpr const char* kWin32Ask = "\x1b[?9001$p";
 constexpr const char* kFocusOn = "\x1b[?1004h";
 constexpr const char* kFocusOff = "\x1b[?1004l";
 constexpr const char* kAltScreen = "\x1b[?1049h";
@@ -110,31 +115,56 @@ class TerminalConsole final : public Console {
   }
   ~TerminalConsole() override { term::tty::restore(); }
 
-  // The alternate screen, and the kitty keyboard protocol where the
-  // terminal has it.
+  // The alternate screen, and the exact keys where the terminal has them:
+  // the kitty keyboard protocol, else win32-input-mode.
   void start() {
     std::string leave = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
     term::tty::set_leave(leave);
     term::tty::set_enter(kAltScreen, "");
     term::tty::raw();
     update_size();
-    // The protocol's query, then the device attributes request: an answer
-    // to the first before the answer to the second means the protocol is
-    // there.
-    send(std::string(kAltScreen) + "\x1b[H\x1b[2J\x1b[?u\x1b[c");
+    // The protocol's query and DECRQM about win32-input-mode, then the
+    // device attributes request: answers before the answer to the last
+    // say what the terminal has.
+    send(std::string(kAltScreen) + "\x1b[H\x1b[2J\x1b[?u" + kWin32Ask + "\x1b[c");
     int flags = ask();
-    if (flags < 0) return;
+    if (flags >= 0) {
+      start_kitty();
+    } else if (win32_ == term::kModeSet || win32_ == term::kModeReset || win32_ == term::kModeAlwaysSet) {
+      start_win32();
+    }
+  }
+
+  void start_kitty() {
     kitty_ = true;
     // The flags stack belongs to the alternate screen: pop before leaving it.
     term::tty::set_leave(std::string("\x1b[?2026l\x1b[0m\x1b[?25h") + kFocusOff + kKittyPop + "\x1b[?1049l");
     send(std::string(kKittyPush) + "\x1b[?u\x1b[c");
-    flags = ask();
+    int flags = ask();
     // Releases are reported only when the terminal took flag 2.
     events_ = flags >= 0 && (flags & 2) != 0;
     dec_.set_event_types(events_);
     term::tty::set_enter(kAltScreen, std::string(kKittyPush) + (events_ ? kFocusOn : ""));
     // Losing the keyboard loses the releases of what is held: say so.
     if (events_) send(kFocusOn);
+  }
+
+  // The mode set, and asked about again: the keys are records only if the
+  // terminal says it is set now.
+  void start_win32() {
+    term::tty::set_leave(std::string("\x1b[?2026l\x1b[0m\x1b[?25h") + kFocusOff + kWin32Off + "\x1b[?1049l");
+    dec_.set_win32(true);  // records may come at once
+    send(std::string(kWin32On) + kWin32Ask + "\x1b[c");
+    ask();
+    events_ = win32_ == term::kModeSet || win32_ == term::kModeAlwaysSet;
+    if (!events_) {
+      dec_.set_win32(false);
+      send(kWin32Off);
+      term::tty::set_leave("\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l");
+      return;
+    }
+    term::tty::set_enter(kAltScreen, std::string(kWin32On) + kFocusOn);
+    send(kFocusOn);
   }
 
  protected:  // under Console's set_attr, write and clear
@@ -300,6 +330,7 @@ class TerminalConsole final : public Console {
   int ask() {
     answered_ = false;
     flags_ = -1;
+    win32_ = -1;
     // An answer cut in two by a slow link must not pass for a lone Escape.
     esc_ms_ = kAnswerMs;
     Ms until = now_ms() + kAnswerMs;
@@ -340,9 +371,10 @@ class TerminalConsole final : public Console {
     ssize_t n = ::read(in_, buf, sizeof buf);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
     if (n <= 0) end_of_input();
-    bool was_pending = dec_.pending();
     dec_.feed(std::string_view(buf, static_cast<std::size_t>(n)), inputs_);
-    if (dec_.pending() && !was_pending) pending_since_ = now_ms();
+    // An unfinished sequence waits from its last byte: a long string that
+    // comes in pieces is not cut in the middle.
+    if (dec_.pending()) pending_since_ = now_ms();
     handle();
     return static_cast<std::size_t>(n);
   }
@@ -383,6 +415,9 @@ class TerminalConsole final : public Console {
         case Input::device_attributes:
           answered_ = true;
           break;
+        case Input::mode_state:
+          if (in.mode == term::kWin32InputMode) win32_ = in.flags;
+          break;
         case Input::focus_out:
           keys_.release_all();
           break;
@@ -415,6 +450,7 @@ class TerminalConsole final : public Console {
   bool answered_ = false;
   std::optional<std::pair<std::string, std::string>> box_;  // caption, text: the box shown
   int flags_ = -1;
+  int win32_ = -1;  // DECRQM's answer about win32-input-mode, -1 for none
 };
 
 }  // namespace
