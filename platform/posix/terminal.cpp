@@ -123,10 +123,10 @@ class TerminalConsole final : public Console {
     term::tty::set_enter(kAltScreen, "");
     term::tty::raw();
     update_size();
-    // The protocol's query and DECRQM about win32-input-mode, then the
-    // device attributes request: answers before the answer to the last
+    // DECRQM about win32-input-mode and the kitty protocol's query, then
+    // the device attributes request: answers before the answer to the last
     // say what the terminal has.
-    send(std::string(kAltScreen) + "\x1b[H\x1b[2J\x1b[?u" + kWin32Ask + "\x1b[c");
+    send(std::string(kAltScreen) + "\x1b[H\x1b[2J" + kWin32Ask + "\x1b[?u\x1b[c");
     int flags = ask();
     if (flags >= 0) {
       start_kitty();
