@@ -162,6 +162,13 @@ elif cmd == "hold":
     sys.exit(hold(args[0], int(args[1]), args[2], int(args[3]), int(args[4]), args[5:]))
 elif cmd == "stop":
     stop(int(args[0]))
+elif cmd == "stop-at":
+    # In the jet-pack: the game stopped in the wait of the first frame seen
+    # at distance N or more (since the place in the record).
+    n = int(args[2])
+    if wait(args[0], 10, lambda s: (distance(s) if distance(s) is not None else -1) >= n, int(args[3])):
+        sys.exit(1)
+    stop(int(args[1]))
 elif cmd == "deliver":
     sys.exit(deliver(int(args[0]), key_event(args[1], args[2])))
 elif cmd == "turn":

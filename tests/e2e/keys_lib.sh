@@ -25,6 +25,8 @@
 #                             screen), k_flight [MARK] ("distance row" of
 #                             each jet-pack frame), k_where (stdin)
 #   k_stop / k_cont           the game stopped in one of its waits / going on
+#   k_stop_at N               the game stopped in the jet-pack, in the wait
+#                             of the first frame at distance N or more
 #   k_deliver EVENT KEY       (game stopped) the key event, until its bytes
 #                             wait in the game's input
 #   k_hold_in_flight KEY M N [HELD...]   in the jet-pack, KEY down in the
@@ -82,21 +84,30 @@ PY
 
 # What runs in the terminal: the game between two readings of `stty -g`,
 # its exit status, then the probe, and the terminal stays open. Extra
-# arguments go to qiwen.
+# arguments go to qiwen. K_FIRST: shell lines to run before anything (a
+# wait for the window's size); K_RELAY=1: the game in pty_relay.py, which
+# records what it writes and reads its terminal's modes itself.
 k_write_run() {
-  local a args=""
+  local a args="" game
   for a in "$@"; do args+=" '$a'"; done
   mkdir -p "$K_PLAY"
   cp -r "$K_SRC/strings" "$K_PLAY/" 2>/dev/null
+  if [ -n "${K_RELAY:-}" ]; then
+    cp "$K_SRC/tests/e2e/pty_relay.py" "$K_DIR/"
+    game="python3 '$K_DIR/pty_relay.py' '$K_DUMP' '$K_DIR/pid' '$K_DIR/before' '$K_DIR/after' '$K_QIWEN'$args"
+  else
+    game="stty -g > '$K_DIR/before'
+sh -c 'echo \$\$ > \"$K_DIR/pid\"; exec \"\$0\" \"\$@\"' '$K_QIWEN'$args"
+  fi
   cat >"$K_DIR/run.sh" <<SH
 #!/usr/bin/env bash
+${K_FIRST:-}
 cd '$K_PLAY'
 echo SHELL-SCREEN-BEFORE
-stty -g > '$K_DIR/before'
 stty size > '$K_DIR/size'
-sh -c 'echo \$\$ > "$K_DIR/pid"; exec "\$0" "\$@"' '$K_QIWEN'$args
+$game
 echo \$? > '$K_DIR/status'
-stty -g > '$K_DIR/after'
+[ -n "${K_RELAY:-}" ] || stty -g > '$K_DIR/after'
 python3 '$K_DIR/probe.py' '$K_DIR/flags'
 sleep 600
 SH
@@ -196,6 +207,12 @@ k_expect_at() {
 }
 
 k_stop() { python3 "$K_DIR/helper.py" stop "$(cat "$K_DIR/pid")" || k_fail "the game could not be stopped"; }
+# In the jet-pack: the game stopped in the wait of the first frame drawn at
+# distance N or more since the last key event.
+k_stop_at() {
+  python3 "$K_DIR/helper.py" stop-at "$K_DUMP" "$(cat "$K_DIR/pid")" "$1" "$K_EVENT" ||
+    k_fail "the game could not be stopped at distance $1"
+}
 k_cont() { kill -CONT "$(cat "$K_DIR/pid")"; }
 k_deliver() {
   k_event
