@@ -14,7 +14,7 @@ tm send-keys C-c
 status=$(wait_exit)
 [ "$status" = 130 ] || fail "Ctrl+C at the login ended with status $status, not 130"
 expect_restored
-tm kill-server
+stop_server
 
 rm -f "$E2E_DIR/status" "$E2E_DIR/after"
 start_pane menu
