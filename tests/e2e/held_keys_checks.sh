@@ -8,7 +8,7 @@
 #                        while held, else 1 down), to the floor
 # Both time their key events against the game's own waits (the game
 # stopped with SIGSTOP in a wait, the event in its input before it goes on),
-# so nothing depends on the machine's speed. docs/kitty.md says why.
+# so nothing depends on the machine's speed. docs/held-keys.md says why.
 
 # Into level 1's maze, the story cut short by Ctrl+Z held until the maze is
 # drawn.

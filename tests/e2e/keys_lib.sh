@@ -41,7 +41,7 @@
 #                             $K_RESTORED, which the terminal library sets)
 #   k_fail MESSAGE            fails the test, showing the screens
 # How the record is read and why the game is stopped for key events:
-# docs/kitty.md ("How the harness sees and times things").
+# docs/held-keys.md ("How the harness sees and times things").
 set -u
 
 K_DIR=$(mktemp -d)
