@@ -4,8 +4,8 @@
 //
 //   node xtermjs_bridge.mjs MODE DIR COLS ROWS PROGRAM [ARGS...]
 //
-// MODE: kitty (vtExtensions.kittyKeyboard) or win32 (vtExtensions.
-// win32InputMode). Every byte the program writes is appended to DIR/dump
+// MODE: kitty (vtExtensions.kittyKeyboard), win32 (vtExtensions.
+// win32InputMode) or both. Every byte the program writes is appended to DIR/dump
 // (what it wrote, in order, before xterm.js draws it) and written into
 // xterm.js; what xterm.js sends goes to the program. Keys are real key
 // events in the page (Playwright's keyboard: keydown and keyup), so
@@ -52,7 +52,10 @@ await page.evaluate(
     const term = new window.Terminal({
       cols,
       rows,
-      vtExtensions: mode === 'kitty' ? { kittyKeyboard: true } : { win32InputMode: true },
+      vtExtensions: {
+        kittyKeyboard: mode === 'kitty' || mode === 'both',
+        win32InputMode: mode === 'win32' || mode === 'both',
+      },
     });
     term.open(document.getElementById('t'));
     term.onData((d) => window.toProgram(d));

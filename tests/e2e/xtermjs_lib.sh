@@ -8,7 +8,7 @@
 #
 # X_MODE picks xterm.js's keyboard extension: kitty (vtExtensions.
 # kittyKeyboard, the kitty keyboard protocol) or win32 (vtExtensions.
-# win32InputMode: every key a Windows key record, down and up). The helpers
+# win32InputMode: every key a Windows key record, down and up), or both. The helpers
 # are those of keys_lib.sh; here xterm.js's own k_start, k_screen (its
 # buffer's text), k_key. Key names are xdotool's (ctrl, Return); the bridge
 # takes Playwright's. Skips when node, the npm packages (npm ci) or Debian's
@@ -17,7 +17,7 @@ set -u
 
 K_QIWEN="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 K_SRC=${2:?source dir}
-X_MODE=${X_MODE:?kitty or win32}
+X_MODE=${X_MODE:?kitty, win32 or both}
 for tool in node python3; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed"
@@ -73,7 +73,7 @@ export K_KEY_CMD="python3 $K_DIR/ctl.py $X_SOCK %e %k"
 
 case "$X_MODE" in
   # The kitty keyboard flags popped: the next program's query reads 0.
-  kitty) K_RESTORED=$'\e\\[\\?0u' ;;
+  kitty | both) K_RESTORED=$'\e\\[\\?0u' ;;
   # win32-input-mode reset: DECRQM answers 2 for the next program.
   win32) K_RESTORED=$'\e\\[\\?9001;2\\$y' ;;
 esac
