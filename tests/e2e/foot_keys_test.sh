@@ -3,7 +3,8 @@
 # keys from wtype: the game detects the protocol, pushes its flags and turns
 # on focus reports; Ctrl+Z held while level 1's story types cuts it; D and S
 # held together move in one turn; W held in the jet-pack rises and released
-# falls, every frame against the rule; Ctrl+C ends the game with status
+# falls, every frame against the rule (W down and up each in a wait the
+# game is stopped in); Ctrl+C ends the game with status
 # 130, the terminal restored and the flags popped. A key stays held only
 # within one wtype command here (foot_lib.sh), so the keys held together
 # are one command started while the game is stopped in its wait.
@@ -43,26 +44,22 @@ k_press 2
 k_wait "第八关:计算小能手(冒险中)"
 k_press 4
 # Ctrl+Z pressed with the game stopped in the typewriter's sleep cuts the
-# story, and its press ends the first frame's wait; the game is stopped
-# again in the flight, at distance 4, for W: held 200 ms, two or three
-# frames' tests (four would reach the ceiling).
+# story, and its press ends the first frame's wait; W goes down in the wait
+# after frame 3 or so and comes up in the wait after frame 6 (foot_lib.sh).
 k_wait "你来到了一个管道中" 10
 k_stop
-k_wtype_into_stopped z -M ctrl -P z -s 100 -p z -m ctrl
-k_stop_at 4
-k_wtype_into_stopped w -P w -s 200 -p w
+k_flight_w 3 6
 k_wait "请选择想要游玩的章节:" 10
+# The frame before each stop ("|"): W was held at the tests after the
+# first up to the second.
+stops=$(k_flight "$mark" | awk '$1 == "|" { if (d != "") printf "%s ", d; next } { d = $1 }')
+read -r f g _ <<<"$stops"
+[ -n "${g:-}" ] || k_fail "the game was not stopped twice in the flight: $(k_flight "$mark" | tr '\n' ' ')"
 got=$(k_flight "$mark" | grep -v -F '|')
-# The frames W was held at: where the player rose.
-held=$(awk 'NR > 1 && $2 < row { print prev } { row = $2; prev = $1 }' <<<"$got" | tr '\n' ' ')
-read -r first _ <<<"$held"
-last=${held% }
-last=${last##* }
-[ -n "${first:-}" ] || k_fail "W held lifted the player at no frame: $(echo $got)"
-want=$(predict_flight "$first" "$last")
+want=$(predict_flight $((f + 1)) "$g")
 [ "$got" = "$want" ] || k_fail "frames (distance row) were: $(echo $got), not as the rule has it: $(echo $want)"
 [ "${got##* }" = 13 ] || k_fail "the player did not fall to the floor after W: $(echo $got)"
-echo "flight: W held at frames $first to $last, ended at (distance row) ${got##*$'\n'}"
+echo "flight: W held at frames $((f + 1)) to $g, ended at (distance row) ${got##*$'\n'}"
 
 k_quit
 echo "ok"

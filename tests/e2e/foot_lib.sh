@@ -13,9 +13,11 @@
 #   k_wtype ARGS...   one wtype command (-P KEY press, -p KEY release,
 #                     -M / -m a modifier, -s MS a pause)
 #   k_press KEY [MS], k_ctrl KEY [MS]   a press, Ctrl+KEY, each one command
-#   k_wtype_into_stopped ARGS...   the game stopped (k_stop): the command
-#                     started, until its first bytes wait in the game's
-#                     input; it goes on while the game does
+#   k_wtype_into_stopped KEY ARGS...   the game stopped (k_stop): the
+#                     command started, the game let go on once KEY's press
+#                     waits in its input; the command goes on with it
+#   k_flight_w M N    the jet-pack's W held from the wait after frame M to
+#                     the wait after frame N (see below)
 #
 # What it takes, found by trying: sway refuses to run as root, so it runs
 # as nobody (setpriv), its clients as this user with WAYLAND_DISPLAY an
@@ -163,6 +165,61 @@ while True:
     if time.monotonic() > until:
         sys.exit(1)
     time.sleep(0.001)
+os.kill(pid, signal.SIGCONT)
+PY
+}
+
+# The jet-pack's W, the game stopped in the story's sleep: Ctrl+Z (one
+# command) cuts the story and its press ends the first frame's wait; the
+# game is stopped in the wait of the first frame at distance M or more, W
+# goes down (a command that holds it), the game goes on once the press is
+# in its input; stopped again at distance N or more, W comes up (its wtype
+# is ended: the compositor releases what its keyboard held) and the game
+# goes on once the release is in its input. One process from the first
+# event to the last: no start-up time anywhere while the game runs.
+k_flight_w() {
+  k_event
+  python3 - "$(cat "$K_DIR/pid")" "$K_DUMP" "$1" "$2" "$K_DIR" <<'PY' || k_fail "W could not be held in the flight from distance $1 to $2"
+import fcntl, os, signal, struct, subprocess, sys, termios, time
+sys.path.insert(0, sys.argv[5])
+from helper import wait, stop, distance
+
+pid, record, first, last = int(sys.argv[1]), sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+tty = os.open(f"/proc/{pid}/fd/0", os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+queued = lambda: struct.unpack("i", fcntl.ioctl(tty, termios.FIONREAD, b"\0" * 4))[0]
+
+def arrived(what, make):
+    """Makes the event, and returns once its bytes wait in the game's input
+    (the game stopped: nothing else reads them)."""
+    before, start = queued(), os.path.getsize(record + ".in")
+    made = make()
+    until = time.monotonic() + 10
+    while True:
+        with open(record + ".in", "rb") as f:
+            f.seek(start)
+            sent = f.read()
+        at = sent.find(what)
+        if at >= 0 and queued() - before >= at + len(what):
+            return made
+        if time.monotonic() > until:
+            sys.exit(f"{what!r} never reached the game")
+        time.sleep(0.001)
+
+far = lambda n: lambda s: (distance(s) if distance(s) is not None else -1) >= n
+arrived(b"\x1b[122;", lambda: subprocess.Popen(["wtype", "-M", "ctrl", "-P", "z", "-s", "100", "-p", "z", "-m", "ctrl"]))
+since = os.path.getsize(record)
+os.kill(pid, signal.SIGCONT)
+if wait(record, 10, far(first), since):
+    sys.exit("no frame at distance %d" % first)
+stop(pid)
+w = arrived(b"\x1b[119;1:1", lambda: subprocess.Popen(["wtype", "-P", "w", "-s", "60000", "-p", "w"]))
+since = os.path.getsize(record)
+os.kill(pid, signal.SIGCONT)
+if wait(record, 10, far(last), since):
+    sys.exit("no frame at distance %d" % last)
+stop(pid)
+arrived(b"\x1b[119;1:3", lambda: w.terminate())
+w.wait()
 os.kill(pid, signal.SIGCONT)
 PY
 }
