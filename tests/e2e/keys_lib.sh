@@ -19,6 +19,7 @@
 #   k_down KEY / k_up KEY, k_press KEY [MS] (held MS, 150, then released),
 #   k_press_each WORD, k_ctrl KEY [MS], k_hold_until TEXT KEY...
 #   k_mark                    a mark in the record, for the next four
+#   k_wait_written BYTES MARK until the game has written BYTES after MARK
 #   k_turn EVENT KEY          a key event as one turn: until the game has
 #                             taken it, tested its keys and waits again
 #   k_screens [MARK], k_trail [MARK] ("row col" of the player on each
@@ -176,6 +177,14 @@ k_to_menu() {
 }
 
 k_mark() { stat -c %s "$K_DUMP"; }
+# Until the game has written BYTES after the place MARK in the record.
+k_wait_written() {
+  local until=$((SECONDS + 10))
+  until tail -c +"$(($2 + 1))" "$K_DUMP" | LC_ALL=C grep -aqF -- "$1"; do
+    [ "$SECONDS" -lt "$until" ] || k_fail "the game never wrote $(printf %q "$1")"
+    sleep 0.01
+  done
+}
 k_turn() {
   k_event
   python3 "$K_DIR/helper.py" turn "$(cat "$K_DIR/pid")" "$1" "$2" ||
