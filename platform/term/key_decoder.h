@@ -69,9 +69,11 @@ class KeyDecoder {
   // capabilities), a clipboard of some 750 KB too.
   static constexpr long kMaxStringBytes = 1L << 20;
 
-  // Whether win32-input-mode is on (the console set CSI ? 9001 h): then the
-  // Windows key records are keys, exact (their key-up comes); else they
-  // are answers nobody asked for and give nothing.
+  // Whether win32-input-mode is on: then the Windows key records are keys,
+  // exact (their key-up comes); else they are answers nobody asked for and
+  // give nothing. Set by the terminal console as it sets the mode (before
+  // the bytes that set it go out, since records may follow at once), reset
+  // if the terminal then says the mode did not take.
   void set_win32(bool on) { win32_ = on; }
 
   // Whether the terminal reports key releases (kitty flag 2 in force): then
@@ -93,7 +95,7 @@ class KeyDecoder {
   bool pending() const { return state_ != State::ground; }
 
   // No byte has come for a while: a lone ESC was the Escape key, an
-  // unfinished sequence is dropped.
+  // unfinished sequence (a string, a mouse report too) is dropped.
   void flush(std::vector<Input>& out);
 
  private:
