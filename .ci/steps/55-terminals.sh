@@ -28,7 +28,7 @@ ci_install terminals "${need[@]}"
 echo "terminals: npm ci"
 PUPPETEER_SKIP_DOWNLOAD=1 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(ci_launcher) >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc 2>/dev/null || echo 2)" --target qiwen
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

@@ -34,7 +34,7 @@ set -u
 
 K_QIWEN="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 K_SRC=${2:?source dir}
-for tool in sway foot wtype setpriv python3; do
+for tool in sway foot wtype python3 $([ "$(id -u)" = 0 ] && echo setpriv); do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed"
     exit 0
@@ -62,9 +62,14 @@ K_FIRST="until [ \"\$(stty size)\" != '24 80' ]; do sleep 0.01; done"
 
 k_start() {
   k_write_run "$@"
-  # sway's runtime directory belongs to the user it runs as.
+  # sway's runtime directory belongs to the user it runs as: nobody when
+  # this runs as root (sway refuses root), else this user.
+  local as=()
   F_RUNTIME=$(mktemp -d)
-  chown 65534:65534 "$F_RUNTIME"
+  if [ "$(id -u)" = 0 ]; then
+    chown 65534:65534 "$F_RUNTIME"
+    as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  fi
   chmod 700 "$F_RUNTIME"
   cat >"$F_RUNTIME/config" <<'CFG'
 output HEADLESS-1 resolution 1024x768
@@ -73,8 +78,7 @@ default_border none
 CFG
   chmod 644 "$F_RUNTIME/config"
   env -i PATH="$PATH" XDG_RUNTIME_DIR="$F_RUNTIME" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
-    WLR_RENDERER=pixman setpriv --reuid=65534 --regid=65534 --clear-groups \
-    sway -c "$F_RUNTIME/config" >"$K_DIR/sway.log" 2>&1 &
+    WLR_RENDERER=pixman "${as[@]}" sway -c "$F_RUNTIME/config" >"$K_DIR/sway.log" 2>&1 &
   F_SWAY_PID=$!
   local until=$((SECONDS + 20)) sock
   while :; do
