@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/term/key_decoder.h"
 #include "platform/term/term_console.h"
 #include "term/model/term_model.h"
 
@@ -23,7 +24,10 @@ struct OutOfInput {};
 // to come is the end of the script.
 class ScriptedTransport final : public TermConsole {
  public:
-  ScriptedTransport() : TermConsole(true, false), screen(24, 80, false) { resize(24, 80); }
+  ScriptedTransport() : TermConsole(true, false), screen(24, 80, false) {
+    resize(24, 80);
+    decoder.set_text(true);
+  }
 
   struct At {
     Ms t;
@@ -56,6 +60,14 @@ class ScriptedTransport final : public TermConsole {
     }
   }
   void enter(Ms t) { key(t, kVkReturn); }
+  // Bytes as a terminal sends them, through a key decoder (text on, UTF-8;
+  // win32-input-mode as the decoder has it).
+  void bytes(Ms t, std::string_view b) {
+    std::vector<Input> got;
+    decoder.feed(b, got);
+    for (const Input& in : got) script.push_back({t, in});
+  }
+  KeyDecoder decoder;
   Ms clock() const { return now_; }
 
  protected:
@@ -185,6 +197,72 @@ TEST(TermConsole, TheMessageBoxKeepsItsKeyAndGivesTheScreenBack) {
   EXPECT_EQ(c.screen.text(0), "under the box");
   EXPECT_FALSE(c.held('D'));
   EXPECT_GE(c.clock(), 200 + KeyTimeline::kChordMs);  // the chord window after the press
+}
+
+// What another program's late answers and a mouse left reporting send: the
+// decoder gives nothing of them, so at a prompt the line is what was typed,
+// and a wait is ended only by the key after them, which is the only key
+// held.
+const char* const kStrays[] = {
+    "\x1b]11;rgb:0000/0000/0000\x07", "\x1b]52;c;U1NTREREMDAw\x1b\\", "\x1b_Gi=31;OK\x1b\\",
+    "\x1bP1+r736d756c78=1B5B\x1b\\",  "\x1b[M !!\x1b[M#!!",              "\x1b[<0;12;5M\x1b[<0;12;5m",
+    "\x1b[12;40R",                      "\x1b[?9001;2$y\x1b[?0u\x1b[?62;22c",
+};
+
+TEST(TermConsole, StringsAndReportsAreNothingAtAPromptOrAWait) {
+  {
+    ScriptedTransport c;
+    for (const char* s : kStrays) c.bytes(10, s);
+    c.bytes(20, "00000\r");
+    for (const char* s : kStrays) c.bytes(30, s);
+    c.bytes(40, "0\r");
+    EXPECT_EQ(c.read_word(), "00000");
+    EXPECT_EQ(c.read_word(), "0");
+  }
+  {
+    ScriptedTransport c;
+    for (const char* s : kStrays) c.bytes(10, s);
+    c.bytes(200, "d");
+    c.wait_key();
+    EXPECT_GE(c.clock(), 200);
+    for (int vk : {int{'0'}, int{'1'}, int{'S'}, int{'G'}, int{'M'}, int{'R'}, int{kVkControl}}) EXPECT_FALSE(c.held(vk)) << vk;
+    EXPECT_TRUE(c.held('D'));
+  }
+}
+
+// win32-input-mode's records: held from key-down to key-up, their
+// characters typed at a prompt, Ctrl+C from the records the end.
+TEST(TermConsole, Win32RecordsAreExactKeysAndTypedText) {
+  {
+    ScriptedTransport c;
+    c.decoder.set_win32(true);
+    c.bytes(100, "\x1b[68;32;100;1;0;1_");  // D down
+    c.bytes(400, "\x1b[68;32;100;0;0;1_");  // D up
+    c.wait_key();
+    c.sleep_ms(100);
+    EXPECT_TRUE(c.held('D')) << "held after the wait, until its key-up";
+    c.sleep_ms(300);
+    EXPECT_FALSE(c.held('D'));
+  }
+  {
+    ScriptedTransport c;
+    c.decoder.set_win32(true);
+    for (const char* r : {"\x1b[49;2;49;1;0;1_", "\x1b[49;2;49;0;0;1_", "\x1b[50;3;50;1;0;1_", "\x1b[13;28;13;1;0;1_"})
+      c.bytes(10, r);
+    EXPECT_EQ(c.read_word(), "12");
+  }
+  {
+    ScriptedTransport c;
+    c.decoder.set_win32(true);
+    c.set_farewell(&the_code);
+    c.bytes(10, "\x1b[17;29;0;1;8;1_\x1b[67;46;3;1;8;1_");
+    try {
+      c.read_word();
+      FAIL() << "the game went on";
+    } catch (const Ended& e) {
+      EXPECT_EQ(e.status, 130);
+    }
+  }
 }
 
 }  // namespace
