@@ -70,27 +70,29 @@ Module.qiwen = (function () {
     lineMode: function (on) { Module.page.lineMode(!!on); },
     open: function (url) { Module.page.open(url); },
     end: function (status, farewell) { Module.page.end(farewell, status); },
-    // The version file: fetched with a time limit and a size limit; nothing
-    // is written unless it arrived whole.
-    download: async function (url, file, maxMs, maxBytes) {
+    // The version file: fetched within maxMs, following the browser's
+    // redirects, at most cap bytes of body, kept in buf; the final status
+    // goes to *status (0: no answer). Returns the body's length. Whether it
+    // counts is the game's to say (platform/download.h).
+    download: async function (url, buf, cap, maxMs, status) {
       var abort = new AbortController();
       var timer = setTimeout(function () { abort.abort(); }, maxMs);
+      HEAP32[status >> 2] = 0;
       try {
         var r = await fetch(url, { signal: abort.signal, cache: 'no-store', redirect: 'follow' });
-        if (!r.ok || !r.body) return 0;
-        var reader = r.body.getReader();
         var parts = [], size = 0;
-        for (;;) {
+        var reader = r.body ? r.body.getReader() : null;
+        while (reader) {
           var got = await reader.read();
           if (got.done) break;
           size += got.value.length;
-          if (size > maxBytes) { abort.abort(); return 0; }
+          if (size > cap) { abort.abort(); return 0; }
           parts.push(got.value);
         }
-        var data = new Uint8Array(size), at = 0;
-        parts.forEach(function (p) { data.set(p, at); at += p.length; });
-        FS.writeFile(file, data);
-        return 1;
+        var at = buf;
+        parts.forEach(function (p) { HEAPU8.set(p, at); at += p.length; });
+        HEAP32[status >> 2] = r.status;
+        return size;
       } catch (e) {
         return 0;
       } finally {

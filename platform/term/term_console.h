@@ -10,6 +10,11 @@
 // read, the clock, how bytes reach the screen, the download, the browser,
 // and how the program ends.
 //
+// Sleeps end at fixed deadlines (term::Pacer): a period after the deadline
+// of the sleep before while a series keeps up, so the typewriter and the
+// jet-pack keep their timers' pace however late each wake-up comes; a wait
+// for the player or a typed line starts the pace anew.
+//
 // The flow:
 //   the game's call (wait_key, held, sleep_ms, read_line, message_box...)
 //     -> flush(): before_frame(), then the frame's bytes to send()
@@ -22,7 +27,6 @@
 //     reaches the console (keys, text, focus); tap it there;
 //   - a check of the screen at each frame (a terminal too small to play):
 //     flush(), after before_frame() has learnt the size;
-//   - sleeps against fixed deadlines: sleep_ms();
 //   - more kinds of input from a terminal (win32-input-mode): detected at
 //     start-up by the terminal backend's queries and their answers
 //     (platform/posix/terminal.cpp, start() and handle()), decoded by its
@@ -39,6 +43,7 @@
 #include "platform/term/key_decoder.h"
 #include "platform/term/key_timeline.h"
 #include "platform/term/line_editor.h"
+#include "platform/term/pacer.h"
 #include "platform/term/term_output.h"
 
 namespace qw::term {
@@ -144,6 +149,7 @@ class TermConsole : public Console {
   EchoOn<TermOutput> echo_;  // the line editor's echo: the output model
   LineEditor editor_;
   KeyTimeline keys_;
+  Pacer pacer_;  // the deadlines of the sleeps
   std::deque<Typed> typed_;  // typed ahead for the next line
   bool text_gbk_;
   bool reading_ = false;     // a line is being read

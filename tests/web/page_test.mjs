@@ -2,6 +2,7 @@
 // keyup events. QIWEN_WEB_DIR (or the first argument): the built folder,
 // build-web/web by default. Run: node --test tests/web/page_test.mjs
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
@@ -17,9 +18,33 @@ const announce = (body) => (req, res) => {
 };
 const newer = announce('3\r\n');
 
+// The site's answers of tests/download_answers.inc, the table every
+// backend's download tests run, each served at /nvx/<path>.
+const answers = fs.readFileSync(new URL('../download_answers.inc', import.meta.url), 'utf8').split('\n')
+  .filter((line) => line.startsWith('ANSWER('))
+  .map((line) => {
+    const [what, at, status, location, body, times, kept, keptByABrowser] = JSON.parse('[' + line.slice(7, -1) + ']');
+    return { what, at, status, location, body, times, kept, keptByABrowser };
+  });
+const answering = (a) => (req, res) => {
+  const headers = a.location ? { location: a.location.includes('://') ? a.location : '/nvx/' + a.location } : {};
+  res.writeHead(a.status, headers);
+  res.end(a.status === 204 ? undefined : a.body.repeat(a.times));
+};
+const answerAt = (at) => answers.find((a) => a.at === at);
+
+// The login with a fresh code, letting the game go online.
+async function online(g) {
+  await g.waitFor('初始存档码:00000');
+  await g.type('00000');
+  await g.waitFor('是否允许游戏访问您的网络');
+  await g.type('1');
+}
+
 before(async () => {
   version = newer;
-  site = await serve(root, { '/nvx/data.txt': (req, res) => version(req, res), '/nvx/down.html': 'the download page' });
+  const table = Object.fromEntries(answers.map((a) => ['/nvx/' + a.at, answering(a)]));
+  site = await serve(root, { ...table, '/nvx/data.txt': (req, res) => version(req, res), '/nvx/down.html': 'the download page' });
   browser = await launch();
 });
 after(async () => {
@@ -213,13 +238,33 @@ test('the version file: only a whole small one in time counts', async () => {
   }
 });
 
+test('the version file: every answer of the table gives what it says (the browser follows its own redirects)', async () => {
+  try {
+    for (const a of answers) {
+      version = answering(a);
+      let end = a;
+      for (let hops = 0; hops < 20 && end.location && answerAt(end.location); ++hops) end = answerAt(end.location);
+      const context = await browser.newContext();
+      const g = await Game.open(context, site.url);
+      await online(g);
+      await g.waitFor('请选择想要游玩的章节:');
+      const kept = await g.page.evaluate(() => {
+        try { return Array.from(FS.readFile('/data.txt'), (c) => String.fromCharCode(c)).join(''); } catch (e) { return null; }
+      });
+      assert.equal(kept, a.keptByABrowser ? end.body.repeat(end.times) : null, a.what);
+      const announced = a.keptByABrowser && end.body.repeat(end.times).split('\n')[0].replace(/\r$/, '') === '3';
+      assert.equal((await g.screen()).includes('最新版本:v1.1.1'), announced, a.what);
+      await context.close();
+    }
+  } finally {
+    version = newer;
+  }
+});
+
 test('the site and the files: the version check, the download page in a new tab, the notice board, shortcuts kept, the message box', async () => {
   const context = await browser.newContext();
   const g = await Game.open(context, site.url);
-  await g.waitFor('初始存档码:00000');
-  await g.type('00000');
-  await g.waitFor('是否允许游戏访问您的网络');
-  await g.type('1');
+  await online(g);
   await g.waitFor('最新版本:v1.1.1(请前往官网更新)');
 
   const opened = context.waitForEvent('page');
