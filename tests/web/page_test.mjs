@@ -6,10 +6,10 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { Game, launch, serve } from './lib.mjs';
+import { Game, browserName, launch, serve } from './lib.mjs';
 
 const root = path.resolve(process.argv[2] || process.env.QIWEN_WEB_DIR || 'build-web/web');
-let browser, site;
+let browser, site, bare;
 // What the site answers for its version file; a newer version by default.
 let version;
 const announce = (body) => (req, res) => {
@@ -44,12 +44,16 @@ async function online(g) {
 before(async () => {
   version = newer;
   const table = Object.fromEntries(answers.map((a) => ['/nvx/' + a.at, answering(a)]));
-  site = await serve(root, { ...table, '/nvx/data.txt': (req, res) => version(req, res), '/nvx/down.html': 'the download page' });
+  // The site is the page's own folder here; `bare` is the page as built:
+  // no site.
+  site = await serve(root, { ...table, '/nvx/data.txt': (req, res) => version(req, res), '/nvx/down.html': 'the download page' }, { site: '.' });
+  bare = await serve(root);
   browser = await launch();
 });
 after(async () => {
   await browser?.close();
   site?.close();
+  bare?.close();
 });
 
 test('login, main menu, a save kept over a reload, the farewell', async () => {
@@ -64,7 +68,8 @@ test('login, main menu, a save kept over a reload, the farewell', async () => {
 
   // Leaving the page while the game runs asks first (accepted here).
   await g.page.reload();
-  assert.ok(g.dialogs >= 1, 'no question before the page was left');
+  // (Classic WebDriver answers the question itself, unseen.)
+  if (browserName !== 'webkit') assert.ok(g.dialogs >= 1, 'no question before the page was left');
   await g.record();
   await g.waitFor('初始存档码:00000');
   assert.equal(await g.page.textContent('#saved'), '浏览器里保存的存档码:' + code);
@@ -79,7 +84,7 @@ test('login, main menu, a save kept over a reload, the farewell', async () => {
   await context.close();
 });
 
-test('Ctrl+W kept for the game: full screen with the keyboard locked, both let go at the end', async () => {
+test('Ctrl+W kept for the game: full screen with the keyboard locked, both let go at the end', { skip: browserName !== 'chromium' && 'the keyboard lock is Chromium\'s' }, async () => {
   const context = await browser.newContext();
   const g = await Game.open(context, site.url);
   await g.waitFor('初始存档码:00000');
@@ -238,7 +243,9 @@ test('the version file: only a whole small one in time counts', async () => {
   }
 });
 
-test('the version file: every answer of the table gives what it says (the browser follows its own redirects)', async () => {
+// The rule is the game's own, in C++: one browser shows the page hands it
+// over; the others would only repeat it, at a minute each.
+test('the version file: every answer of the table gives what it says (the browser follows its own redirects)', { skip: browserName !== 'chromium' && 'the table runs in Chromium' }, async () => {
   try {
     for (const a of answers) {
       version = answering(a);
@@ -303,5 +310,28 @@ test('the site and the files: the version check, the download page in a new tab,
     return text.includes('单击B返回首页') && !text.includes('敬请期待');
   }, null, { timeout: 30000 });
   assert.deepEqual(g.errors, []);
+  await context.close();
+});
+
+test('the screen: inside the window in the page\'s own font, cells 1:2, a CJK character two of them', async () => {
+  const context = await browser.newContext();
+  const g = await Game.open(context, site.url);
+  await g.waitFor('初始存档码:00000');
+  await g.page.waitForFunction(() => document.body.dataset.font, null, { timeout: 30000 });
+  const m = await g.page.evaluate(() => {
+    const r = document.querySelector('.xterm-screen').getBoundingClientRect();
+    const f = Number(document.body.dataset.fontSize);
+    const c = document.createElement('canvas').getContext('2d');
+    c.font = `${f}px "qiwen-mono"`;
+    return {
+      font: document.body.dataset.font, inside: r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight,
+      cell: [r.width / 100, r.height / 40], latin: c.measureText('A').width, cjk: c.measureText('墙').width,
+    };
+  });
+  const seen = JSON.stringify(m);
+  assert.equal(m.font, 'own', seen);
+  assert.ok(m.inside, seen);
+  assert.ok(Math.abs(2 * m.cell[0] - m.cell[1]) < 0.01, seen);
+  assert.ok(Math.abs(m.cjk - 2 * m.latin) < 0.01, seen);
   await context.close();
 });
