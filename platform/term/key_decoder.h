@@ -82,7 +82,7 @@ class KeyDecoder {
 
   // Whether typed characters are reported as text inputs too, and whether
   // the terminal's text is GBK (else UTF-8). On a GBK terminal a kitty key
-  // event gives text only for ASCII characters.
+  // event or a Windows key record gives text only for ASCII characters.
   void set_text(bool on, bool gbk = false) {
     text_ = on;
     gbk_ = gbk;
