@@ -101,6 +101,8 @@ class TerminalConsole final : public term::TermConsole {
     }
   }
 
+  std::string key_reports() const override { return exact_ ? "exact" : "presses"; }
+
  private:
   void start_kitty() {
     // The flags stack belongs to the alternate screen: pop before leaving it.
@@ -109,6 +111,7 @@ class TerminalConsole final : public term::TermConsole {
     int flags = ask();
     // Releases are reported only when the terminal took flag 2.
     bool events = flags >= 0 && (flags & 2) != 0;
+    exact_ = events;
     dec_.set_event_types(events);
     term::tty::set_enter(kAltScreen, std::string(kKittyPush) + (events ? kFocusOn : ""));
     // Losing the keyboard loses the releases of what is held: say so.
@@ -128,6 +131,7 @@ class TerminalConsole final : public term::TermConsole {
       term::tty::set_leave("\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l");
       return;
     }
+    exact_ = true;
     term::tty::set_enter(kAltScreen, std::string(kWin32On) + kFocusOn);
     send(kFocusOn);
   }
@@ -258,6 +262,7 @@ class TerminalConsole final : public term::TermConsole {
   bool answered_ = false;
   int flags_ = -1;
   int win32_ = -1;  // DECRQM's answer about win32-input-mode, -1 for none
+  bool exact_ = false;  // releases are reported (kitty with event types, win32-input-mode)
 };
 
 }  // namespace

@@ -23,8 +23,10 @@
 //        to input(t, in), the one way in
 //
 // Where to add (each is one place):
-//   - a recorder of the game's input: input() is the only way an input
-//     reaches the console (keys, text, focus); tap it there;
+//   - a log of the raw input: input() is the only way an input reaches the
+//     console (keys, text, focus). (Replays are recorded above the console,
+//     platform/replay.h: the answers the game gets, the same on every
+//     backend.)
 //   - a check of the screen at each frame (a terminal too small to play):
 //     flush(), after before_frame() has learnt the size;
 //   - more kinds of input from a terminal (win32-input-mode): detected at
@@ -67,6 +69,8 @@ class TermConsole : public Console {
   bool download(const std::string& url, const std::string& file) override;
   void open_url(const std::string& url) override;
   [[noreturn]] void quit(int status, std::string_view farewell) override;
+  int screen_rows() const override { return out_.rows(); }
+  int screen_cols() const override { return out_.cols(); }
 
  protected:
   // `utf8`: the screen shows UTF-8 (else GBK as it is). `text_gbk`: the
