@@ -355,15 +355,18 @@ TEST_F(JetpackTest, TheStoryPlaysAtEveryStartAndTheStateStaysAsItWas) {
 // The flight drawn through the terminal output: every frame, sent as what
 // changed since the one before, leaves the terminal showing what the frame
 // drawn whole on a blank screen shows; on a terminal too small for it the
-// lines wrap and the screen scrolls.
+// lines wrap and the screen scrolls; on kitty 0.26.5, which loses a wide
+// character that a deletion (DCH) slides into the cursor's column, the
+// pillars stay whole.
 TEST_F(JetpackTest, EveryFrameShowsOnTheTerminalAsTheWholeFrameDrawnOnABlankScreen) {
   const struct {
     int rows, cols;
-    bool ambiguous_wide;
-  } terminals[] = {{40, 100, false}, {40, 100, true}, {9, 30, false}};
+    bool ambiguous_wide, kitty;
+  } terminals[] = {{40, 100, false, false}, {40, 100, true, false}, {9, 30, false, false}, {40, 100, false, true}};
   for (const auto& k : terminals) {
-    SCOPED_TRACE(std::to_string(k.rows) + "x" + std::to_string(k.cols));
+    SCOPED_TRACE(std::to_string(k.rows) + "x" + std::to_string(k.cols) + (k.kitty ? " kitty" : ""));
     term::Mirror t(k.rows, k.cols, k.ambiguous_wide);
+    if (k.kitty) t.terminal().lose_wide_under_delete();
     ScriptRun r(t);
     script_flight(t, plan([](int row) { return row >= 11; }));
     ASSERT_TRUE(run([&] { case8(t); }));

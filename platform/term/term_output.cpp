@@ -463,6 +463,11 @@ void TermOutput::shift_row(int r, int a) {
     }
     return bytes;
   };
+  // Only narrow cells may move: kitty 0.26.5 loses a wide character that a
+  // deletion slides into the cursor's column (xterm, tmux, xterm.js and
+  // libvterm keep it), so a row with a wide character in the part that
+  // would move is written instead.
+  if (std::any_of(sh + a, sh + cols_, [](Cell c) { return wide(c) || c.ch == kRight; })) return;
   int best = 0, best_cost = cost(0);
   for (int k = 1; k <= 2; ++k) {
     if (a + k >= cols_ || sh[a].ch == kRight || sh[a + k].ch == kRight) continue;

@@ -152,7 +152,8 @@ class TermOutput {
   void diff_row(int r, bool rest_blank);
   // Cells of the row that moved left (the jet-pack's view scrolling by):
   // deleting cells at the row's first change (DCH) moves them on the
-  // terminal too, where that is cheaper than writing them again.
+  // terminal too, where that is cheaper than writing them again and no
+  // wide character is among the cells that move.
   void shift_row(int r, int first);
   void move(int r, int c);
   void set_sgr(int attr, bool blank);   // blank: only the backdrop matters

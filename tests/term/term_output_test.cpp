@@ -485,6 +485,7 @@ TEST(TermOutput, RandomScreensShowFrameByFrameAsDrawnWhole) {
     int rows = 6, cols = 13;
     TermOutput out(true), whole(true);
     TermModel shown(rows, cols, ambiguous_wide);
+    shown.lose_wide_under_delete();  // as kitty 0.26.5: the output must not depend on how DCH treats them
     for (TermOutput* o : {&out, &whole}) o->set_size(rows, cols);
     for (int step = 0; step < 4000; ++step) {
       std::uint32_t what = next(100);
@@ -494,7 +495,10 @@ TEST(TermOutput, RandomScreensShowFrameByFrameAsDrawnWhole) {
       bool resize = what == 99 && step % 3 == 0;
       if (resize) {
         int r = 3 + static_cast<int>(next(6)), c = 4 + static_cast<int>(next(12));
-        if (r != rows || c != cols) shown = TermModel(r, c, ambiguous_wide);  // the old content is lost
+        if (r != rows || c != cols) {  // the old content is lost
+          shown = TermModel(r, c, ambiguous_wide);
+          shown.lose_wide_under_delete();
+        }
         rows = r, cols = c;
       }
       for (TermOutput* o : {&out, &whole}) {

@@ -31,6 +31,7 @@ class Mirror : public Script {
   // The screen each frame belongs to (its index in screens()).
   const std::vector<std::size_t>& frame_screens() const { return frame_screens_; }
   const TermModel& terminal() const { return shown_; }
+  TermModel& terminal() { return shown_; }  // to give it a real terminal's quirks
 
   void wait_key() override;
   void sleep_ms(long ms) override;

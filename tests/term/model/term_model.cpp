@@ -137,6 +137,8 @@ void TermModel::csi(std::string_view params, char final) {
       int k = std::min(n, cols_ - col_);
       line.erase(line.begin() + col_, line.begin() + col_ + k);
       line.insert(line.end(), static_cast<std::size_t>(k), Cell{" ", 7, bg_});
+      if (lose_wide_ && col_ + 1 < cols_ && line[col_ + 1].ch.empty())
+        line[col_] = line[col_ + 1] = Cell{" ", 7, line[col_].bg};
       break;
     }
     case 'K':

@@ -26,6 +26,9 @@ class TermModel {
   // Be a terminal that leaves what is left of a wide character half
   // written over as a broken half ("?") instead of blanking it.
   void leave_broken_halves() { broken_halves_ = true; }
+  // Be kitty 0.26.5 under DCH: a wide character that the deletion slides
+  // into the cursor's column is lost (both its cells blank).
+  void lose_wide_under_delete() { lose_wide_ = true; }
 
   // A row as text (UTF-8), blanks at its end left out.
   std::string text(int row) const;
@@ -62,6 +65,7 @@ class TermModel {
   bool wrap_ = false;  // the cursor waits past the last column
   bool visible_ = true;
   bool broken_halves_ = false;
+  bool lose_wide_ = false;
   int fg_ = 7, bg_ = 0;
   std::string unknown_;
   std::string pending_;  // an escape sequence or a UTF-8 character cut by the end of a feed
