@@ -193,6 +193,10 @@ void TermOutput::put_char(std::uint16_t ch) {
   int w = wide(cell) ? 2 : 1;
   if (w > cols_) cell = make(kMark, attr_), w = 1;
   if (col_ + w > cols_) {  // past the right edge: on with the next row
+    // A wide character that does not fit in the last column leaves it
+    // blank, as the console does: whatever was there goes (a line rewritten
+    // one character shorter must not keep its old last cell).
+    for (int c = col_; c < cols_; ++c) next_.put(row_, c, make(' ', attr_), Cell{});
     col_ = 0;
     line_end();
   }
