@@ -107,6 +107,9 @@ class TerminalConsole final : public Console {
  public:
   TerminalConsole(int in, int out, bool gbk) : in_(in), out_fd_(out), gbk_(gbk), out_(!gbk), echo_(out_) {
     dec_.set_text(true, gbk);
+    // The console's grey on black unless the player wants the theme's own.
+    const char* colours = std::getenv("QIWEN_COLORS");
+    if (colours && std::string_view(colours) == "terminal") out_.set_colours(term::Colours::terminal);
   }
   ~TerminalConsole() override { term::tty::restore(); }
 
