@@ -79,6 +79,12 @@ void Mirror::frame() {
   std::string f;
   out_.take(f);
   shown_.feed(f);
+  if (!f.empty()) {
+    record_ += f;
+    Checkpoint c{record_.size(), {}};
+    for (int r = 0; r < rows_; ++r) c.rows.push_back(shown_.text(r));
+    checkpoints_.push_back(std::move(c));
+  }
   frame_bytes_.push_back(f.size());
   frame_screens_.push_back(screens().size() - 1);
 
