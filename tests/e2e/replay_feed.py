@@ -9,7 +9,7 @@ taken its bytes) and `go` (the driver writes a line there once it has read
 the screen). The terminal has taken the bytes when it answers the device
 attributes request sent after them (terminals answer in order). With
 --print, the screen is printed (MC, CSI i: xterm's print-screen) before
-the request."""
+the request, the printer opened once at the start."""
 import json
 import os
 import sys
@@ -25,8 +25,18 @@ def main():
     saved = termios.tcgetattr(fd_in)
     tty.setraw(fd_in)
     ready = open(os.path.join(d, "ready"), "w")
-    go = open(os.path.join(d, "go"))
+    # Read and write: the open does not wait for the driver, and a read
+    # waits for its line instead of ending while no writer has it open.
+    go = os.fdopen(os.open(os.path.join(d, "go"), os.O_RDWR), "r")
     try:
+        if printing:
+            # The printer opened once for the whole run, by a form feed sent
+            # to it in printer controller mode (an empty first page): xterm
+            # keeps a printer that was open before a print-screen open
+            # after it, but closes one the print-screen opened itself, and
+            # closing it hangs xterm 379 at random, waiting for the
+            # printer's process.
+            os.write(fd_out, b"\x1b[5i\f\x1b[4i")
         at = 0
         for i, end in enumerate(offsets):
             os.write(fd_out, record[at:end] + (b"\x1b[i" if printing else b"") + b"\x1b[c")
@@ -45,4 +55,9 @@ def main():
     finally:
         termios.tcsetattr(fd_in, termios.TCSADRAIN, saved)
 
-main()
+try:
+    main()
+except BaseException as e:  # for the driver's message
+    with open(os.path.join(sys.argv[1], "feed.log"), "a") as log:
+        log.write("%s: %s\n" % (type(e).__name__, e))
+    raise
