@@ -23,6 +23,7 @@
 #include <poll.h>
 #include <time.h>
 
+#include "platform/posix/io.h"
 #include "platform/term/term_output.h"
 #include "shell/game.h"
 
@@ -37,12 +38,8 @@ double now_ns() {
   return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
 }
 
-// The terminal backend's clock: whole milliseconds of CLOCK_MONOTONIC.
-long long now_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
+// The terminal backend's clock.
+using posix::now_ms;
 
 // Counts the frame's bytes and calls; holds W the way a player who keeps
 // between rows 8 and 11 would, so the flight runs the whole course.

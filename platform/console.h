@@ -31,6 +31,7 @@
 // Both lead to the same object: main() passes con() itself down.
 #pragma once
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -134,6 +135,19 @@ class Console {
   // Clears a failed stream.
   void clear_error() { failed_ = false; }
   bool failed() const { return failed_; }
+
+  // The exit status when the player ends the game with Ctrl+C (or Ctrl+Break):
+  // what a POSIX shell reports for a program ended by SIGINT, on every
+  // platform.
+  static constexpr int kInterrupted = 130;
+
+  // Ctrl+C: the player's way to close the game, wherever it is pressed. Ends
+  // it cleanly through quit(kInterrupted) with the farewell (the save code).
+  // Called by a backend when it reads Ctrl+C.
+  [[noreturn]] void interrupt() {
+    quit(kInterrupted, farewell());
+    std::abort();  // (never reached: the compilers do not carry noreturn through a virtual call)
+  }
 
   // Sets the function that builds the farewell text when the player ends the
   // game from outside the game's own keys (Ctrl+C, the window closed): the

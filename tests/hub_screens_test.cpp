@@ -316,6 +316,14 @@ TEST_F(HubTest, AchievementList) {
     EXPECT_EQ(t.clears(), 0) << "the list clears nothing itself";
     EXPECT_EQ(t.waits(), 1);
   }
+  // What the list waits under: with no key to come, the script ends in
+  // that wait, the closing line already shown.
+  {
+    Script t;
+    ScriptRun r(t);
+    ASSERT_FALSE(run([&] { atimet(t); }));
+    EXPECT_TRUE(t.screen().has("\n按任意键返回首页\n")) << t.utf8();
+  }
   install(&s);
 }
 

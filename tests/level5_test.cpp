@@ -518,7 +518,11 @@ TEST_F(Level5Test, AShotHitsOneOrTwoCellsAwayInTheLineOfItsChord) {
       {"Ctrl+D, two columns right", {5, 12}, 'D', true},
       {"Ctrl+A, two columns left", {5, 8}, 'A', true},
       {"Ctrl+A, three columns left", {5, 7}, 'A', false},
-      {"on the monster's cell", {5, 10}, 'W', false},
+      // Distance 0 fires in no direction.
+      {"on the monster's cell, Ctrl+W", {5, 10}, 'W', false},
+      {"on the monster's cell, Ctrl+A", {5, 10}, 'A', false},
+      {"on the monster's cell, Ctrl+S", {5, 10}, 'S', false},
+      {"on the monster's cell, Ctrl+D", {5, 10}, 'D', false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

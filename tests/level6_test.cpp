@@ -145,6 +145,25 @@ TEST_F(Level6Test, TheIntroAsTyped) {
                            {7, "\n\n按任意键继续游戏\n"}}));
 }
 
+// Walls and false walls are drawn alike; only a move tells them apart.
+TEST_F(Level6Test, AWallBlocksAndAFalseWallLetsThrough) {
+  const struct {
+    const char* name;
+    const char* keys;
+    Cell then;
+  } cases[] = {
+      {"S from (1, 2) into the wall at (2, 2)", "D S", {1, 2}},
+      {"S from (1, 1) through the dark wall at (2, 1)", "S", {2, 1}},
+      {"S from (7, 3) onto the false wall at (8, 3)", "SSS D SS D SS", {8, 3}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    fresh();
+    EXPECT_FALSE(play(kEasy, k.keys));
+    EXPECT_EQ(frame().player(), k.then);
+  }
+}
+
 // --- The ride down -------------------------------------------------------------
 
 TEST_F(Level6Test, TheRideSinksThreeFramesASecondEachThenPays) {

@@ -171,6 +171,16 @@ TEST_P(Level7Way, EndsAsItShould) {
 INSTANTIATE_TEST_SUITE_P(Routes, Level7Way, ::testing::ValuesIn(kWays),
                          [](const ::testing::TestParamInfo<Way>& i) { return std::string(i.param.id); });
 
+TEST_F(Level7Test, TheIntroAsTyped) {
+  EXPECT_FALSE(play(kNormal, "", 6, /*stories=*/true));
+  ASSERT_GE(s.screens().size(), 2u);
+  EXPECT_EQ(testing::show(s.screens()[1]),
+            testing::show({{13, testing::typed("你乘坐电梯来到了下一个矩阵 这个矩阵比其他的都大了很多,明显不对劲! "
+                                               "你拿起随身携带的装备 看来,今天肯定要打一场硬仗了...... "
+                                               "温馨提示:此关为boss关,会融合前面所有关卡的特性,请做好准备")},
+                           {7, "\n\n按任意键开始挑战!\n"}}));
+}
+
 // --- The first shot: the overflow and its spoiled twin, side by side ------------
 
 TEST_F(Level7Test, TheFirstShotOverflowsOnlyFromTheYellowBulletsExactCount) {
@@ -216,6 +226,30 @@ TEST_F(Level7Test, TheFirstShotOverflowsOnlyFromTheYellowBulletsExactCount) {
     EXPECT_EQ(s.screen().has(testing::typed(kWinStory)), k.overflow);
     EXPECT_EQ(s.screen().has(kSlapped), !k.overflow);
   }
+}
+
+// The ordinary shot's frame against the frame before it, right of the spike
+// wall (which sweeps the columns up to 10 meanwhile), cell by cell: the boss
+// gone from (20, 24), the player from (23, 24) to (23, 23), four walls round
+// him, and nothing else changed.
+TEST_F(Level7Test, TheOrdinaryFirstShotWallsThePlayerInAndChangesNothingElse) {
+  const std::vector<MazeScreen::Paint> paints = {
+      {"墙", 10, '#'}, {"墙", 9, 'b'}, {"门", 9, 'D'},  {"电", 12, 'e'}, {"弹", 1, 'u'},
+      {"弹", 6, 'y'},  {"怪", 4, 'B'}, {"我", 7, '@'}, {"光", 9, ','}, {"  ", -1, '.'}};
+  ASSERT_TRUE(play(kNormal, std::string(kToYellow) + kYellowToBlue + kBlueToBoss + kShootFromBelow + " ."));
+  auto right_of_the_spikes = [&](const Screen& sc) {
+    std::vector<std::string> rows = frame(sc).painted(paints);
+    for (std::string& r : rows) r = r.substr(11);
+    return rows;
+  };
+  std::vector<std::string> want = right_of_the_spikes(before_last(2));
+  auto put = [&](int r, int col, char what) { want[r][col - 11] = what; };
+  ASSERT_EQ(want[20][24 - 11], 'B');
+  ASSERT_EQ(want[23][24 - 11], '@');
+  put(20, 24, '.');
+  put(23, 23, '@');
+  for (auto [r, col] : {std::pair{22, 22}, {22, 23}, {22, 24}, {23, 24}}) put(r, col, '#');
+  EXPECT_EQ(right_of_the_spikes(before_last()), want);
 }
 
 TEST_F(Level7Test, TheAmmunitionCountsBlueBulletsAndTheYellowOneReplacesIt) {

@@ -118,10 +118,11 @@ if ! printf '%s' "$code" | cmp -s - "$work/userdata.txt"; then
   exit 1
 fi
 echo "  userdata.txt holds exactly $code:$saved"
-# Ctrl+C ends the game cleanly, its farewell naming the current code.
+# Ctrl+C ends the game cleanly, its farewell naming the current code, with
+# the status Ctrl+C ends the game with on every platform (130).
 wait_for "请选择想要游玩的章节" 20
 keys C-c
-wait_for "qiwen-exit:0" 20
+wait_for "qiwen-exit:130" 20
 pane | grep -v "修改已生效" | grep -qF "$code" || { echo "windows: no farewell with the code after Ctrl+C:" >&2; pane >&2; exit 1; }
 
 # --- The zip --------------------------------------------------------------------
@@ -155,5 +156,5 @@ echo "  the notice board shows \"$title\" from the zip's strings/, run from anot
 keys B
 wait_for "请选择想要游玩的章节" 20
 keys C-c
-wait_for "qiwen-exit:0" 20
+wait_for "qiwen-exit:130" 20
 echo "windows: all green"

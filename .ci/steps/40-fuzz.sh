@@ -31,11 +31,14 @@ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWith
   -DQIWEN_TESTS=OFF -DQIWEN_BENCH=OFF $(ci_launcher) >/dev/null
 cmake --build build-fuzz -j"$jobs"
 
-# Every target at once, each on one core, each with its own log.
+# Every target at once, each on one core, each with its own log in the
+# build tree (build-fuzz/logs), run from there: whatever libFuzzer writes of
+# its own accord (fuzz-N.log with -jobs) lands there too, never in the tree.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 artifacts=$src/build-fuzz/artifacts
-mkdir -p "$artifacts"
+logs=$src/build-fuzz/logs
+mkdir -p "$artifacts" "$logs"
 names=()
 for corpus in fuzz/corpus/*/; do
   name=$(basename "$corpus")
@@ -51,22 +54,22 @@ pids=()
 for name in "${names[@]}"; do
   mkdir -p "$work/$name"
   cp -r "fuzz/corpus/$name/." "$work/$name/"
-  UBSAN_OPTIONS=print_stacktrace=1 "build-fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=5 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/$name-" \
-    "$work/$name" >"$work/$name.log" 2>&1 &
+  (cd "$logs" && UBSAN_OPTIONS=print_stacktrace=1 "$src/build-fuzz/fuzz_$name" -max_total_time="$seconds" \
+    -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/$name-" \
+    "$work/$name" >"$logs/$name.log" 2>&1) &
   pids+=($!)
 done
 failed=0
 for k in "${!names[@]}"; do
   name=${names[$k]}
   if wait "${pids[$k]}"; then
-    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$name.log")
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$logs/$name.log")
     echo "  $name: ${runs:-?} runs, no failure"
   else
     failed=1
     echo "fuzz: $name FAILED; its log:" >&2
-    tail -n 60 "$work/$name.log" >&2
-    saved=$(sed -n 's/.*Test unit written to //p' "$work/$name.log")
+    tail -n 60 "$logs/$name.log" >&2
+    saved=$(sed -n 's/.*Test unit written to //p' "$logs/$name.log")
     echo "fuzz: $name: the input is saved in ${saved:-$artifacts}" >&2
     echo "fuzz: replay it with build-fuzz/fuzz_$name ${saved:-<file>}" >&2
   fi

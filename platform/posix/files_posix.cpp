@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/posix/io.h"
 
 // The way from the installed executable's directory to the installed data
 // directory; the build sets it from its install directories.
@@ -115,16 +116,6 @@ std::string target_of(std::string path) {
   return "";
 }
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t w = ::write(fd, bytes.data(), bytes.size());
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(w));
-  }
-  return true;
-}
-
 // A name no other replacement uses: the process, a count, the clock.
 std::string temporary_name(const std::string& target) {
   static unsigned count = 0;
@@ -166,7 +157,7 @@ bool replace_file(const std::string& path, std::string_view bytes) {
   bool ok = true;
   struct stat old {};
   if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ok = fchmod(fd, old.st_mode & 07777) == 0;
-  ok = ok && write_all(fd, bytes) && flush_to_disk(fd);
+  ok = ok && posix::write_all(fd, bytes) && flush_to_disk(fd);
   ok = (::close(fd) == 0) && ok;
   ok = ok && std::rename(tmp.c_str(), target.c_str()) == 0;
   if (!ok) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/posix/io.h"
 #include "platform/posix/poll_fds.h"
 #include "platform/posix/process_posix.h"
 #include "platform/posix/tty.h"
@@ -24,11 +25,7 @@ namespace qw {
 
 namespace {
 
-long long now_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
+using posix::now_ms;
 
 void nap_ms(long ms) {
   timespec t{ms / 1000, (ms % 1000) * 1000000L};

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/posix/io.h"
+
 namespace qw::term::tty {
 
 namespace {
@@ -67,16 +69,6 @@ void each_handled(F f) {
   f(SIGCONT);
 }
 
-void write_all(int fd, const char* p, std::size_t n) {  // async-signal-safe
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-}
-
 void set_modes(const termios& t) {
   while (tcsetattr(g_in, TCSANOW, &t) < 0 && errno == EINTR) {
   }
@@ -85,7 +77,7 @@ void set_modes(const termios& t) {
 // Async-signal-safe: only write() and tcsetattr().
 void restore_now() {
   if (!g_taken) return;
-  write_all(g_out, g_leave, g_leave_len);
+  posix::write_all(g_out, g_leave, g_leave_len);
   // TCSAFLUSH: what was typed and not read goes, so it does not land on the
   // shell's command line.
   while (tcsetattr(g_in, TCSAFLUSH, &g_saved) < 0 && errno == EINTR) {
@@ -98,8 +90,8 @@ void restore_now() {
 // foreground, so the screen bytes never land on the shell's screen.
 void take_again() {
   set_modes(g_raw);
-  write_all(g_out, g_enter, g_enter_len);
-  write_all(g_out, g_keys, g_keys_len);
+  posix::write_all(g_out, g_enter, g_enter_len);
+  posix::write_all(g_out, g_keys, g_keys_len);
   g_taken = 1;
   g_continued = 1;
 }

@@ -1,29 +1,27 @@
 // The game's console in a web page (the Emscripten build).
 //
 // The page (web/page.js) holds an xterm.js terminal for the screen and
-// listens to the keyboard; this file joins it to the shared terminal pieces:
-// term_output.* turns what the game draws into the ANSI frames xterm.js
-// shows, key_timeline.* answers "wait for a key" and "is this key held"
-// from the page's keydown and keyup events, which are exact (every release
-// is reported, and all keys are released when the page loses focus).
+// listens to the keyboard. The console logic (frames, waits, key tests,
+// typed lines, the message box, Ctrl+C) is term_console.*, shared with the
+// POSIX terminal; this file is only the transport under it: the page's
+// queued events (keydown and keyup, exact: every release is reported, and
+// all keys are released when the page loses focus) as inputs, the frames to
+// xterm.js, the download through fetch, the save file kept in the browser.
 //
 // The game's calls block (wait for a key, sleep, read a line); built with
 // Asyncify, each of them awaits the page's next event or a timer instead,
 // so the game's call tree runs unchanged on the browser's one thread. The
-// page queues its events with their times; this file takes them when the
-// game next waits, tests a key or reads a line. See docs/web.md.
+// page queues its events with their times; they are taken when the game
+// next waits, tests a key or reads a line. See docs/web.md.
 #include <emscripten.h>
 
-#include <ctime>
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
-#include "platform/gbk_char.h"
 #include "platform/native.h"
-#include "platform/term/key_decoder.h"
-#include "platform/term/key_timeline.h"
-#include "platform/term/line_editor.h"
-#include "platform/term/term_output.h"
+#include "platform/term/term_console.h"
 #include "platform/text.h"
 
 // --- the page's side (web/pre.js defines Module.qiwen) ---------------------
@@ -58,6 +56,7 @@ namespace qw {
 
 namespace {
 
+using term::Input;
 using term::Ms;
 
 // The page's event kinds (web/page.js).
@@ -66,7 +65,6 @@ enum Kind { kNone = 0, kDown = 1, kUp = 2, kBlur = 3, kPaste = 4 };
 // The terminal's size in the page, in cells.
 constexpr int kRows = 40;
 constexpr int kCols = 100;
-constexpr int kInterrupted = 130;  // Ctrl+C, as on the terminal
 // The version file: the same limits as the command-line download tool's.
 constexpr int kDownloadMs = 4000;
 constexpr int kDownloadBytes = 64 * 1024;
@@ -74,207 +72,114 @@ constexpr int kDownloadBytes = 64 * 1024;
 // editor bounds the line itself.
 constexpr std::size_t kMaxLine = term::LineEditor::kMaxBytes;
 
-Ms now_ms() { return static_cast<Ms>(emscripten_get_now()); }
-
-struct Event {
-  int kind = kNone, vk = 0;
-  bool ctrl = false, repeat = false;
-  Ms at = 0;
-};
-
-// The typed characters of a text (UTF-8), as the line editor's text inputs:
-// GBK, one character each.
-void feed_text(term::LineEditor& editor, const std::string& utf8) {
-  std::string gbk = utf8_to_gbk(utf8);
-  for (std::size_t i = 0; i < gbk.size();) {
-    std::size_t n = gbk::is_lead(static_cast<unsigned char>(gbk[i])) && i + 1 < gbk.size() ? 2 : 1;
-    term::Input in;
-    in.type = term::Input::text;
-    for (std::size_t k = 0; k < n; ++k) in.chars[k] = gbk[i + k];
-    in.text_size = static_cast<unsigned char>(n);
-    editor.feed(in);
-    i += n;
-  }
+// The length of the UTF-8 character that starts with b (1 for a stray byte).
+std::size_t utf8_length(unsigned char b) {
+  if (b >= 0xF0) return 4;
+  if (b >= 0xE0) return 3;
+  if (b >= 0xC0) return 2;
+  return 1;
 }
 
-class WebConsole final : public Console {
+class WebConsole final : public term::TermConsole {
  public:
-  WebConsole() : out_(true), echo_(out_) { out_.set_size(kRows, kCols); }
+  // The page shows UTF-8, and its text is UTF-8.
+  WebConsole() : TermConsole(true, false) { resize(kRows, kCols); }
 
-  void apply_attr(int attr) override { out_.set_attr(attr); }
+ protected:  // the transport: the page's event queue, xterm.js, fetch
+  Ms now() override { return static_cast<Ms>(emscripten_get_now()); }
 
-  void write_text(std::string_view gbk) override { out_.write(gbk); }
-
-  // Every screen the game draws reaches the page, also one cleared without a
-  // wait in between (the jet-pack's last frame before the menu after it).
-  void clear_screen() override {
-    flush();
-    out_.clear();
+  // Takes the events the page queued; waits up to timeout_ms (-1: until one
+  // comes) when there is none.
+  bool pump(int timeout_ms) override {
+    bool any = take();
+    if (!any && timeout_ms != 0) {
+      qiwen_js_wait(timeout_ms);
+      any = take();
+    }
+    return any;
   }
 
-  void wait_key() override {
-    settle();
-    term::wait_press(keys_, now_ms, [this](int ms) { pump(ms); });
+  void send(std::string_view bytes) override { qiwen_js_show(bytes.data(), static_cast<int>(bytes.size())); }
+
+  // One turn of the browser's event loop, so that the page paints and its
+  // events arrive even in a busy loop of short sleeps.
+  void yield() override {
+    qiwen_js_wait(0);
+    take();
   }
 
-  bool held(int vk) override {
-    drain();
-    return keys_.held(now_ms(), vk);
-  }
+  // Whenever the game waits: the save file is kept in the browser.
+  void before_wait() override { qiwen_js_keep(); }
 
-  void sleep_ms(long ms) override {
-    settle();
-    keys_.sleep_begins(now_ms());
-    Ms until = now_ms() + (ms > 0 ? ms : 0);
-    // At least one turn of the browser's event loop, so that the page paints
-    // and its events arrive even in a busy loop of short sleeps.
-    pump(0, true);
-    term::pump_until(until, now_ms, [this](int t) { pump(t); });
-  }
+  // At a prompt the page lets text be pasted.
+  void reading(bool on) override { qiwen_js_line_mode(on ? 1 : 0); }
 
-  long long time_s() override { return static_cast<long long>(std::time(nullptr)); }
-
-  void show_cursor(bool visible) override {
-    cursor_ = visible;
-    out_.cursor(visible);
-  }
-
-  void message_box(std::string_view caption, std::string_view text) override {
-    out_.cursor(false);
-    out_.box(caption, text);
-    settle();
-    term::wait_press(keys_, now_ms, [this](int ms) { pump(ms); });
-    keys_.wait_begins(now_ms());  // the key that closed the box was the box's
-    out_.redraw();
-    if (cursor_) out_.cursor(true);
-    flush();
-  }
-
-  bool download(const std::string& url, const std::string& file) override {
-    settle();
+  bool transfer(const std::string& url, const std::string& file) override {
     return qiwen_js_download(url.c_str(), file.c_str(), kDownloadMs, kDownloadBytes) == 1;
   }
 
-  void open_url(const std::string& url) override {
-    flush();
-    qiwen_js_open(url.c_str());
-  }
+  void open(const std::string& url) override { qiwen_js_open(url.c_str()); }
 
-  [[noreturn]] void quit(int status, std::string_view farewell) override {
-    flush();
+  [[noreturn]] void end(int status, std::string_view farewell) override {
     qiwen_js_keep();
     // The exit status has no shell to go to: the page only notes it.
     qiwen_js_end(status, gbk_to_utf8(farewell).c_str());
     for (;;) qiwen_js_stop();
   }
 
- protected:
-  std::string read_line() override {
-    // The echo goes through the output model, in the colour in force. What
-    // was typed since the game last waited for a key or tested one is the
-    // line's (still queued in the page: no drain here); a press the game
-    // took in but no wait has taken goes, as on the terminal.
-    keys_.drop_queued();
-    flush();
-    qiwen_js_keep();
-    qiwen_js_line_mode(1);
-    editor_.begin(&echo_);
-    for (bool ended = false; !ended;) {
-      Event e;
-      while (!next(e)) qiwen_js_wait(-1);
-      do {
-        if (e.kind == kBlur) keys_.release_all();
-        if (e.kind == kUp) keys_.release(e.at, e.vk);
-        if (e.kind == kDown) {
-          if (e.ctrl && e.vk == 'C') interrupt();
-          term::Input in;
-          in.vk = e.vk;
-          in.ctrl = e.ctrl;
-          in.exact = true;
-          in.event = e.repeat ? term::Input::repeat : term::Input::press;
-          ended = editor_.feed(in);
-        }
-        if (!ended && (e.kind == kDown || e.kind == kPaste)) feed_text(editor_, text_);
-      } while (!ended && next(e));  // a batch: what the page queued so far
-      editor_.render();
-      flush();
-    }
-    qiwen_js_line_mode(0);
-    return editor_.line();
-  }
-
  private:
-  [[noreturn]] void interrupt() { quit(kInterrupted, farewell()); }
-
-  // Before the game waits: what it drew shows, the save file is kept, the
-  // events so far are taken.
-  void settle() {
-    flush();
-    qiwen_js_keep();
-    drain();
-  }
-
-  void flush() {
-    frame_.clear();
-    out_.take(frame_);
-    if (!frame_.empty()) qiwen_js_show(frame_.data(), static_cast<int>(frame_.size()));
-  }
-
-  // Takes one queued event; its text goes to text_.
-  bool next(Event& e) {
-    int ev[5] = {0, 0, 0, 0, 0};
-    if (!qiwen_js_next(ev)) return false;
-    e.kind = ev[0];
-    e.vk = ev[1];
-    e.ctrl = ev[2] != 0;
-    e.repeat = ev[3] != 0;
-    e.at = ev[4];
-    char buf[kMaxLine + 1];
-    int n = qiwen_js_text(buf, static_cast<int>(sizeof buf));
-    text_.assign(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
-    return true;
-  }
-
-  // Acts on the events the page queued; waits up to timeout_ms (-1: until
-  // one comes) when there is none, or always when `yield`. Returns whether
-  // there was any.
-  bool pump(int timeout_ms, bool yield = false) {
-    bool any = drain();
-    if ((!any && timeout_ms != 0) || yield) {
-      qiwen_js_wait(yield && any ? 0 : timeout_ms);
-      any = drain() || any;
-    }
-    return any;
-  }
-
-  bool drain() {
+  // Hands every queued event to the console as inputs: a keydown is a key
+  // press (or repeat), exact, followed by the character it types; a keyup
+  // a release; the page losing the keyboard a focus out; a paste its
+  // characters. Returns whether there was any.
+  bool take() {
     bool any = false;
-    for (Event e; next(e);) {
+    int ev[5] = {0, 0, 0, 0, 0};
+    while (qiwen_js_next(ev)) {
       any = true;
-      switch (e.kind) {
+      Ms at = ev[4];
+      char buf[kMaxLine + 1];
+      int n = qiwen_js_text(buf, static_cast<int>(sizeof buf));
+      // (Up to its terminating NUL: a character that did not fit is left out.)
+      std::string_view text(buf, n > 0 ? std::min(static_cast<std::size_t>(n), std::strlen(buf)) : 0);
+      Input in;
+      in.vk = ev[1];
+      in.ctrl = ev[2] != 0;
+      in.exact = true;
+      switch (ev[0]) {
         case kDown:
-          if (e.vk == 'C' && e.ctrl) interrupt();
-          keys_.press(e.at, e.vk, e.ctrl, true, e.repeat);
+          in.event = ev[3] != 0 ? Input::repeat : Input::press;
+          input(at, in);
           break;
         case kUp:
-          keys_.release(e.at, e.vk);
+          in.event = Input::release;
+          input(at, in);
           break;
         case kBlur:
-          keys_.release_all();
+          in.type = Input::focus_out;
+          input(at, in);
           break;
         default:
-          break;  // a paste while playing types nothing
+          break;
       }
+      if (ev[0] == kDown || ev[0] == kPaste) type(at, text);
     }
     return any;
   }
 
-  term::TermOutput out_;
-  term::KeyTimeline keys_;
-  term::EchoOn<term::TermOutput> echo_;  // the line editor's echo: the output model
-  term::LineEditor editor_;
-  std::string frame_, text_;
-  bool cursor_ = true;
+  // The characters of a text (UTF-8) as text inputs, one character each.
+  void type(Ms at, std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size();) {
+      std::size_t n = utf8_length(static_cast<unsigned char>(utf8[i]));
+      if (n > utf8.size() - i) break;  // cut short by the bound
+      Input in;
+      in.type = Input::text;
+      for (std::size_t k = 0; k < n; ++k) in.chars[k] = utf8[i + k];
+      in.text_size = static_cast<unsigned char>(n);
+      input(at, in);
+      i += n;
+    }
+  }
 };
 
 }  // namespace

@@ -288,7 +288,7 @@ class WinConsole final : public Console {
       const KEY_EVENT_RECORD& k = rec[i].Event.KeyEvent;
       win::KeyEvent e{k.bKeyDown != FALSE, k.wVirtualKeyCode,
                       (k.dwControlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0, k.uChar.UnicodeChar};
-      if (win::is_ctrl_c(e)) quit(0, farewell());
+      if (win::is_ctrl_c(e)) interrupt();
       if (!win::ends_wait(e)) continue;
       // A key held down repeats; each repeat is a press, as it is a key
       // stroke for "pause>nul".
@@ -299,7 +299,7 @@ class WinConsole final : public Console {
   static BOOL WINAPI on_ctrl(DWORD type) {
     WinConsole* c = g_live.load();
     if (!c) return FALSE;
-    if (type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT) c->quit(0, c->farewell());
+    if (type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT) c->interrupt();
     // The window is closing, or the session ends: nothing left to show.
     c->quit(0, "");
   }

@@ -40,8 +40,13 @@ k_deliver keydown 1
 k_deliver keyup 1
 k_cont
 k_wait "请选择想要游玩的章节:"
+# The 9 after it opens the achievement list only from the main menu: the 1
+# has left the game there, not in chapter 1.
+k_press 9
+k_wait "成就列表(3)"
 k_screens "$mark" | grep -qF "开始冒险吧!" && k_fail "the chapter 1 menu opened for a 1 already up"
-sleep 0.5
+k_press b
+k_wait "请选择想要游玩的章节:"
 k_screen | grep -qF "请选择想要游玩的章节:" || k_fail "the main menu is not on kitty's screen"
 
 k_quit

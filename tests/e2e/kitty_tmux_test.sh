@@ -84,7 +84,11 @@ wait_screen "第八关:计算小能手(冒险中)"
 press 4
 wait_screen "你来到了一个管道中" 10
 tm send-keys C-z   # cuts the story; its press starts the flight
-sleep 0.3          # frame 3 of 0 to 6
+# The tap lands in the first frames (any of frames 0 to 6 ends the flight at
+# the same place): sent as soon as the first frame has gone out.
+until=$((SECONDS + 10))
+while [ "$(written '累计里程:')" = 0 ] && [ "$SECONDS" -lt "$until" ]; do sleep 0.02; done
+[ "$(written '累计里程:')" != 0 ] || fail "the flight did not start"
 tm send-keys w
 wait_screen "请选择想要游玩的章节:"
 # The frames hold only what changed: the screen is read off the record.

@@ -18,7 +18,7 @@ expect_file userdata.txt 00000
 tm send-keys C-c
 wait_exit >/dev/null
 expect_restored
-tm kill-server
+stop_server
 
 rm -f "$E2E_DIR/status" "$E2E_DIR/after"
 start_pane bad

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Ctrl+C, the player's way to close the game, ends it cleanly both while the
-# save code is typed (line mode) and in the main menu (raw keys): status
-# 130, and the terminal exactly as it was found.
+# save code is typed (a typed line, through the game's line editor) and in
+# the main menu (a wait for a key): status 130, and the terminal exactly as
+# it was found.
 # Arguments: the qiwen executable, the source directory.
 qiwen=$1
 . "$2/tests/e2e/terminal_lib.sh"
@@ -14,7 +15,7 @@ tm send-keys C-c
 status=$(wait_exit)
 [ "$status" = 130 ] || fail "Ctrl+C at the login ended with status $status, not 130"
 expect_restored
-tm kill-server
+stop_server
 
 rm -f "$E2E_DIR/status" "$E2E_DIR/after"
 start_pane menu

@@ -21,7 +21,7 @@ for where in menu prompt; do
   status=$(wait_exit)
   [ "$status" = 130 ] || fail "Ctrl+C after a paste ($where) ended with status $status, not 130"
   expect_restored
-  tm kill-server
+  stop_server
 done
 
 # `yes` piped into the pane: the typewriter's key tests and the waits keep

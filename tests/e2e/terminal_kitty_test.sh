@@ -19,8 +19,11 @@ k_wait "初始存档码:00000"
 k_event
 xdotool key --window "$K_WIN" --delay 0 0 0 0 0 0 Return 0 Return
 k_wait "请选择想要游玩的章节:"
+# The menu has taken the q (and saved, were a 0 held) once the 9 after it
+# has opened the achievement list.
 k_press q
-sleep 0.5
+k_press 9
+k_wait "成就列表(3)"
 [ -e "$K_PLAY/userdata.txt" ] && k_fail "a key typed ahead stayed held: the menu saved"
 
 # Detection, from what the game wrote: the protocol's query and the device

@@ -2,12 +2,17 @@
 # Level 3 won on normal with the code typed at the exit: an empty Enter
 # first (the prompt keeps waiting, as a number read skips blank lines),
 # then 137. Maze keys pressed after the last move (while the prompt's story
-# is typed) reach neither the code's line nor the wait after it.
+# is typed) reach neither the code's line nor the wait after it. Each of
+# these is shown by what the game does next, never by waiting a while:
+# had the empty line been read as a code, the level would have failed and
+# the right code found no prompt; had a stray key ended the wait after the
+# win, the 1 below would open chapter 1 and the 9 then find no main menu.
 # Arguments: the qiwen executable, the source directory.
 qiwen=$1
 . "$2/tests/e2e/terminal_lib.sh"
 
 start_pane level3
+tm pipe-pane -O "cat >> '$E2E_DIR/output'"
 run_game "$qiwen"
 to_menu 0b000
 press 1
@@ -24,15 +29,16 @@ press_each DDDDDDDDDDDDSSAAAASSSDSSSAASA
 tm send-keys -l "DS"
 wait_screen "请输入密码!" 20
 tm send-keys Enter
-sleep 0.5
-tm capture-pane -p | grep -qF "密码错误" && fail "an empty line was read as a wrong code"
 tm send-keys -l "137"
 tm send-keys Enter
 wait_screen "石头上突然出现一条裂痕" 20
 wait_screen "恭喜获得:[金币]x10" 20
 wait_screen "按任意键返回首页"
-sleep 0.5
-tm capture-pane -p | grep -qF "按任意键返回首页" || fail "a stray maze key ended the wait after the win"
+LC_ALL=C grep -qF "密码错误" "$E2E_DIR/output" && fail "an empty line was read as a wrong code"
+press 1
+wait_screen "请选择想要游玩的章节:"
+press 9
+wait_screen "成就列表"
 expect_file userdata.txt 1c000
 tm send-keys C-c
 wait_exit >/dev/null

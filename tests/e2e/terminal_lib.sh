@@ -2,6 +2,7 @@
 # driven the way a player meets it. Sourced, not run.
 #
 #   start_pane NAME        a fresh tmux server and a shell in a 100x30 pane
+#   stop_server            ends the tmux server and waits until it is gone
 #   run_game QIWEN         runs the game from that shell, noting `stty -g`
 #                          before and after, the game's pid and exit status
 #   wait_screen TEXT       until the pane shows TEXT (fails after 10 s)
@@ -22,6 +23,23 @@ fi
 E2E_DIR=$(mktemp -d)
 E2E_SOCK="qiwen-e2e-$$"
 tm() { tmux -u -L "$E2E_SOCK" -f /dev/null "$@"; }
+# Ends the tmux server (and with it the pane's terminal) and returns once it
+# has gone: a new client started while the old server is still on its way
+# out may reach it and fail ("server exited unexpectedly"). tmux leaves its
+# socket behind, so what is waited for is the server's process.
+server_running() { pgrep -f -- "-L $E2E_SOCK " >/dev/null 2>&1; }
+stop_server() {
+  tm kill-server >/dev/null 2>&1
+  local until=$((SECONDS + 10))
+  while server_running; do
+    if [ "$SECONDS" -ge "$until" ]; then
+      echo "FAIL: the tmux server did not go away"
+      exit 1
+    fi
+    sleep 0.05
+  done
+}
+
 cleanup() {
   tm kill-server >/dev/null 2>&1
   rm -rf "$E2E_DIR"
@@ -35,10 +53,16 @@ fail() {
   exit 1
 }
 
+# A server of an earlier start_pane is first waited away; a start that
+# still meets one on its way out is tried again.
 start_pane() {
-  tm new-session -d -x 100 -y 30 -s "$1" \
-    "cd '$E2E_DIR' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile" ||
-    fail "tmux did not start"
+  local tries
+  for tries in 1 2 3 4 5; do
+    stop_server
+    tm new-session -d -x 100 -y 30 -s "$1" \
+      "cd '$E2E_DIR' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile" && break
+    [ "$tries" = 5 ] && fail "tmux did not start"
+  done
   for _ in $(seq 50); do
     tm capture-pane -p | grep -q '\$' && return 0
     sleep 0.1

@@ -21,7 +21,7 @@ wait_screen "是否允许游戏访问您的网络"
 tm capture-pane -p | grep -qF '^[' && fail "an escape sequence entered the line"
 tm send-keys "0" Enter
 wait_screen "请选择想要游玩的章节:"
-tm kill-server
+stop_server
 
 # The code and the network answer typed in one go, before the second prompt
 # exists: the menu comes without another key.
@@ -31,7 +31,7 @@ run_game "$qiwen"
 wait_screen "初始存档码:00000"
 tm send-keys "00000" Enter "0" Enter
 wait_screen "请选择想要游玩的章节:"
-tm kill-server
+stop_server
 
 # A line typed during the one-second pause after "读入数据错误" answers the
 # network question.
@@ -43,7 +43,7 @@ tm send-keys "00x00" Enter
 wait_screen "读入数据错误"
 tm send-keys "0" Enter
 wait_screen "请选择想要游玩的章节:"
-tm kill-server
+stop_server
 
 # The line under TEXT on the shell's screen is the shell's next prompt.
 expect_one_break() {
@@ -70,7 +70,7 @@ status=$(wait_exit)
 [ "$status" = 130 ] || fail "Ctrl+C at the code prompt ended with status $status, not 130"
 expect_restored
 expect_one_break "游戏已结束,当前存档码:00000"
-tm kill-server
+stop_server
 
 # A bad progress character: the error line, status 1, one line break.
 rm -f "$E2E_DIR/status" "$E2E_DIR/after"

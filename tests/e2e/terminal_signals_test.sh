@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every signal whose default action ends a program, sent from outside while
-# the game has the terminal (raw mode in the menu, line mode at the login):
+# the game has the terminal (waiting for a key in the menu, reading a typed
+# line at the login; raw mode at both):
 # the game dies of that signal (status 128 + n) and the terminal is exactly
 # as it was found. SIGPIPE does not end the game: it plays on and ends by
 # Ctrl+C as usual.

@@ -1,0 +1,175 @@
+#include "platform/term/term_console.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/text.h"
+
+namespace qw::term {
+
+TermConsole::TermConsole(bool utf8, bool text_gbk) : out_(utf8), echo_(out_), text_gbk_(text_gbk) {}
+
+// --- what the game asks -----------------------------------------------------
+
+// A screen drawn and cleared without a wait in between (the jet-pack's last
+// frame before the story after it) still goes out, as a frame of its own:
+// every screen the game draws reaches the screen.
+void TermConsole::clear_screen() {
+  flush();
+  out_.clear();
+}
+
+void TermConsole::wait_key() {
+  settle();  // what came before the wait was typed ahead
+  press_wait();
+  typed_.clear();  // the keys' now, not a line's
+}
+
+bool TermConsole::held(int vk) {
+  drain();
+  typed_.clear();
+  return keys_.held(now(), vk);
+}
+
+void TermConsole::sleep_ms(long ms) {
+  settle();
+  keys_.sleep_begins(now());
+  Ms until = now() + (ms > 0 ? ms : 0);
+  yield();
+  pump_until(until, [this] { return now(); }, [this](int t) { pump(t); });
+}
+
+long long TermConsole::time_s() { return static_cast<long long>(std::time(nullptr)); }
+
+void TermConsole::show_cursor(bool visible) {
+  cursor_ = visible;
+  out_.cursor(visible);
+}
+
+void TermConsole::message_box(std::string_view caption, std::string_view text) {
+  out_.cursor(false);
+  out_.box(caption, text);
+  settle();
+  box_ = {std::string(caption), std::string(text)};  // for a redraw meanwhile
+  press_wait();
+  box_.reset();
+  keys_.wait_begins(now());  // the key that closed the box was the box's
+  typed_.clear();
+  out_.redraw();
+  if (cursor_) out_.cursor(true);
+  flush();
+}
+
+bool TermConsole::download(const std::string& url, const std::string& file) {
+  settle();
+  return transfer(url, file);
+}
+
+void TermConsole::open_url(const std::string& url) {
+  flush();
+  open(url);
+}
+
+void TermConsole::quit(int status, std::string_view farewell) {
+  flush();
+  end(status, farewell);
+  std::abort();  // (never reached: end() does not return)
+}
+
+// Reads a line through the line editor, echoing in the attribute in force.
+// What it reads first is what was typed ahead for it: everything typed since
+// the last line ended, unless a wait for a key or a key test came in between
+// (then those presses were the keys'); any press still queued for a wait is
+// the line's now and goes. What is typed after the Enter stays for the next
+// line (and ends a wait that comes first, holding no key).
+std::string TermConsole::read_line() {
+  before_wait();
+  drain();
+  keys_.drop_queued();
+  reading_ = true;
+  reading(true);
+  editor_.begin(&echo_);
+  while (!editor_.ended()) {
+    while (!typed_.empty() && !editor_.ended()) {
+      Input in = typed_.front().in;
+      typed_.pop_front();
+      if (in.type == Input::text && !text_gbk_) {
+        std::string g = utf8_to_gbk(in.typed());
+        in.text_size = static_cast<unsigned char>(g.size() <= in.chars.size() ? g.size() : 0);
+        for (std::size_t i = 0; i < in.text_size; ++i) in.chars[i] = g[i];
+      }
+      editor_.feed(in);
+    }
+    editor_.render();
+    flush();
+    if (!editor_.ended()) pump(-1);
+  }
+  reading(false);
+  reading_ = false;
+  out_.invalidate();  // after a typed line the whole screen is drawn again
+  for (const Typed& k : typed_)
+    if (k.in.type == Input::key) keys_.queue(k.at, k.in.vk, k.in.exact);
+  return editor_.line();
+}
+
+// --- what the backend calls -------------------------------------------------
+
+void TermConsole::input(Ms t, const Input& in) {
+  switch (in.type) {
+    case Input::key:
+      if (in.vk == 'C' && in.ctrl && in.event != Input::release) interrupt();
+      if (in.event == Input::release) {
+        keys_.release(t, in.vk);
+        break;
+      }
+      // While a line is read its keys are the line's; else a key is both a
+      // press and, if a line comes before a wait, the line's.
+      if (!reading_) keys_.press(t, in.vk, in.ctrl, in.exact, in.event == Input::repeat);
+      [[fallthrough]];
+    case Input::text:
+      if (typed_.size() < kMaxTypedAhead) typed_.push_back({t, in});
+      break;
+    case Input::focus_out:
+      keys_.release_all();
+      break;
+    case Input::focus_in:
+    case Input::kitty_flags:
+    case Input::device_attributes:
+      break;
+  }
+}
+
+void TermConsole::redraw() {
+  out_.redraw();
+  if (box_) {
+    out_.cursor(false);
+    out_.box(box_->first, box_->second);
+  } else {
+    out_.cursor(cursor_);
+  }
+}
+
+void TermConsole::flush() {
+  before_frame();
+  frame_.clear();
+  out_.take(frame_);
+  if (!frame_.empty()) send(frame_);
+}
+
+void TermConsole::drain(Ms max_ms) {
+  for (Ms until = now() + max_ms; pump(0) && now() < until;) {
+  }
+}
+
+void TermConsole::settle() {
+  flush();
+  before_wait();
+  drain();
+}
+
+// The wait for one press, and the chord window after it.
+void TermConsole::press_wait() {
+  wait_press(keys_, [this] { return now(); }, [this](int ms) { pump(ms); });
+}
+
+}  // namespace qw::term

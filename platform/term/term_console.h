@@ -1,0 +1,155 @@
+// The console logic of every backend whose screen is a terminal: the POSIX
+// terminal (platform/posix/terminal.cpp) and the web page's xterm.js
+// (platform/web/console_web.cpp). Written once here, above the transport.
+//
+// TermConsole does everything the game asks of a Console with the shared
+// pieces: the frames (TermOutput), the key waits and key tests
+// (KeyTimeline), the typed lines (LineEditor, its echo through the output
+// model), the message box, Ctrl+C. A backend derives from it and gives only
+// its transport, the protected hooks below: how input is waited for and
+// read, the clock, how bytes reach the screen, the download, the browser,
+// and how the program ends.
+//
+// The flow:
+//   the game's call (wait_key, held, sleep_ms, read_line, message_box...)
+//     -> flush(): before_frame(), then the frame's bytes to send()
+//     -> settle(): flush(), before_wait(), the input that has come (drain)
+//     -> pump(timeout): the backend waits for input and hands each input
+//        to input(t, in), the one way in
+//
+// Where to add (each is one place):
+//   - a recorder of the game's input: input() is the only way an input
+//     reaches the console (keys, text, focus); tap it there;
+//   - a check of the screen at each frame (a terminal too small to play):
+//     flush(), after before_frame() has learnt the size;
+//   - sleeps against fixed deadlines: sleep_ms();
+//   - more kinds of input from a terminal (win32-input-mode): detected at
+//     start-up by the terminal backend's queries and their answers
+//     (platform/posix/terminal.cpp, start() and handle()), decoded by its
+//     KeyDecoder into Inputs, which reach input() like any other.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/console.h"
+#include "platform/term/key_decoder.h"
+#include "platform/term/key_timeline.h"
+#include "platform/term/line_editor.h"
+#include "platform/term/term_output.h"
+
+namespace qw::term {
+
+class TermConsole : public Console {
+ public:
+  // Inputs typed ahead for the next line, at most; newer ones are dropped.
+  static constexpr std::size_t kMaxTypedAhead = 2 * LineEditor::kMaxBytes;
+  // The longest a look at the input before a key test, a wait or a sleep
+  // keeps reading while input keeps coming: an endless stream of input
+  // cannot hold the game there (the rest is read by the next look, in
+  // order), and a paste of a megabyte is still taken in by one or two looks.
+  static constexpr Ms kDrainMs = 10;
+
+  void wait_key() override;
+  bool held(int vk) override;
+  void sleep_ms(long ms) override;
+  long long time_s() override;
+  void show_cursor(bool visible) override;
+  void message_box(std::string_view caption, std::string_view text) override;
+  bool download(const std::string& url, const std::string& file) override;
+  void open_url(const std::string& url) override;
+  [[noreturn]] void quit(int status, std::string_view farewell) override;
+
+ protected:
+  // `utf8`: the screen shows UTF-8 (else GBK as it is). `text_gbk`: the
+  // text inputs the backend hands input() hold GBK (else UTF-8).
+  TermConsole(bool utf8, bool text_gbk);
+
+  // --- the transport: what each backend gives --------------------------
+
+  // The steady clock in milliseconds. Called by the core at every wait,
+  // test and input.
+  virtual Ms now() = 0;
+  // Waits up to timeout_ms (-1: until something comes; 0: only looks) for
+  // input, and hands every input that came to input(), in order, with its
+  // time on now()'s clock. Returns whether anything came. May end the
+  // program (the input ended; Ctrl+C through input()). Called by the
+  // core's waits, sleeps and line reads, and by drain().
+  virtual bool pump(int timeout_ms) = 0;
+  // Shows bytes on the screen (a frame, or the backend's own sequences).
+  // Called by flush(); may end the program when the screen is gone.
+  virtual void send(std::string_view bytes) = 0;
+  // Runs the download (platform/process.h's rules), after the frame has
+  // gone out and the input so far was taken.
+  virtual bool transfer(const std::string& url, const std::string& file) = 0;
+  // Opens url in the browser, after the frame has gone out.
+  virtual void open(const std::string& url) = 0;
+  // Ends the program with `status`, after the last frame has gone out:
+  // puts the screen back, shows the farewell (GBK) where it outlives the
+  // game's screen. Called by quit() only.
+  [[noreturn]] virtual void end(int status, std::string_view farewell) = 0;
+
+  // Optional hooks, each called at one moment:
+  // at the start of every flush, before the frame is taken: the backend
+  // notices what changed the screen behind the model (a new size: resize();
+  // a job-control stop: redraw());
+  virtual void before_frame() {}
+  // whenever the game is about to wait (a key, a sleep, a line, a box, a
+  // download), after the frame went out (the page keeps the save file);
+  virtual void before_wait() {}
+  // at the start of every sleep, after the input so far was taken: a
+  // backend that shares its thread lets the others run once (the page: one
+  // turn of the browser's event loop, so a busy loop of short sleeps still
+  // paints);
+  virtual void yield() {}
+  // when a typed line begins (true) and ends (false).
+  virtual void reading(bool /*on*/) {}
+
+  // --- what the backend calls --------------------------------------------
+
+  // The one way an input reaches the console (from pump()): a key press,
+  // repeat or release, a typed character, focus lost. Ctrl+C ends the game
+  // here (interrupt()). Query answers are the backend's own business and
+  // never come here.
+  void input(Ms t, const Input& in);
+  // The screen's size in cells, when it is learnt or changes.
+  void resize(int rows, int cols) { out_.set_size(rows, cols); }
+  // The screen shows something else than the model thinks: the next frame
+  // draws it all, the message box open included.
+  void redraw();
+  // Everything drawn since the last flush, as one send().
+  void flush();
+  // Reads what has come, for at most max_ms.
+  void drain(Ms max_ms = kDrainMs);
+
+  // Under Console's set_attr, write and clear, and its stream reads.
+  void apply_attr(int attr) override { out_.set_attr(attr); }
+  void write_text(std::string_view gbk) override { out_.write(gbk); }
+  void clear_screen() override;
+  std::string read_line() override;
+
+ private:
+  struct Typed {
+    Ms at;
+    Input in;
+  };
+  // flush(), before_wait(), drain(): before the game waits.
+  void settle();
+  void press_wait();
+
+  TermOutput out_;
+  EchoOn<TermOutput> echo_;  // the line editor's echo: the output model
+  LineEditor editor_;
+  KeyTimeline keys_;
+  std::deque<Typed> typed_;  // typed ahead for the next line
+  bool text_gbk_;
+  bool reading_ = false;     // a line is being read
+  bool cursor_ = true;
+  std::optional<std::pair<std::string, std::string>> box_;  // caption, text: the box shown
+  std::string frame_;
+};
+
+}  // namespace qw::term
