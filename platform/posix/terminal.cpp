@@ -74,7 +74,7 @@ class TerminalConsole final : public term::TermConsole {
     dec_.set_text(true, gbk);
     // The console's grey on black unless the player wants the theme's own.
     const char* colours = std::getenv("QIWEN_COLORS");
-    if (colours && std::string_view(colours) == "terminal") out_.set_colours(term::Colours::terminal);
+    if (colours && std::string_view(colours) == "terminal") this->colours(term::Colours::terminal);
   }
   ~TerminalConsole() override { term::tty::restore(); }
 

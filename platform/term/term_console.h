@@ -117,6 +117,9 @@ class TermConsole : public Console {
   void input(Ms t, const Input& in);
   // The screen's size in cells, when it is learnt or changes.
   void resize(int rows, int cols) { out_.set_size(rows, cols); }
+  // Whose colours grey on black are (the console's unless the player asks
+  // for the theme's own); at start-up.
+  void colours(Colours c) { out_.set_colours(c); }
   // The screen shows something else than the model thinks: the next frame
   // draws it all, the message box open included.
   void redraw();
