@@ -20,8 +20,8 @@
 // Where to add (each is one place):
 //   - a recorder of the game's input: input() is the only way an input
 //     reaches the console (keys, text, focus); tap it there;
-//   - a check of the screen at each frame (a terminal too small to play):
-//     flush(), after before_frame() has learnt the size;
+//   - a check of the screen at each frame: flush(), after before_frame()
+//     has learnt the size (as the wait for a terminal large enough);
 //   - sleeps against fixed deadlines: sleep_ms();
 //   - more kinds of input from a terminal (win32-input-mode): detected at
 //     start-up by the terminal backend's queries and their answers
@@ -34,6 +34,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/term/key_decoder.h"
@@ -129,8 +130,8 @@ class TermConsole : public Console {
   void drain(Ms max_ms = kDrainMs);
 
   // Under Console's set_attr, write and clear, and its stream reads.
-  void apply_attr(int attr) override { out_.set_attr(attr); }
-  void write_text(std::string_view gbk) override { out_.write(gbk); }
+  void apply_attr(int attr) override;
+  void write_text(std::string_view gbk) override;
   void clear_screen() override;
   std::string read_line() override;
 
@@ -142,6 +143,14 @@ class TermConsole : public Console {
   // flush(), before_wait(), drain(): before the game waits.
   void settle();
   void press_wait();
+  // The size the screen drawn since the last clear needs: its widest line
+  // (up to the console's 80 columns: longer ones wrap there too) and the
+  // rows it takes at least that wide, its cursor's row included.
+  std::pair<int, int> needs();
+  // A screen larger than the terminal: one line says what it needs, and
+  // the game waits until the terminal has it (no key taken, no timer
+  // running), then the screen goes out whole.
+  void wait_for_room();
 
   TermOutput out_;
   EchoOn<TermOutput> echo_;  // the line editor's echo: the output model
@@ -153,6 +162,13 @@ class TermConsole : public Console {
   bool cursor_ = true;
   std::optional<std::pair<std::string, std::string>> box_;  // caption, text: the box shown
   std::string frame_;
+  // The screen since the last clear, as the game drew it (attribute, GBK
+  // text; a typed line included), to lay it out again at another size.
+  std::vector<std::pair<int, std::string>> drawn_;
+  int attr_ = 7;
+  int widest_ = 0, line_cells_ = 0;  // the widest line, the cells of the last
+  bool utf8_;
+  bool waiting_room_ = false;  // in wait_for_room(): a flush meanwhile draws nothing
 };
 
 }  // namespace qw::term
