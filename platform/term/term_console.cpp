@@ -15,7 +15,7 @@ constexpr int kConsoleCols = 80;
 
 }  // namespace
 
-TermConsole::TermConsole(bool utf8, bool text_gbk) : out_(utf8), echo_(out_), text_gbk_(text_gbk), utf8_(utf8) {}
+TermConsole::TermConsole(bool utf8, bool text_gbk) : out_(utf8), echo_(out_), text_gbk_(text_gbk), layout_(utf8) {}
 
 void TermConsole::apply_attr(int attr) {
   out_.set_attr(attr);
@@ -24,8 +24,16 @@ void TermConsole::apply_attr(int attr) {
 
 void TermConsole::write_text(std::string_view gbk) {
   out_.write(gbk);
+  keep(gbk);
+}
+
+void TermConsole::keep(std::string_view gbk) {
   if (drawn_.empty() || drawn_.back().first != attr_) drawn_.emplace_back(attr_, std::string());
   drawn_.back().second += gbk;
+  if (layout_cols_ > 0) {
+    layout_.write(gbk);
+    layout_scrolled_ += layout_.scrolled();
+  }
   for (std::size_t i = 0; i < gbk.size(); ++i) {
     unsigned char b = static_cast<unsigned char>(gbk[i]);
     if (b == '\n' || b == '\r') {
@@ -51,6 +59,9 @@ void TermConsole::clear_screen() {
   out_.clear();
   drawn_.clear();
   widest_ = line_cells_ = 0;
+  layout_.clear();
+  layout_scrolled_ = 0;
+  overflow_ = false;
 }
 
 void TermConsole::wait_key() {
@@ -141,10 +152,12 @@ std::string TermConsole::read_line() {
   reading(false);
   reading_ = false;
   // The echo is part of the screen: laid out again with it at a new size.
-  if (drawn_.empty() || drawn_.back().first != attr_) drawn_.emplace_back(attr_, std::string());
-  drawn_.back().second += editor_.line() + "\n";
-  widest_ = std::max(widest_, line_cells_ + static_cast<int>(editor_.line().size()));
-  line_cells_ = 0;
+  // A typed line longer than the screen wraps and scrolls as on the
+  // console: that screen may then be taller than the terminal, until the
+  // next clear.
+  keep(editor_.line() + "\n");
+  auto [cols, rows] = needs();
+  if (cols > out_.cols() || rows > out_.rows()) overflow_ = true;
   out_.invalidate();  // after a typed line the whole screen is drawn again
   for (const Typed& k : typed_)
     if (k.in.type == Input::key) keys_.queue(k.at, k.in.vk, k.in.exact);
@@ -192,7 +205,7 @@ void TermConsole::flush() {
   if (waiting_room_) return;  // (a new size seen by pump(): the wait looks at it)
   before_frame();
   // While a line is typed its echo may wrap and scroll, as on the console.
-  if (!reading_) {
+  if (!reading_ && !overflow_) {
     auto [cols, rows] = needs();
     if (cols > out_.cols() || rows > out_.rows()) wait_for_room();
   }
@@ -204,12 +217,17 @@ void TermConsole::flush() {
 std::pair<int, int> TermConsole::needs() {
   int cols = std::min(widest_, kConsoleCols);
   int width = std::max(cols, out_.cols());
-  // The rows it takes: laid out on a screen as wide and taller than any.
-  TermOutput layout(utf8_);
-  layout.set_size(TermOutput::kMaxRows, width);
-  for (const auto& [attr, text] : drawn_) layout.write(text);
-  int rows = layout.pos().row + 1 + layout.scrolled();
-  return {cols, rows};
+  // The rows it takes, laid out as wide: those on the layout's screen and
+  // those it scrolled away. Laid out again only when that width or the
+  // terminal's height changes; else each write lays out only itself.
+  if (width != layout_cols_ || layout_.rows() != out_.rows()) {
+    layout_.set_size(out_.rows(), width);
+    layout_.clear();
+    layout_cols_ = width;
+    for (const auto& [attr, text] : drawn_) layout_.write(text);
+    layout_scrolled_ = layout_.scrolled();
+  }
+  return {cols, layout_.pos().row + 1 + layout_scrolled_};
 }
 
 void TermConsole::wait_for_room() {
@@ -222,7 +240,7 @@ void TermConsole::wait_for_room() {
     std::string say = "终端窗口太小:这个画面需要 " + std::to_string(cols) + " 列 × " + std::to_string(rows) +
                       " 行,现在是 " + std::to_string(out_.cols()) + " 列 × " + std::to_string(out_.rows()) +
                       " 行。请把窗口调大。";
-    TermOutput note(utf8_);
+    TermOutput note(out_.transcodes());
     note.set_size(out_.rows(), out_.cols());
     note.cursor(false);
     note.write(say);

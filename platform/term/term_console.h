@@ -147,6 +147,7 @@ class TermConsole : public Console {
   // (up to the console's 80 columns: longer ones wrap there too) and the
   // rows it takes at least that wide, its cursor's row included.
   std::pair<int, int> needs();
+  void keep(std::string_view gbk);  // text of the screen, for needs() and a new layout
   // A screen larger than the terminal: one line says what it needs, and
   // the game waits until the terminal has it (no key taken, no timer
   // running), then the screen goes out whole.
@@ -167,7 +168,10 @@ class TermConsole : public Console {
   std::vector<std::pair<int, std::string>> drawn_;
   int attr_ = 7;
   int widest_ = 0, line_cells_ = 0;  // the widest line, the cells of the last
-  bool utf8_;
+  TermOutput layout_;        // the screen laid out layout_cols_ wide (0: not yet)
+  int layout_cols_ = 0;
+  int layout_scrolled_ = 0;  // rows it scrolled away
+  bool overflow_ = false;    // a typed line made the screen taller than the terminal
   bool waiting_room_ = false;  // in wait_for_room(): a flush meanwhile draws nothing
 };
 

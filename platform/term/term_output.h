@@ -63,6 +63,7 @@ class TermOutput {
   void set_size(int rows, int cols);
   int rows() const { return rows_; }
   int cols() const { return cols_; }
+  bool transcodes() const { return transcode_; }
 
   // Whose colours grey and black are (the console's by default); from the
   // next take on, which then draws everything again.

@@ -279,6 +279,22 @@ TEST(TermConsole, AScreenLargerThanTheTerminalWaitsForRoomThenShowsWhole) {
   }
 }
 
+// A typed line longer than the terminal wraps and scrolls, as on the
+// console: neither it nor what follows on that screen waits for room.
+TEST(TermConsole, ALongTypedLineWrapsWithoutAWait) {
+  ScriptedTransport c;
+  c.start(5, 20);
+  c.write("Code:");
+  c.type(10, std::string(150, '7'));
+  c.enter(10);
+  EXPECT_EQ(c.read_word(), std::string(150, '7'));
+  c.write("next\n");
+  c.sleep_ms(10);  // (a wait for room would run out of script here)
+  EXPECT_EQ(c.clock(), 20);
+  EXPECT_FALSE(c.showed(U(u8"终端窗口太小")));
+  EXPECT_EQ(c.screen.text(3), "next");
+}
+
 // Level 7 at 80 x 24 (it needs more rows): its screens wait for the room
 // and come whole; the jet-pack flight, its terminal made smaller during the
 // flight, stops where it is and goes on once the terminal is large again,
