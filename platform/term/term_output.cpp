@@ -471,15 +471,14 @@ void TermOutput::shift_row(int r, int a) {
     }
     return bytes;
   };
-  // Only narrow cells may move: kitty 0.26.5 loses a wide character that a
-  // deletion slides into the cursor's column (xterm, tmux, xterm.js and
-  // libvterm keep it), so a row with a wide character in the part that
-  // would move is written instead.
-  if (std::any_of(sh + a, sh + cols_, [](Cell c) { return wide(c) || c.ch == kRight; })) return;
+  // kitty 0.26.5 loses a wide character that a deletion slides into the
+  // cursor's column (xterm, tmux, xterm.js and libvterm keep it; the wide
+  // characters further on move right everywhere): that one is written
+  // again after the deletion, the same on every terminal.
   int best = 0, best_cost = cost(0);
   for (int k = 1; k <= 2; ++k) {
     if (a + k >= cols_ || sh[a].ch == kRight || sh[a + k].ch == kRight) continue;
-    int c = cost(k) + 4;  // and the deletion
+    int c = cost(k) + 4 + (wide(sh[a + k]) ? 3 : 0);  // and the deletion, and that character again
     if (c < best_cost) best = k, best_cost = c;
   }
   if (best == 0) return;
@@ -488,6 +487,7 @@ void TermOutput::shift_row(int r, int a) {
   ctl(csi(best, 'P'));
   std::copy(sh + a + best, sh + cols_, sh + a);
   std::fill(sh + cols_ - best, sh + cols_, Cell{});
+  if (wide(sh[a])) sh[a] = sh[a + 1] = unknown();  // written again by the row's diff
 }
 
 void TermOutput::diff_row(int r, bool rest_blank) {

@@ -167,8 +167,9 @@ class TermOutput {
   void diff_row(int r, bool rest_blank);
   // Cells of the row that moved left (the jet-pack's view scrolling by):
   // deleting cells at the row's first change (DCH) moves them on the
-  // terminal too, where that is cheaper than writing them again and no
-  // wide character is among the cells that move.
+  // terminal too, where that is cheaper than writing them again (a wide
+  // character that lands in the cursor's column is written again after:
+  // kitty 0.26.5 loses it).
   void shift_row(int r, int first);
   void move(int r, int c);
   void set_sgr(int attr, bool blank);   // blank: only the backdrop matters
