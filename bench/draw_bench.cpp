@@ -38,7 +38,11 @@ struct Enough {};  // thrown by the wait that would start one turn too many
 class TurnConsole : public Console {
  public:
   // The terminal of the pty benchmarks: 40 rows of 100 columns.
-  explicit TurnConsole(bool utf8) : out_(utf8) { out_.set_size(40, 100); }
+  // The cursor hidden, as the main menu leaves it for every level.
+  explicit TurnConsole(bool utf8) : out_(utf8) {
+    out_.set_size(40, 100);
+    out_.cursor(false);
+  }
   long long turns_left = 0, turns = 0, bytes = 0;
 
   void apply_attr(int a) override { out_.set_attr(a); }
@@ -56,7 +60,7 @@ class TurnConsole : public Console {
   bool held(int vk) override { return vk == (right_ ? 'D' : 'A'); }
   void sleep_ms(long) override {}
   long long time_s() override { return 0; }
-  void show_cursor(bool) override {}
+  void show_cursor(bool visible) override { out_.cursor(visible); }
   void message_box(std::string_view, std::string_view) override {}
   bool download(const std::string&, const std::string&) override { return false; }
   void open_url(const std::string&) override {}

@@ -7,9 +7,10 @@
 // backend's output path (colours, UTF-8, the synchronized frame) into a
 // buffer and counts it; its waits return at once and it sleeps no real time,
 // so the figures are the cost of a frame short of the write() itself.
-// BM_JetpackPacing flies once with real sleeps, the way the terminal
-// backend sleeps (the frame goes out, then the wait on the same clock and
-// the same polls), and measures the frame periods; play_bench.py measures
+// BM_JetpackPacing types the story and flies once with real sleeps, the
+// way the console core sleeps (the frame goes out, then the wait for the
+// pacer's deadline on the same clock with the same polls), and measures
+// the frame periods and how far story and flight are from their timers; play_bench.py measures
 // them as a terminal sees them, through the real game in a pty.
 //
 //   cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release && cmake --build build-rel -j6
@@ -24,6 +25,7 @@
 #include <time.h>
 
 #include "platform/posix/io.h"
+#include "platform/term/pacer.h"
 #include "platform/term/term_output.h"
 #include "shell/game.h"
 
@@ -48,6 +50,7 @@ class CountingConsole : public Console {
   // Per flight.
   long long bytes = 0, writes = 0, attrs = 0, frames = 0, term_bytes = 0;
   bool real_sleep = false;            // sleep for real, as the terminal does
+  bool paced = true;                  // against the pacer's deadlines (false: each from its start)
   std::vector<double> period_ns;      // from one frame's wait to the next
   std::vector<double> draw_ns;  // from a frame's clear to its wait
   double first_frame = 0;
@@ -56,6 +59,9 @@ class CountingConsole : public Console {
     bytes = writes = attrs = frames = term_bytes = 0;
     period_ns.clear();
     last_wait_ = 0;
+    story_asked_ms = 0;
+    story_real_ns = 0;
+    pacer_.restart();
     moves_ = 0;
     clears_ = 0;
     draw_ns.clear();
@@ -87,7 +93,15 @@ class CountingConsole : public Console {
   }
   void sleep_ms(long ms) override {
     flush();
-    if (!counting()) return;  // the story's typewriter
+    if (!counting()) {  // the story's typewriter
+      if (real_sleep) {
+        if (story_asked_ms == 0) story_from_ = now_ns();
+        story_asked_ms += ms;
+        sleep_paced(ms);
+        story_real_ns = now_ns() - story_from_;
+      }
+      return;
+    }
     if (ms == 100) {
       if (moves_ > 0) end_of_draw();  // the first frame ended at its wait
       ++moves_;
@@ -95,16 +109,16 @@ class CountingConsole : public Console {
         const double t = now_ns();
         if (last_wait_ > 0) period_ns.push_back(t - last_wait_);
         last_wait_ = t;
-        // As the terminal backend sleeps (its sleep_ms): a deadline in
-        // whole milliseconds of the monotonic clock, and polls for what is
-        // left of it until the clock reaches it.
-        const long long until = now_ms() + ms;
-        for (long long n = now_ms(); n < until; n = now_ms()) poll(nullptr, 0, static_cast<int>(until - n));
+        sleep_paced(ms);
       }
     }
   }
+  // The story's sleeps, asked for and as they really took (from the first
+  // sleep's start to the last one's end).
+  long long story_asked_ms = 0;
+  double story_real_ns = 0;
   long long time_s() override { return 0; }
-  void show_cursor(bool) override {}
+  void show_cursor(bool visible) override { out_.cursor(visible); }
   void message_box(std::string_view, std::string_view) override {}
   bool download(const std::string&, const std::string&) override { return false; }
   void open_url(const std::string&) override {}
@@ -126,8 +140,23 @@ class CountingConsole : public Console {
     out_.take(frame_);
     if (counting()) term_bytes += static_cast<long long>(frame_.size());
   }
-  term::TermOutput out_{true};
+  term::TermOutput out_ = hidden();
+  // The cursor hidden, as the main menu leaves it for every level.
+  static term::TermOutput hidden() {
+    term::TermOutput o(true);
+    o.cursor(false);
+    return o;
+  }
   std::string frame_;
+  // As the console core sleeps (TermConsole::sleep_ms): a deadline from
+  // the pacer in whole milliseconds of the monotonic clock, and polls for
+  // what is left of it until the clock reaches it.
+  void sleep_paced(long ms) {
+    const long long until = paced ? pacer_.deadline(now_ms(), ms) : now_ms() + ms;
+    for (long long n = now_ms(); n < until; n = now_ms()) poll(nullptr, 0, static_cast<int>(until - n));
+  }
+  term::Pacer pacer_;
+  double story_from_ = 0;
   double last_wait_ = 0;
   int clears_ = 0;
   long long moves_ = 0;
@@ -174,6 +203,7 @@ BENCHMARK(BM_JetpackFlight)->UseManualTime()->Unit(benchmark::kMicrosecond);
 void BM_JetpackPacing(benchmark::State& state) {
   CountingConsole h;
   h.real_sleep = true;
+  h.paced = state.range(0) != 0;
   install(&h);
   std::vector<double> periods;
   for (auto _ : state) {
@@ -193,8 +223,16 @@ void BM_JetpackPacing(benchmark::State& state) {
   state.counters["period_p99_ms"] = at(0.99);
   state.counters["period_max_ms"] = periods.back() / 1e6;
   state.counters["period_mean_ms"] = sum / static_cast<double>(periods.size()) / 1e6;
+  // Over the whole flight and the whole story: how far the real time is
+  // from the timers' (100 ms a frame; the typewriter's 30 ms a byte and
+  // its pauses), in percent.
+  state.counters["flight_slow_%"] = (sum / static_cast<double>(periods.size()) / 1e6 / 100.0 - 1) * 100;
+  state.counters["story_asked_ms"] = static_cast<double>(h.story_asked_ms);
+  state.counters["story_slow_%"] = (h.story_real_ns / 1e6 / static_cast<double>(h.story_asked_ms) - 1) * 100;
 }
-BENCHMARK(BM_JetpackPacing)->Iterations(1)->Unit(benchmark::kMillisecond);
+// paced:1 as the console sleeps; paced:0 each sleep a period from its own
+// start, the way it slept before, for comparison.
+BENCHMARK(BM_JetpackPacing)->Arg(1)->Arg(0)->ArgName("paced")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qw

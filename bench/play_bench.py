@@ -30,11 +30,32 @@ before it acts; the latency shows which input kinds pay it.
     period       between the arrivals of two frames: the game's 0.1 s wait
                  as its clock really sleeps, plus drawing and writing
 
+Beside the game, in the same run, two references:
+- ncurses (ncursesw), drawing the very screens the game showed in the pty
+  (characters and colours, read off the terminal model after each turn or
+  frame) one after the other, by bench/ncurses_frames.c: its bytes per
+  update, with ncurses' default cursor handling (the cursor put back where
+  the screen's text ends) and with leaveok (left where the update ended).
+  Left out where ncurses_frames was not built (no ncursesw).
+- the floor: bench/syscall_floor.c in the same pty, making the system calls
+  of a game turn and nothing else (block, read, the chord window's poll, the
+  empty polls, one write of a frame the size of the game's), played turn
+  by turn beside the game (a game turn, then a floor turn: the same load on
+  the machine for both), the same keys: its CPU per turn. The first two
+  turns of each level are left out of both CPU figures (the first after the
+  level's screen is not a typical turn).
+Ratios are the game's figure over the reference's.
+
     python3 bench/play_bench.py build-rel/qiwen [turns]
+
+(the references are looked for beside the game executable.)
 """
+import os
 import re
 import statistics
+import subprocess
 import sys
+import tempfile
 
 import ptygame
 
@@ -60,8 +81,75 @@ def quantiles(xs):
     return xs[0], at(0.5), at(0.9), xs[-1]
 
 
+def write_screens(path, rows, cols, screens):
+    """The screens for ncurses_frames (its format is described there)."""
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("%d %d\n" % (rows, cols))
+        for cells in screens:
+            last = max([r for r, row in enumerate(cells) if any(ch != " " for ch, _ in row)] or [-1])
+            f.write("F %d 0\n" % (last + 1))
+            for row in cells:
+                f.write("".join("%02x%s" % (a, ch or "\t") for ch, a in row) + "\n")
+
+
+def ncurses_bytes(exe, screens, variant, rows=40, cols=100):
+    """Bytes of each update after the first (the first screen, on a blank
+    terminal), ncurses drawing `screens`; None without the reference."""
+    ref = os.path.join(os.path.dirname(os.path.abspath(exe)), "ncurses_frames")
+    if not os.path.exists(ref) or len(screens) < 2:
+        return None
+    path = tempfile.mktemp(prefix="qiwen-screens-")
+    try:
+        write_screens(path, rows, cols, screens)
+        out = subprocess.run([ref, path, variant], capture_output=True, check=True, timeout=60,
+                             env=dict(os.environ, TERM="xterm-256color"))
+    finally:
+        if os.path.exists(path):
+            os.remove(path)
+    return [int(n) for n in out.stdout.split()][1:]
+
+
+class Floor:
+    """The floor program in a pty of its own, played turn by turn beside the
+    game (a turn of the game, then one of the floor, and so on), so that both
+    see the same load on the machine."""
+
+    def __init__(self, exe, kitty, frame_bytes):
+        floor = os.path.join(os.path.dirname(os.path.abspath(exe)), "syscall_floor")
+        args = [str(frame_bytes)] + (["kitty"] if kitty else [])
+        self.g = ptygame.Game(floor, kitty=kitty, args=args)
+        if kitty:
+            self.g.wait(self.g.kitty_on, 5, "the kitty flags pushed")
+        self.g.pump(0.2)
+        self.cpu0 = self.g.cpu_ns()
+        self.turns = 0
+
+    @staticmethod
+    def built(exe):
+        return os.path.exists(os.path.join(os.path.dirname(os.path.abspath(exe)), "syscall_floor"))
+
+    def turn(self, k):
+        g = self.g
+        frames = len(g.frames)
+        g.press(k)
+        g.wait(lambda: len(g.frames) > frames, 5, "the floor's frame")
+        g.release(k)
+        self.turns += 1
+
+    def cpu_per_turn(self):
+        cpu = self.g.cpu_ns() - self.cpu0
+        self.g.close()
+        return cpu / max(1, self.turns)
+
+
+# Turns before the measured ones: the first after the level's screen is not
+# a typical one, and the floor's frame takes the size of the second.
+WARM_UP = 2
+
+
 def play_level(exe, kitty, level, turns):
     key, hint = LEVELS[level]
+    floor = None
     with ptygame.Game(exe, kitty=kitty) as g:
         g.login("1c000")
         pick(g, "1", "开始冒险吧!")
@@ -71,9 +159,14 @@ def play_level(exe, kitty, level, turns):
             g.wait_text(hint)
         g.pump(0.2)  # nothing more is coming
         bytes_at = g.received
-        cpu0 = g.cpu_ns()
+        screens = [g.screen.cell_attrs()]
         sizes, latencies = [], []
-        for i in range(turns):
+        cpu0 = None
+        for i in range(WARM_UP + turns):
+            if i == WARM_UP:
+                if Floor.built(exe):
+                    floor = Floor(exe, kitty, sizes[-1])
+                cpu0 = g.cpu_ns()
             k, col = ("d", HOME[1] + 2) if i % 2 == 0 else ("a", HOME[1])
             frames = len(g.frames)
             g.pace()
@@ -86,10 +179,13 @@ def play_level(exe, kitty, level, turns):
             sizes.append(end - bytes_at)
             bytes_at = end
             g.release(k)
+            screens.append(g.screen.cell_attrs())
+            if floor and i >= WARM_UP:
+                floor.turn(k)
         cpu = g.cpu_ns() - cpu0
         if g.screen.unknown:
             print("  (sequences the model did not follow: %s)" % sorted(g.screen.unknown))
-    return sizes, cpu / turns, latencies
+    return sizes, cpu / turns, latencies, screens, floor.cpu_per_turn() if floor else None
 
 
 def fly(exe, kitty):
@@ -106,6 +202,7 @@ def fly(exe, kitty):
         distance = lambda: (re.findall(r"累计里程:(\d+)", g.screen.text()) or [None])[0]
         cpu0 = g.cpu_ns()
         seen = [(0, g.frames[-1][0], g.frames[-1][1])]  # (distance, arrival, bytes at the frame's end)
+        screens = [g.screen.cell_attrs()]
         held = False
         while True:
             frames = len(g.frames)
@@ -118,6 +215,7 @@ def fly(exe, kitty):
             d = distance()
             t, end = g.frames[-1]
             seen.append((int(d) if d else -1, t, end))
+            screens.append(g.screen.cell_attrs())
             if held:
                 g.release("w")
                 held = False
@@ -133,7 +231,19 @@ def fly(exe, kitty):
     sizes = [b[2] - a[2] for a, b in zip(seen, seen[1:])]
     periods = [(b[1] - a[1]) * 1000 for a, b in zip(seen, seen[1:])]
     return {"frames": n, "last": seen[-1][0], "sizes": sizes,
-            "cpu": cpu / max(1, n - 1), "periods": periods}
+            "cpu": cpu / max(1, n - 1), "periods": periods, "screens": screens}
+
+
+def beside_ncurses(exe, sizes, screens):
+    """"bytes/turn mean G; ncurses default N (ratio), leaveok L (ratio)"."""
+    game = statistics.mean(sizes)
+    text = "mean %.1f" % game
+    for variant in ("default", "leaveok"):
+        ref = ncurses_bytes(exe, screens, variant)
+        if ref:
+            n = statistics.mean(ref)
+            text += "; ncurses %s %.1f (game %.2fx)" % (variant, n, game / n if n else float("nan"))
+    return text
 
 
 def main():
@@ -143,22 +253,26 @@ def main():
     for kitty in (False, True):
         kind = "kitty" if kitty else "legacy"
         for level in (1, 3):
-            sizes, cpu, lat = play_level(exe, kitty, level, turns)
+            sizes, cpu, lat, screens, floor = play_level(exe, kitty, level, turns)
             b = quantiles(sizes)
             l = quantiles(lat)
-            print("%-6s level %d: bytes/turn median %d (min %d, max %d); cpu/turn %.0f us; "
-                  "latency median %.1f ms (p90 %.1f, min %.1f, max %.1f)"
-                  % (kind, level, b[1], b[0], b[3], cpu / 1000, l[1], l[2], l[0], l[3]))
+            vs_floor = "; floor %.0f us (game %.2fx)" % (floor / 1000, cpu / floor) if floor else ""
+            print("%-6s level %d: bytes/turn %s, median %d (min %d, max %d)"
+                  % (kind, level, beside_ncurses(exe, sizes, screens), b[1], b[0], b[3]))
+            print("%-6s level %d: cpu/turn %.0f us%s; latency median %.1f ms (p90 %.1f, min %.1f, max %.1f)"
+                  % (kind, level, cpu / 1000, vs_floor, l[1], l[2], l[0], l[3]))
         f = fly(exe, kitty)
         if len(f["sizes"]) < 2 or len(f["periods"]) < 2:
             print("%-6s jet-pack: the flight ended early (%d frames)" % (kind, f["frames"]))
             continue
         b = quantiles(f["sizes"])
         p = quantiles(f["periods"])
-        print("%-6s jet-pack: %d frames (last distance %s); bytes/frame median %d (min %d, max %d); "
-              "cpu/frame %.0f us; period median %.1f ms (min %.1f, p90 %.1f, max %.1f, mean %.2f)"
-              % (kind, f["frames"], f["last"], b[1], b[0], b[3], f["cpu"] / 1000, p[1], p[0], p[2], p[3],
-                 statistics.mean(f["periods"])))
+        # The first frame waited for a key and the last is the main menu's.
+        inner = f["sizes"][1:-1] or f["sizes"]
+        print("%-6s jet-pack: %d frames (last distance %s); bytes/frame %s, median %d (min %d, max %d)"
+              % (kind, f["frames"], f["last"], beside_ncurses(exe, inner, f["screens"][1:-1]), b[1], b[0], b[3]))
+        print("%-6s jet-pack: cpu/frame %.0f us; period median %.1f ms (min %.1f, p90 %.1f, max %.1f, mean %.2f)"
+              % (kind, f["cpu"] / 1000, p[1], p[0], p[2], p[3], statistics.mean(f["periods"])))
 
 
 if __name__ == "__main__":

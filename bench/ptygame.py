@@ -4,7 +4,7 @@ Shared by the benchmark scripts in this folder (startup.py, play_bench.py,
 flood_bench.py). Nothing here is part of the game or of its tests.
 
 - `Screen` is a small terminal model: it keeps the cells a terminal would
-  show (characters only; colours are not needed to find a screen) from the
+  show (characters, and the colours as console attributes) from the
   cursor moves, erases, scrolls, wide characters and line wraps the game
   sends, whatever way the game chooses to draw (whole screens or only what
   changed). It answers the queries a terminal answers (device attributes,
@@ -18,6 +18,10 @@ flood_bench.py). Nothing here is part of the game or of its tests.
 - Keys go in the legacy way (the bytes a plain terminal sends) or, when the
   game is started with `kitty=True`, as kitty keyboard protocol events
   (press, then release) whenever the game has the protocol's flags pushed.
+- A frame is the game's output up to the end of a synchronized update
+  (`CSI ? 2026 l`), or, for a small frame the game sends without those
+  markers, one piece of output as the reader took it (the game writes a
+  frame in one write()).
 - The game's own figures: CPU time from /proc/PID/schedstat (nanoseconds
   on the processor), peak memory as VmHWM from /proc/PID/status (the game's
   own address space: it starts anew at exec, so the forking Python does not
@@ -41,7 +45,8 @@ import threading
 import time
 import unicodedata
 
-SYNC_END = b"\x1b[?2026l"  # the end of one synchronized frame
+SYNC_BEGIN = b"\x1b[?2026h"  # a frame that could be seen torn comes inside these
+SYNC_END = b"\x1b[?2026l"
 
 
 class Timeout(Exception):
@@ -110,6 +115,8 @@ class Screen:
 
     def reset(self):
         self.cells = [[" "] * self.cols for _ in range(self.rows)]
+        self.attrs = [[7] * self.cols for _ in range(self.rows)]
+        self.attr = 7  # the console attribute the SGRs in force stand for
         self.row = self.col = 0
         self.wrapnext = False
         self.top, self.bottom = 0, self.rows - 1
@@ -308,13 +315,15 @@ class Screen:
         elif final == "X":
             self._blank(r, c, min(self.cols, c + arg(0)))
         elif final == "@":
-            row = self.cells[r]
+            row, at = self.cells[r], self.attrs[r]
             n = min(arg(0), self.cols - c)
             self.cells[r] = row[:c] + [" "] * n + row[c:self.cols - n]
+            self.attrs[r] = at[:c] + [self._blank_attr()] * n + at[c:self.cols - n]
         elif final == "P":
-            row = self.cells[r]
+            row, at = self.cells[r], self.attrs[r]
             n = min(arg(0), self.cols - c)
             self.cells[r] = row[:c] + row[c + n:] + [" "] * n
+            self.attrs[r] = at[:c] + at[c + n:] + [self._blank_attr()] * n
         elif final == "L":
             if self.top <= r <= self.bottom:
                 self._scroll_down(r, arg(0))
@@ -344,20 +353,63 @@ class Screen:
         elif final == "c":
             if arg(0, 0) == 0:
                 self.answer(b"\x1b[?62;c")  # a VT220
-        elif final in "mtq":
+        elif final == "m":
+            self._sgr(nums)
+        elif final in "tq":
             pass
         else:
             self.unknown.add("CSI " + seq + final)
 
+    # --- colours ------------------------------------------------------------------
+    # ANSI colour digit -> the console's colour bits (blue 1, green 2, red 4).
+    CONSOLE = (0, 4, 2, 6, 1, 5, 3, 7)
+
+    def _sgr(self, nums):
+        fg, bg = self.attr & 0x0F, self.attr >> 4
+        for n in nums or [0]:
+            n = n or 0
+            if n == 0:
+                fg, bg = 7, 0
+            elif 30 <= n <= 37:
+                fg = self.CONSOLE[n - 30]
+            elif 90 <= n <= 97:
+                fg = self.CONSOLE[n - 90] | 8
+            elif n == 39:
+                fg = 7
+            elif 40 <= n <= 47:
+                bg = self.CONSOLE[n - 40]
+            elif 100 <= n <= 107:
+                bg = self.CONSOLE[n - 100] | 8
+            elif n == 49:
+                bg = 0
+        self.attr = bg << 4 | fg
+
+    def _blank_attr(self):
+        """An erased cell: the background in force, no foreground."""
+        return (self.attr & 0xF0) | 7
+
+    def cell_attrs(self):
+        """The rows as (text, attributes): each cell's character (a wide
+        one in its first cell, "" in its second) and its console attribute;
+        a blank keeps only its background."""
+        out = []
+        for row, at in zip(self.cells, self.attrs):
+            out.append([(ch, (a & 0xF0) | 7 if ch == " " else a) for ch, a in zip(row, at)])
+        return out
+
     # --- cells -------------------------------------------------------------------
     def _blank(self, r, c0, c1):
-        row = self.cells[r]
+        row, at = self.cells[r], self.attrs[r]
+        b = self._blank_attr()
         if c0 > 0 and row[c0] == "":
             row[c0 - 1] = " "  # half of a wide character goes with the other
+            at[c0 - 1] = b
         if c1 < self.cols and row[c1] == "":
             row[c1] = " "
+            at[c1] = b
         for k in range(c0, c1):
             row[k] = " "
+            at[k] = b
 
     def _put(self, ch):
         w = char_width(ch)
@@ -370,8 +422,10 @@ class Screen:
         row, c = self.cells[self.row], self.col
         self._blank(self.row, c, c + w)
         row[c] = ch
+        self.attrs[self.row][c] = self.attr
         if w == 2:
             row[c + 1] = ""
+            self.attrs[self.row][c + 1] = self.attr
         self._last = ch
         if c + w >= self.cols:
             self.col = self.cols - 1
@@ -390,11 +444,15 @@ class Screen:
         for _ in range(min(n, self.bottom - r + 1)):
             del self.cells[r]
             self.cells.insert(self.bottom, [" "] * self.cols)
+            del self.attrs[r]
+            self.attrs.insert(self.bottom, [self._blank_attr()] * self.cols)
 
     def _scroll_down(self, r, n):
         for _ in range(min(n, self.bottom - r + 1)):
             del self.cells[self.bottom]
             self.cells.insert(r, [" "] * self.cols)
+            del self.attrs[self.bottom]
+            self.attrs.insert(r, [self._blank_attr()] * self.cols)
 
 
 # --- the game ----------------------------------------------------------------------
@@ -406,7 +464,7 @@ KITTY_CODES = {"ctrl+c": (99, 5), "ctrl+z": (122, 5), "enter": (13, 1)}
 class Game:
     """One run of the executable in a pty of rows x cols."""
 
-    def __init__(self, exe, rows=40, cols=100, kitty=False, cwd=None, files=None):
+    def __init__(self, exe, rows=40, cols=100, kitty=False, cwd=None, files=None, args=()):
         self.exe = os.path.abspath(exe)
         self.rows, self.cols = rows, cols
         self.kitty = kitty
@@ -423,7 +481,7 @@ class Game:
         self.received = 0         # bytes the game wrote, all of them
         self.arrival = None       # when the latest of them arrived
         self.frames = []          # (arrival time, byte count at the frame's end)
-        self._tail = b""
+        self._since = b""         # since the last frame's end
         self._last_press = 0.0
         self._chunks = queue.Queue()
         master, slave = os.openpty()
@@ -437,7 +495,7 @@ class Game:
             self._helper.kill()
             raise Timeout("the reader process did not start")
         self.proc = subprocess.Popen(
-            [self.exe], stdin=slave, stdout=slave, stderr=slave, cwd=self.dir, env=env,
+            [self.exe, *args], stdin=slave, stdout=slave, stderr=slave, cwd=self.dir, env=env,
             start_new_session=True, close_fds=True,
             preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
         # Popen returns once the exec has happened (its error pipe closes
@@ -476,15 +534,23 @@ class Game:
         if not data:
             self._chunks.put((t, data))  # and so for every later look
             raise Timeout("the game ended\n---- screen:\n%s" % self.screen.text())
-        seen = self._tail + data
-        at = seen.find(SYNC_END)
+        # A frame ends with the end of its synchronized update, or, for one
+        # sent without the markers, with the piece of output that brought it
+        # (the game writes a frame in one write, which the reader takes in
+        # one read).
+        start = self.received - len(self._since)
+        self._since += data
+        at = self._since.find(SYNC_END)
         while at >= 0:
-            if at + len(SYNC_END) > len(self._tail):
-                self.frames.append((t, self.received + at + len(SYNC_END) - len(self._tail)))
-            at = seen.find(SYNC_END, at + 1)
+            end = at + len(SYNC_END)
+            self.frames.append((t, start + end))
+            self._since, start = self._since[end:], start + end
+            at = self._since.find(SYNC_END)
         self.received += len(data)
+        if self._since and SYNC_BEGIN not in self._since:
+            self.frames.append((t, self.received))
+            self._since = b""
         self.arrival = t
-        self._tail = seen[-(len(SYNC_END) - 1):]
         self.screen.feed(data)
         return True
 

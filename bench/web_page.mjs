@@ -1,7 +1,9 @@
 // The browser edition's figures, in headless Chromium on this machine:
-// the page's files raw and gzipped, page load to the drawn login screen,
-// and one level-1 turn from the key's keydown to its frame handed to the
-// terminal. Build the page first (README), then:
+// the page's files raw and gzipped, page load to the drawn login screen
+// cold (a fresh profile) and warm (the same profile again: the browser's
+// cache and the page's service worker), and one level-1 turn from the
+// key's keydown, and from a touch key's touchstart on a phone, to its frame
+// handed to the terminal. Build the page first (README), then:
 //   node bench/web_page.mjs build-web/web [runs]
 import fs from 'node:fs';
 import path from 'node:path';
@@ -13,20 +15,28 @@ const root = path.resolve(process.argv[2] || 'build-web/web');
 const runs = Number(process.argv[3] || 10);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const kb = (n) => (n / 1024).toFixed(0) + ' KB';
+const spread = (xs, unit, digits = 0) =>
+  `median ${median(xs).toFixed(digits)} ${unit} (${Math.min(...xs).toFixed(digits)}-${Math.max(...xs).toFixed(digits)} ${unit}, ${xs.length})`;
 
-for (const f of ['qiwen.wasm', 'qiwen.js', 'qiwen.data', 'qiwen.html', 'page.js', 'xterm.js', 'xterm.css']) {
+// What a visit loads (the licences are only linked).
+const files = fs.readdirSync(root).filter((f) => !f.endsWith('LICENSE.txt')).sort();
+let raw = 0, packed = 0;
+for (const f of files) {
   const data = fs.readFileSync(path.join(root, f));
-  console.log(`${f.padEnd(11)} ${kb(data.length).padStart(7)} raw, ${kb(zlib.gzipSync(data, { level: 9 }).length).padStart(7)} gzipped`);
+  const z = zlib.gzipSync(data, { level: 9 }).length;
+  raw += data.length;
+  packed += z;
+  console.log(`${f.padEnd(18)} ${kb(data.length).padStart(7)} raw, ${kb(z).padStart(7)} gzipped`);
 }
+console.log(`${'the page'.padEnd(18)} ${kb(raw).padStart(7)} raw, ${kb(packed).padStart(7)} gzipped`);
 
 const site = await serve(root);
 const browser = await launch();
-const loads = [];
-for (let i = 0; i < runs; ++i) {
-  const context = await browser.newContext();
-  const page = await context.newPage();
+
+// navigation start to the login screen on xterm.js's buffer (performance.now()
+// counts from the navigation's start).
+async function toLogin(page) {
   await page.goto(site.url, { waitUntil: 'commit' });
-  // performance.now() counts from the navigation's start.
   const at = await page.waitForFunction(() => {
     const t = window.qiwenTerm;
     if (!t) return false;
@@ -34,34 +44,59 @@ for (let i = 0; i < runs; ++i) {
     for (let r = 0; r < t.rows; ++r) if (b.getLine(r).translateToString(true).includes('初始存档码')) return performance.now();
     return false;
   }, null, { polling: 'raf', timeout: 30000 });
-  loads.push(await at.jsonValue());
+  return at.jsonValue();
+}
+const cold = [], warm = [];
+for (let i = 0; i < runs; ++i) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  cold.push(await toLogin(page));
+  await page.waitForFunction(() => navigator.serviceWorker.controller, null, { timeout: 30000 });
+  warm.push(await toLogin(page));
   await context.close();
 }
-console.log(`page load to the login screen: median ${median(loads).toFixed(0)} ms (${Math.min(...loads).toFixed(0)}-${Math.max(...loads).toFixed(0)} ms, ${runs} loads)`);
+console.log(`page load to the login screen, cold: ${spread(cold, 'ms')}`);
+console.log(`page load to the login screen, warm: ${spread(warm, 'ms')}`);
 
-// Turns in level 1: S and W in turn, each from its keydown to the frame.
-const context = await browser.newContext();
-const g = await Game.open(context, site.url);
-await g.toMenu();
-await g.toLevel1();
-await g.page.evaluate(() => {
-  window.qiwenTurns = [];
-  let down = null;
-  window.addEventListener('keydown', (e) => { down = e.timeStamp; }, true);
-  const show = window.Module.page.show;
-  window.Module.page.show = (bytes) => {
-    const t = performance.now();
-    show(bytes);
-    if (down !== null) window.qiwenTurns.push(t - down);
-    down = null;
-  };
-});
-for (let i = 0; i < 2 * runs; ++i) {
-  const mark = await g.page.evaluate(() => window.qiwenTurns.length);
-  await g.press(i % 2 ? 'KeyW' : 'KeyS', 30);
-  await g.page.waitForFunction((m) => window.qiwenTurns.length > m, mark);
+// Turns in level 1: S and W in turn, each from its event to the frame.
+async function turns(options, press, event) {
+  const context = await browser.newContext(options);
+  const g = await Game.open(context, site.url);
+  await g.toMenu();
+  await g.toLevel1();
+  await g.page.evaluate((type) => {
+    window.qiwenTurns = [];
+    let down = null;
+    window.addEventListener(type, () => { down = performance.now(); }, true);
+    const show = window.Module.page.show;
+    window.Module.page.show = (bytes) => {
+      const t = performance.now();
+      show(bytes);
+      if (down !== null) window.qiwenTurns.push(t - down);
+      down = null;
+    };
+  }, event);
+  for (let i = 0; i < 2 * runs; ++i) {
+    const mark = await g.page.evaluate(() => window.qiwenTurns.length);
+    await press(g, i % 2 ? 'KeyW' : 'KeyS');
+    await g.page.waitForFunction((m) => window.qiwenTurns.length > m, mark);
+  }
+  const out = await g.page.evaluate(() => window.qiwenTurns);
+  await context.close();
+  return out;
 }
-const turns = await g.page.evaluate(() => window.qiwenTurns);
-console.log(`one turn, keydown to frame: median ${median(turns).toFixed(1)} ms (${Math.min(...turns).toFixed(1)}-${Math.max(...turns).toFixed(1)} ms, ${turns.length} turns; the chord window is 20 ms of it)`);
+const keyed = await turns({}, (g, k) => g.press(k, 30), 'keydown');
+console.log(`one turn, keydown to frame: ${spread(keyed, 'ms', 1)}; the chord window is 20 ms of it`);
+const touched = await turns({ viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true }, async (g, k) => {
+  if (!g.cdp) g.cdp = await g.page.context().newCDPSession(g.page);
+  const p = await g.page.evaluate((c) => {
+    const r = document.querySelector(`#touch .pad button[data-code="${c}"]`).getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2, id: 1 };
+  }, k);
+  await g.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [p] });
+  await g.page.waitForTimeout(30);
+  await g.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}, 'touchstart');
+console.log(`one turn, touchstart to frame (a phone): ${spread(touched, 'ms', 1)}`);
 await browser.close();
 site.close();

@@ -29,6 +29,38 @@ if(NOT EXISTS ${QIWEN_XTERM_DIR}/lib/xterm.js)
   endif()
 endif()
 
+# The page's own font (web/font_subset.py): Noto Sans Mono CJK SC, face 7 of
+# Debian's fonts-noto-cjk collection, cut to the game's characters with
+# fontTools (python3-fonttools, python3-brotli). Where either is missing the
+# page is built without it and falls back to the system's fonts (CJK glyphs
+# then may not be twice the Latin width); the configure step says so.
+set(QIWEN_WEB_FONT /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc CACHE FILEPATH "The CJK monospace collection the page's font is cut from")
+set(QIWEN_WEB_FONT_FACE 7 CACHE STRING "The face of Noto Sans Mono CJK SC in QIWEN_WEB_FONT")
+set(QIWEN_WEB_FONT_COPYRIGHT /usr/share/doc/fonts-noto-cjk/copyright CACHE FILEPATH "Where the font's licence text is")
+set(QIWEN_WEB_HAS_FONT OFF)
+if(EXISTS ${QIWEN_WEB_FONT})
+  # Debian's python3 first: a python3 of its own on PATH (pyenv) lacks fontTools.
+  foreach(py /usr/bin/python3 python3)
+    find_program(qiwen_py_${py} NAMES ${py} NO_CACHE)
+    if(qiwen_py_${py})
+      execute_process(COMMAND ${qiwen_py_${py}} -c "import fontTools.subset, brotli"
+                      RESULT_VARIABLE py_result OUTPUT_QUIET ERROR_QUIET)
+      if(py_result EQUAL 0)
+        set(QIWEN_WEB_FONT_PYTHON ${qiwen_py_${py}})
+        set(QIWEN_WEB_HAS_FONT ON)
+        break()
+      endif()
+    endif()
+  endforeach()
+  if(NOT QIWEN_WEB_HAS_FONT)
+    message(WARNING "web: no python3 with fontTools and brotli (apt-get install python3-fonttools python3-brotli): "
+                    "the page is built without its own font and uses the system's")
+  endif()
+else()
+  message(WARNING "web: ${QIWEN_WEB_FONT} is missing (apt-get install fonts-noto-cjk): "
+                  "the page is built without its own font and uses the system's")
+endif()
+
 function(qiwen_web_setup)
   set(out ${CMAKE_BINARY_DIR}/web)
   set(src ${CMAKE_CURRENT_SOURCE_DIR})
@@ -40,14 +72,32 @@ function(qiwen_web_setup)
     -sENVIRONMENT=web
     # Debian's emcc crashes in its HTML minifier otherwise.
     -sMINIFY_HTML=0
-    "SHELL:--shell-file ${src}/web/qiwen.html"
+    "SHELL:--shell-file ${CMAKE_BINARY_DIR}/web-shell/qiwen.html"
     "SHELL:--pre-js ${src}/web/pre.js"
     # The notice board's files, where the game looks for them.
     "SHELL:--preload-file ${src}/strings@/strings")
   set_property(TARGET qiwen APPEND PROPERTY LINK_DEPENDS
-    ${src}/web/qiwen.html ${src}/web/pre.js ${src}/strings/notice1.nvx ${src}/strings/notice2.nvx)
-  # The page's own script and xterm.js beside it.
-  set(files ${src}/web/page.js ${QIWEN_XTERM_DIR}/lib/xterm.js ${QIWEN_XTERM_DIR}/css/xterm.css)
+    ${CMAKE_BINARY_DIR}/web-shell/qiwen.html ${src}/web/pre.js ${src}/strings/notice1.nvx ${src}/strings/notice2.nvx)
+  # The page: the site it names (QIWEN_DEFAULT_SITE; empty: none, as in the
+  # terminal edition; "." would be the page's own folder) and its font.
+  set(QIWEN_WEB_SITE "${QIWEN_DEFAULT_SITE}")
+  if(QIWEN_WEB_HAS_FONT)
+    set(QIWEN_WEB_FONT_CSS "@font-face { font-family: 'qiwen-mono'; src: url(qiwen-mono.woff2) format('woff2'); font-display: block; }")
+  else()
+    set(QIWEN_WEB_FONT_CSS "/* built without its own font (cmake/web.cmake): the system's */")
+  endif()
+  configure_file(${src}/web/qiwen.html ${CMAKE_BINARY_DIR}/web-shell/qiwen.html @ONLY)
+  # The service worker caches every file of the page.
+  set(names qiwen.html qiwen.js qiwen.wasm qiwen.data page.js xterm.js xterm.css qiwen.webmanifest icon.svg)
+  if(QIWEN_WEB_HAS_FONT)
+    list(APPEND names qiwen-mono.woff2)
+  endif()
+  list(TRANSFORM names PREPEND "'")
+  list(TRANSFORM names APPEND "'")
+  list(JOIN names ", " QIWEN_WEB_FILES)
+  configure_file(${src}/web/sw.js ${out}/sw.js @ONLY)
+  # The page's own script, its manifest and icon, and xterm.js beside it.
+  set(files ${src}/web/page.js ${src}/web/qiwen.webmanifest ${src}/web/icon.svg ${QIWEN_XTERM_DIR}/lib/xterm.js ${QIWEN_XTERM_DIR}/css/xterm.css)
   set(copies)
   foreach(f ${files})
     get_filename_component(name ${f} NAME)
@@ -59,6 +109,16 @@ function(qiwen_web_setup)
     COMMAND ${CMAKE_COMMAND} -E copy ${QIWEN_XTERM_DIR}/LICENSE ${out}/xterm-LICENSE.txt
     DEPENDS ${QIWEN_XTERM_DIR}/LICENSE VERBATIM)
   list(APPEND copies ${out}/xterm-LICENSE.txt)
+  if(QIWEN_WEB_HAS_FONT)
+    # Every text the game can show: its sources and the notice board's files.
+    file(GLOB texts CONFIGURE_DEPENDS ${src}/shell/*.cpp ${src}/shell/*.h ${src}/screens/*.cpp ${src}/screens/*.h
+         ${src}/levels/*.cpp ${src}/levels/*.h ${src}/platform/term/term_output.cpp ${src}/strings/*.nvx)
+    add_custom_command(OUTPUT ${out}/qiwen-mono.woff2 ${out}/qiwen-mono-LICENSE.txt
+      COMMAND ${QIWEN_WEB_FONT_PYTHON} ${src}/web/font_subset.py ${QIWEN_WEB_FONT} ${QIWEN_WEB_FONT_FACE}
+              ${out}/qiwen-mono.woff2 ${out}/qiwen-mono-LICENSE.txt ${QIWEN_WEB_FONT_COPYRIGHT} ${texts}
+      DEPENDS ${src}/web/font_subset.py ${QIWEN_WEB_FONT} ${texts} VERBATIM)
+    list(APPEND copies ${out}/qiwen-mono.woff2 ${out}/qiwen-mono-LICENSE.txt)
+  endif()
   add_custom_target(qiwen_page ALL DEPENDS ${copies})
 endfunction()
 cmake_language(DEFER CALL qiwen_web_setup)

@@ -1,6 +1,8 @@
-// The page around the game: the xterm.js terminal that shows it, the
-// keyboard, full screen, and what the page says before and after a game.
-// The game itself talks to this page through web/pre.js.
+// The page around the game: the xterm.js terminal that shows it, sized to
+// the window; the keyboard, the touch keys and the soft keyboard; full
+// screen; what screen readers hear; the save code's buttons; and what the
+// page says before and after a game. The game itself talks to this page
+// through web/pre.js.
 (function () {
   'use strict';
 
@@ -14,24 +16,105 @@
     brightRed: '#e74856', brightMagenta: '#b4009e', brightYellow: '#f9f1a5', brightWhite: '#f2f2f2',
   };
 
+  // The terminal's size in cells (kRows, kCols in platform/web/console_web.cpp).
+  var ROWS = 40, COLS = 100;
+  // The page's own font (web/font_subset.py): Latin half the CJK width, one
+  // em high, so a cell is 1:2 and walls touch; the system's where missing.
+  var FONT = '"qiwen-mono", "Noto Sans Mono CJK SC", "WenQuanYi Micro Hei Mono", "Sarasa Mono SC", monospace';
+  var SAVE_KEY = 'qiwen/userdata.txt';
+
   var term = new Terminal({
-    rows: 40,
-    cols: 100,
+    rows: ROWS,
+    cols: COLS,
     theme: theme,
-    fontFamily: '"WenQuanYi Micro Hei Mono", "Microsoft YaHei Mono", "Sarasa Mono SC", "Noto Sans Mono CJK SC", monospace',
+    fontFamily: FONT,
     fontSize: 16,
+    lineHeight: 1,
+    letterSpacing: 0,
     cursorBlink: false,
     disableStdin: true,           // the keys come from the listeners below
     screenReaderMode: true,       // the screen as DOM rows for assistive technology
     scrollback: 0,
   });
-  term.open(document.getElementById('screen'));
+  var screenBox = document.getElementById('screen');
+  term.open(screenBox);
   window.qiwenTerm = term;  // for the page's tests and the console
 
   var running = true;
-  var typing = false;  // the game reads a typed line
+  var typing = false;     // the game reads a typed line
+  var loggedIn = false;   // the login's line has been read: leaving now loses the game
   var status = document.getElementById('status');
+  var $ = function (id) { return document.getElementById(id); };
 
+  // --- the size: the largest font whose 100 x 40 cells fit the box --------
+  // Measured as xterm.js measures a cell (a run of W in the terminal's font),
+  // on a probe of its own: one small layout a size, not a redraw of the
+  // terminal. A size whose cell is not exactly 1:2 is passed over (WebKit
+  // rounds the width at odd sizes).
+  var probe = document.createElement('span');
+  probe.setAttribute('aria-hidden', 'true');
+  probe.style.cssText = 'position:absolute;top:0;left:-9999px;visibility:hidden;white-space:pre;line-height:normal;';
+  probe.style.fontFamily = FONT;
+  probe.textContent = 'W'.repeat(32);
+  document.body.appendChild(probe);
+  function cell(px) {
+    probe.style.fontSize = px + 'px';
+    var r = probe.getBoundingClientRect();
+    return [r.width / 32, r.height];
+  }
+  function fit() {
+    var w = screenBox.clientWidth, h = screenBox.clientHeight;
+    if (!w || !h) return;
+    var c = cell(100);
+    // (A system font whose cells are not 1:2 at all only has to fit.)
+    var halfEm = Math.abs(2 * c[0] - c[1]) < 1;
+    var f = Math.max(4, Math.min(96, Math.floor(Math.min(w / (COLS * c[0]), h / (ROWS * c[1])) * 100)));
+    for (c = cell(f); f > 4 && (COLS * c[0] > w || ROWS * c[1] > h || (halfEm && Math.abs(2 * c[0] - c[1]) > 0.01)); c = cell(f)) --f;
+    if (term.options.fontSize !== f) term.options.fontSize = f;
+    document.body.dataset.fontSize = String(f);
+  }
+  new ResizeObserver(fit).observe(screenBox);
+  window.addEventListener('orientationchange', fit);
+  // Once the page's font is in, the cells are measured again.
+  if (document.fonts && document.fonts.load) {
+    document.fonts.load('16px "qiwen-mono"').then(function () {
+      // xterm.js measures its cell again on a change of size or font: one
+      // of them, so that it redraws once.
+      var was = term.options.fontSize;
+      fit();
+      if (term.options.fontSize === was) term.options.fontFamily = term.options.fontFamily === FONT ? FONT + ' ' : FONT;
+      document.body.dataset.font = document.fonts.check('16px "qiwen-mono"') ? 'own' : 'system';
+    }, function () { document.body.dataset.font = 'system'; });
+  }
+  fit();
+
+  // --- what screen readers hear ------------------------------------------
+  // xterm.js's own live region fills up once the keys stop reaching it (the
+  // page takes them all), so it is silenced and the page announces each new
+  // screen itself: when the drawing has settled and its top rows (every
+  // screen's title) changed, the whole screen.
+  var live = term.element.parentElement.querySelector('.live-region') || document.querySelector('.xterm .live-region');
+  if (live) { live.setAttribute('aria-live', 'off'); live.setAttribute('aria-hidden', 'true'); }
+  var announcer = $('announce'), lastTitle = null, announceTimer = null;
+  function rowsNow() {
+    var b = term.buffer.active, rows = [];
+    for (var i = 0; i < term.rows; ++i) rows.push(b.getLine(b.viewportY + i).translateToString(true));
+    return rows;
+  }
+  function announce() {
+    announceTimer = null;
+    var rows = rowsNow();
+    var title = rows.slice(0, 2).join('\n').trim();
+    if (title === lastTitle) return;
+    lastTitle = title;
+    announcer.textContent = rows.map(function (r) { return r.trim(); }).filter(Boolean).join('\n');
+  }
+  function drawn() {
+    if (announceTimer !== null) clearTimeout(announceTimer);
+    announceTimer = setTimeout(announce, 150);
+  }
+
+  // --- keys -----------------------------------------------------------------
   // Virtual-key codes (platform/keys.h) of the keys the game knows.
   function vkOf(code) {
     var m;
@@ -58,77 +141,253 @@
     }
   }
 
+  // What is selected on the screen (xterm.js's selection, or the page's).
+  function selected() {
+    var s = term.hasSelection() ? term.getSelection() : String(window.getSelection ? window.getSelection() : '');
+    return s.trim() ? s : '';
+  }
+  function copy(text) {
+    if (navigator.clipboard && navigator.clipboard.writeText) return navigator.clipboard.writeText(text);
+    var t = document.createElement('textarea');
+    t.value = text;
+    document.body.appendChild(t);
+    t.select();
+    try { document.execCommand('copy'); } finally { t.remove(); }
+    return Promise.resolve();
+  }
+
   // Keys whose browser meaning stays: the function keys (reload, full
-  // screen, developer tools) and the system's own (Meta).
+  // screen, developer tools), the system's own (Meta), the zoom keys
+  // (Ctrl with =, -, 0: the game has no use for them), Ctrl+V at a prompt.
   function browsersOwn(e) {
-    return /^F[0-9]+$/.test(e.code) || e.metaKey || (typing && e.ctrlKey && e.code === 'KeyV');
+    return /^F[0-9]+$/.test(e.code) || e.metaKey ||
+      (e.ctrlKey && /^(Equal|Minus|Digit0|NumpadAdd|NumpadSubtract|Numpad0)$/.test(e.code)) ||
+      (typing && e.ctrlKey && e.code === 'KeyV');
   }
+  // A soft keyboard's key that composes text: its text comes as an input event.
+  function composing(e) { return e.isComposing || e.keyCode === 229 || e.key === 'Process' || e.key === 'Unidentified'; }
 
-  // (Keys before the game has loaded go nowhere.)
-  function push(kind, e, text) {
+  // (Keys before the game has loaded go nowhere.) pre.js stamps each event
+  // with the game's clock.
+  function send(kind, code, ctrl, repeat, text) {
     if (!Module.qiwen) return;
-    Module.qiwen.push({ kind: kind, vk: vkOf(e.code), ctrl: e.ctrlKey, repeat: e.repeat, at: e.timeStamp, text: text });
+    Module.qiwen.push({ kind: kind, vk: vkOf(code), ctrl: !!ctrl, repeat: !!repeat, text: text || '' });
   }
+  function sendText(text) { if (Module.qiwen) Module.qiwen.push({ kind: 4, vk: 0, text: text }); }
+  function tap(code) { send(1, code, false, false, ''); send(2, code, false, false, ''); }
 
+  var copying = {};  // a Ctrl+C that copied: its keyup is not the game's either
   window.addEventListener('keydown', function (e) {
-    if (!running || browsersOwn(e)) return;
+    if (!running || browsersOwn(e) || composing(e)) return;
+    if (e.ctrlKey && e.code === 'KeyC') {
+      var s = selected();
+      if (s) {  // a copy, not the end of the game
+        copying[e.code] = true;
+        e.preventDefault();
+        e.stopPropagation();
+        copy(s).catch(function () {});
+        return;
+      }
+    }
     // Ctrl+S, Ctrl+D, Ctrl+A, Ctrl+Z, Ctrl+E... are the game's keys here.
     e.preventDefault();
     e.stopPropagation();
     var text = !e.ctrlKey && !e.altKey && [...e.key].length === 1 ? e.key : '';
-    push(1, e, text);
+    send(1, e.code, e.ctrlKey || touchCtrl > 0, e.repeat, text);
   }, true);
   window.addEventListener('keyup', function (e) {
-    if (!running) return;
+    if (!running || composing(e)) return;
+    if (copying[e.code]) { delete copying[e.code]; return; }
     if (!browsersOwn(e)) e.preventDefault();
-    push(2, e, '');
+    send(2, e.code, e.ctrlKey, false, '');
   }, true);
   // Keys held while the page loses the keyboard would never come up.
-  function lost() { if (running && Module.qiwen) Module.qiwen.push({ kind: 3, vk: 0, at: performance.now() }); }
+  function lost() {
+    if (running && Module.qiwen) Module.qiwen.push({ kind: 3, vk: 0 });
+    releaseTouches();
+  }
   window.addEventListener('blur', lost);
   document.addEventListener('visibilitychange', function () { if (document.hidden) lost(); });
   document.addEventListener('paste', function (e) {
-    if (!running || !typing || !Module.qiwen) return;
+    if (!running || !typing) return;
     e.preventDefault();
-    var text = (e.clipboardData && e.clipboardData.getData('text')) || '';
-    Module.qiwen.push({ kind: 4, vk: 0, at: performance.now(), text: text });
+    sendText((e.clipboardData && e.clipboardData.getData('text')) || '');
   });
 
+  // --- the soft keyboard (phones): its text through the hidden input -------
+  var typeBox = $('type');
+  typeBox.addEventListener('input', function (e) {
+    var data = e.data || typeBox.value;
+    typeBox.value = '';
+    if (!running) return;
+    if (e.inputType === 'deleteContentBackward') return tap('Backspace');
+    if (e.inputType === 'insertLineBreak') return tap('Enter');
+    if (!data) return;
+    if (typing) return sendText(data.replace(/[\r\n]/g, ''));
+    // Outside a prompt a typed letter or digit is its key.
+    for (var ch of data.toUpperCase()) if (/[A-Z0-9]/.test(ch)) tap((/[0-9]/.test(ch) ? 'Digit' : 'Key') + ch);
+  });
+
+  // --- touch keys: a press is the key down, the lift its key up -------------
+  var LAYOUT = [
+    ['Digit1', 'Digit2', 'Digit3', 'Digit4', 'Digit5', 'Digit6', 'Digit7', 'Digit8', 'Digit9', 'Digit0'],
+    ['KeyQ', 'KeyW', 'KeyE', 'KeyR', 'KeyT', 'KeyY', 'KeyU', 'KeyI', 'KeyO', 'KeyP'],
+    ['KeyA', 'KeyS', 'KeyD', 'KeyF', 'KeyG', 'KeyH', 'KeyJ', 'KeyK', 'KeyL', 'Backspace'],
+    ['ControlLeft', 'KeyZ', 'KeyX', 'KeyC', 'KeyV', 'KeyB', 'KeyN', 'KeyM', 'Enter'],
+  ];
+  var PAD = [['ControlRight', 'KeyW', 'Type'], ['KeyA', 'KeyS', 'KeyD']];
+  var LABEL = { ControlLeft: 'Ctrl', ControlRight: 'Ctrl', Backspace: '⌫', Enter: '回车', Type: '打字' };
+  var panel = $('touch');
+  function addRows(rows, cls) {
+    var group = document.createElement('div');
+    group.className = cls;
+    rows.forEach(function (row) {
+      var r = document.createElement('div');
+      r.className = 'row';
+      row.forEach(function (code) {
+        var b = document.createElement('button');
+        b.type = 'button';
+        b.dataset.code = code;
+        b.textContent = LABEL[code] || code.replace(/^(Key|Digit)/, '');
+        r.appendChild(b);
+      });
+      group.appendChild(r);
+    });
+    panel.appendChild(group);
+  }
+  addRows(PAD, 'pad');
+  addRows(LAYOUT, 'keys');
+
+  var touchCtrl = 0;         // Ctrl keys held on the panel
+  var touching = new Map();  // touch identifier -> its button
+  function keyDown(b) {
+    var code = b.dataset.code;
+    if (code === 'Type') return;
+    b.classList.add('down');
+    if (/^Control/.test(code)) ++touchCtrl;
+    // The character it types at a prompt (none with Ctrl).
+    var m = /^(?:Key|Digit)(.)$/.exec(code);
+    send(1, code, touchCtrl > 0, false, m && !touchCtrl ? m[1].toLowerCase() : '');
+  }
+  function keyUp(b) {
+    var code = b.dataset.code;
+    if (code === 'Type') { typeBox.focus(); return; }
+    b.classList.remove('down');
+    if (/^Control/.test(code)) touchCtrl = Math.max(0, touchCtrl - 1);
+    send(2, code, touchCtrl > 0, false, '');
+  }
+  function releaseTouches() {
+    touching.forEach(function (b) { b.classList.remove('down'); });
+    touching.clear();
+    touchCtrl = 0;
+  }
+  panel.addEventListener('touchstart', function (e) {
+    e.preventDefault();  // no mouse events after it, no double-tap zoom
+    if (!running) return;
+    for (var t of e.changedTouches) {
+      var b = t.target.closest && t.target.closest('button[data-code]');
+      if (!b || touching.has(t.identifier)) continue;
+      touching.set(t.identifier, b);
+      keyDown(b);
+    }
+  }, { passive: false });
+  function touchEnd(e) {
+    e.preventDefault();
+    for (var t of e.changedTouches) {
+      var b = touching.get(t.identifier);
+      if (!b) continue;
+      touching.delete(t.identifier);
+      if (running) keyUp(b);
+    }
+  }
+  panel.addEventListener('touchend', touchEnd, { passive: false });
+  panel.addEventListener('touchcancel', touchEnd, { passive: false });
+  // A mouse on the panel (one key at a time).
+  var mouseKey = null;
+  panel.addEventListener('mousedown', function (e) {
+    var b = e.target.closest('button[data-code]');
+    if (!b || !running) return;
+    e.preventDefault();
+    mouseKey = b;
+    keyDown(b);
+  });
+  window.addEventListener('mouseup', function () {
+    if (!mouseKey) return;
+    var b = mouseKey;
+    mouseKey = null;
+    if (running) keyUp(b);
+  });
+
+  function showTouch(on) {
+    document.body.classList.toggle('touch', on);
+    $('touch-toggle').setAttribute('aria-pressed', String(on));
+  }
+  $('touch-toggle').addEventListener('click', function () { showTouch(!document.body.classList.contains('touch')); });
+  showTouch(navigator.maxTouchPoints > 0 || (window.matchMedia && matchMedia('(pointer: coarse)').matches));
+
+  // --- full screen ----------------------------------------------------------
   // Ctrl+W (the gun's upward shot) closes the tab and no page can stop it,
   // except in full screen with the keyboard locked (Chromium).
-  document.getElementById('fullscreen').addEventListener('click', function () {
+  $('fullscreen').addEventListener('click', function () {
     var el = document.documentElement;
     if (!el.requestFullscreen) return;
     el.requestFullscreen().then(function () {
       if (navigator.keyboard && navigator.keyboard.lock) return navigator.keyboard.lock();
-    }).catch(function () { /* refused: the note under the game says what to do */ }).then(function () { term.focus(); });
+    }).catch(function () { /* refused: the note says what to do */ }).then(function () { term.focus(); });
   });
   if (navigator.keyboard && navigator.keyboard.lock)
-    document.getElementById('lock-note').textContent = '本浏览器支持全屏锁定键盘:全屏时 Ctrl+W 等按键交给游戏。';
+    $('lock-note').textContent = '本浏览器支持全屏锁定键盘:全屏时 Ctrl+W 等按键交给游戏。';
+  // Leaving asks first only when it would lose a game: after the login,
+  // until the game ends (at the bare login there is nothing to lose).
   window.addEventListener('beforeunload', function (e) {
-    if (!running) return;
+    if (!running || !loggedIn) return;
     e.preventDefault();
     e.returnValue = '';
   });
 
-  function showSaved(code) {
-    document.getElementById('saved').textContent = code ? '浏览器里保存的存档码:' + code : '';
+  // --- the save code kept in the browser -------------------------------------
+  var savedCode = null;
+  function offer() {
+    $('use-saved').hidden = !(savedCode && typing && !loggedIn && running);
+    $('copy').hidden = !savedCode;
   }
-  try { showSaved(localStorage.getItem('qiwen/userdata.txt')); } catch (e) { /* no storage */ }
+  function showSaved(code) {
+    savedCode = code || null;
+    $('saved').textContent = code ? '浏览器里保存的存档码:' + code : '';
+    $('use-saved').textContent = code ? '用保存的存档码登录(' + code + ')' : '';
+    offer();
+  }
+  try { showSaved(localStorage.getItem(SAVE_KEY)); } catch (e) { /* no storage */ }
+  $('copy').addEventListener('click', function () {
+    if (!savedCode) return;
+    copy(savedCode).then(function () { status.textContent = '存档码已复制。'; }, function () { status.textContent = '不能写入剪贴板。'; });
+  });
+  $('use-saved').addEventListener('click', function () {
+    if (!savedCode || !typing || loggedIn) return;
+    sendText(savedCode);
+    tap('Enter');
+    term.focus();
+  });
 
   window.Module = {
     page: {
-      show: function (bytes) { term.write(bytes); },
-      lineMode: function (on) { typing = on; },
+      show: function (bytes) { term.write(bytes, drawn); },
+      lineMode: function (on) {
+        if (typing && !on) loggedIn = true;  // the first line read is the login's
+        typing = on;
+        offer();
+      },
       open: function (url) { window.open(url, '_blank', 'noopener'); },
       saved: showSaved,
       end: function (farewell, exitStatus) {
         running = false;
         typing = false;
+        releaseTouches();
+        offer();
         if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
         if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(function () {});
         // The game's screen goes; the farewell stays, as on the shell's screen.
-        term.write('\x1b[0m\x1b[?25h\x1b[2J\x1b[H' + farewell.replace(/\n/g, '\r\n'));
+        term.write('\x1b[0m\x1b[?25h\x1b[2J\x1b[H' + farewell.replace(/\n/g, '\r\n'), drawn);
         status.textContent = '游戏已结束。刷新页面可以重新开始。';
         document.body.dataset.state = 'ended';
         document.body.dataset.status = String(exitStatus);
@@ -142,4 +401,8 @@
       term.focus();
     },
   };
+
+  // Offline: the service worker keeps the page's files (web/sw.js).
+  if ('serviceWorker' in navigator && window.isSecureContext)
+    navigator.serviceWorker.register('sw.js').catch(function () { /* no offline play */ });
 })();

@@ -14,10 +14,14 @@ var QIWEN_STORE = 'qiwen/userdata.txt';
 
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
-  // The version file and the download page live on the page's own site:
-  // the folder the page was served from.
-  var site = new URL('.', location.href).href.replace(/\/+$/, '');
-  ENV.QIWEN_SITE = site;
+  // The maker's site (the version file, the download page) is the page's
+  // <meta name="qiwen-site">, filled in by the build from its default site:
+  // empty is none, and then the game neither fetches nor opens anything. A
+  // relative address is taken from the page's own (another origin needs
+  // CORS for the version file).
+  var meta = document.querySelector('meta[name="qiwen-site"]');
+  var site = meta ? meta.content.trim() : '';
+  ENV.QIWEN_SITE = site ? new URL(site, location.href).href.replace(/\/+$/, '') : '';
   var saved = null;
   try { saved = localStorage.getItem(QIWEN_STORE); } catch (e) { /* storage off: nothing kept */ }
   if (saved !== null) FS.writeFile(QIWEN_SAVE, Uint8Array.from(saved, function (c) { return c.charCodeAt(0); }));
@@ -37,8 +41,12 @@ Module.qiwen = (function () {
   }
 
   return {
-    // From the page: {kind, vk, ctrl, repeat, at, text}.
+    // From the page: {kind, vk, ctrl, repeat, text}. Stamped here with the
+    // game's own clock (performance.now(), what emscripten_get_now reads),
+    // whatever the event's timeStamp says: the chord window and every wait
+    // count on that one clock.
     push: function (e) {
+      e.at = performance.now();
       queue.push(e);
       rouse();
     },
@@ -62,35 +70,36 @@ Module.qiwen = (function () {
       text = e.text || '';
       return 1;
     },
-    text: function (buf, cap) {
-      stringToUTF8(text, buf, cap);
-      return Math.min(lengthBytesUTF8(text), cap - 1);
-    },
+    // The bytes written: a text longer than cap - 1 bytes is cut before the
+    // character that does not fit whole.
+    text: function (buf, cap) { return stringToUTF8(text, buf, cap); },
     show: function (bytes, n) { Module.page.show(HEAPU8.slice(bytes, bytes + n)); },
     lineMode: function (on) { Module.page.lineMode(!!on); },
     open: function (url) { Module.page.open(url); },
     end: function (status, farewell) { Module.page.end(farewell, status); },
-    // The version file: fetched with a time limit and a size limit; nothing
-    // is written unless it arrived whole.
-    download: async function (url, file, maxMs, maxBytes) {
+    // The version file: fetched within maxMs, following the browser's
+    // redirects, at most cap bytes of body, kept in buf; the final status
+    // goes to *status (0: no answer). Returns the body's length. Whether it
+    // counts is the game's to say (platform/download.h).
+    download: async function (url, buf, cap, maxMs, status) {
       var abort = new AbortController();
       var timer = setTimeout(function () { abort.abort(); }, maxMs);
+      HEAP32[status >> 2] = 0;
       try {
         var r = await fetch(url, { signal: abort.signal, cache: 'no-store', redirect: 'follow' });
-        if (!r.ok || !r.body) return 0;
-        var reader = r.body.getReader();
         var parts = [], size = 0;
-        for (;;) {
+        var reader = r.body ? r.body.getReader() : null;
+        while (reader) {
           var got = await reader.read();
           if (got.done) break;
           size += got.value.length;
-          if (size > maxBytes) { abort.abort(); return 0; }
+          if (size > cap) { abort.abort(); return 0; }
           parts.push(got.value);
         }
-        var data = new Uint8Array(size), at = 0;
-        parts.forEach(function (p) { data.set(p, at); at += p.length; });
-        FS.writeFile(file, data);
-        return 1;
+        var at = buf;
+        parts.forEach(function (p) { HEAPU8.set(p, at); at += p.length; });
+        HEAP32[status >> 2] = r.status;
+        return size;
       } catch (e) {
         return 0;
       } finally {

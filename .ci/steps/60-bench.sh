@@ -12,10 +12,17 @@ cd "$(dirname "$0")/../.."
 
 need=()
 command -v python3 >/dev/null || need+=(python3)
+# ncursesw, for play_bench.py's reference (bench/ncurses_frames.c).
+[ -e /usr/include/ncursesw/curses.h ] || need+=(libncurses-dev)
 ci_install bench "${need[@]}"
 
 build=build
-for exe in qiwen terminal_bench draw_bench jetpack_bench; do
+if [ ! -x "$build/ncurses_frames" ]; then
+  # Installed after the main build was configured: configure again to find it.
+  cmake -S . -B "$build" >/dev/null
+  cmake --build "$build" --target ncurses_frames syscall_floor
+fi
+for exe in qiwen terminal_bench draw_bench jetpack_bench syscall_floor ncurses_frames; do
   [ -x "$build/$exe" ] || { echo "bench: $build/$exe was not built" >&2; exit 1; }
 done
 
@@ -26,6 +33,7 @@ echo "bench: in process"
 
 echo "bench: the real game in a pty"
 python3 bench/startup.py "$build/qiwen" 3
+# The game beside ncurses and beside the system calls' floor.
 python3 bench/play_bench.py "$build/qiwen" 4
 python3 bench/flood_bench.py "$build/qiwen" all 60 1
 echo "bench: all ran"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/download.h"
 #include "platform/posix/io.h"
 #include "platform/posix/poll_fds.h"
 #include "platform/posix/process_posix.h"
@@ -83,19 +83,9 @@ bool run_download(const std::string& url, const std::string& file) {
 
 bool run_download(const std::string& url, const std::string& file, const DownloadLimits& limits,
                   const DownloadWatch& watch) {
-  if (url.empty()) return false;
-  std::vector<std::string> args = {
-      "curl",
-      "--disable",  // no ~/.curlrc: these arguments are all that count
-      "--silent",
-      "--fail",  // an error page is no version file
-      "--proto", "=http,https",
-      "--max-time", std::to_string(limits.max_seconds),
-      // Stops at once a transfer whose announced size is too big; one that
-      // announces none is stopped here as it passes the limit.
-      "--max-filesize", std::to_string(limits.max_bytes),
-      "--url", url,  // an option's value: an address can't pass for an option
-  };
+  if (!download::is_web_address(url)) return false;
+  std::vector<std::string> args = download::curl_args(url, limits);
+  args.insert(args.begin(), "curl");
   std::vector<char*> argv = argv_of(args);
 
   int out[2];
@@ -145,7 +135,7 @@ bool run_download(const std::string& url, const std::string& file, const Downloa
     }
   } running{pid, out[0], deadline};
 
-  std::string got;
+  download::CurlOutput got(limits);
   bool whole = false, too_long = false;
   for (;;) {
     long long left = deadline - now_ms();
@@ -165,20 +155,19 @@ bool run_download(const std::string& url, const std::string& file, const Downloa
       whole = r == 0;
       break;
     }
-    if (got.size() + static_cast<std::size_t>(r) > static_cast<std::size_t>(limits.max_bytes)) {
+    if (!got.add({buf, static_cast<std::size_t>(r)})) {
       too_long = true;
       break;
     }
-    got.append(buf, static_cast<std::size_t>(r));
   }
   // Curl closed its output when it ends; it has until the deadline to do so.
   const bool ended_well = running.finish(!whole || too_long);
-  return ended_well && replace_file(file, got);
+  return ended_well && download::keep(got.answer(), limits, file);
 }
 
 void run_open_url(const std::string& url) {
-  // An address that begins with "-" would be read as an option by the opener.
-  if (url.empty() || url[0] == '-') return;
+  // Never a path (the opener would start a program) nor an option.
+  if (!download::is_web_address(url)) return;
 #ifdef __APPLE__
   std::vector<std::string> args = {"open", url};
 #else

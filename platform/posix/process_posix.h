@@ -18,11 +18,12 @@ struct DownloadWatch {
   std::function<void()> ready;
 };
 
-// Runs curl on `url` with its answer coming through a pipe, at most
-// `limits.max_bytes` of it kept in memory; only a whole answer within the
-// limits, from a curl that ended well, replaces `file` (replace_file(), so
-// the file is never half written and no part file exists). Blocks until curl
-// has ended or been killed, and reaped.
+// Runs curl on `url` with the arguments, limits and rule for an answer of
+// platform/download.h, its answer coming through a pipe, at most the limit
+// of it kept in memory (curl is killed the moment more comes); only an
+// answer that counts, from a curl that ended well, replaces `file`
+// (download::keep: never half written, no part file). Blocks until curl has
+// ended or been killed, and reaped.
 bool run_download(const std::string& url, const std::string& file, const DownloadLimits& limits,
                   const DownloadWatch& watch = {});
 

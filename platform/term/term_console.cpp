@@ -53,9 +53,11 @@ void TermConsole::keep(std::string_view gbk) {
 
 // A screen drawn and cleared without a wait in between (the jet-pack's last
 // frame before the story after it) still goes out, as a frame of its own:
-// every screen the game draws reaches the screen.
+// every screen the game draws reaches the screen. A screen only cleared
+// (two clears with nothing drawn between, as from the main menu into a
+// chapter menu) does not: it would be a blank frame.
 void TermConsole::clear_screen() {
-  flush();
+  if (out_.drawn()) flush();
   out_.clear();
   drawn_.clear();
   widest_ = line_cells_ = 0;
@@ -79,7 +81,7 @@ bool TermConsole::held(int vk) {
 void TermConsole::sleep_ms(long ms) {
   settle();
   keys_.sleep_begins(now());
-  Ms until = now() + (ms > 0 ? ms : 0);
+  Ms until = pacer_.deadline(now(), ms);  // against fixed deadlines: the pace holds over a series
   yield();
   pump_until(until, [this] { return now(); }, [this](int t) { pump(t); });
 }
@@ -128,6 +130,7 @@ void TermConsole::quit(int status, std::string_view farewell) {
 // the line's now and goes. What is typed after the Enter stays for the next
 // line (and ends a wait that comes first, holding no key).
 std::string TermConsole::read_line() {
+  pacer_.restart();
   before_wait();
   drain();
   keys_.drop_queued();
@@ -282,6 +285,7 @@ void TermConsole::settle() {
 
 // The wait for one press, and the chord window after it.
 void TermConsole::press_wait() {
+  pacer_.restart();  // the sleeps after a wait for the player keep a pace of their own
   wait_press(keys_, [this] { return now(); }, [this](int ms) { pump(ms); });
 }
 

@@ -10,6 +10,11 @@
 // read, the clock, how bytes reach the screen, the download, the browser,
 // and how the program ends.
 //
+// Sleeps end at fixed deadlines (term::Pacer): a period after the deadline
+// of the sleep before while a series keeps up, so the typewriter and the
+// jet-pack keep their timers' pace however late each wake-up comes; a wait
+// for the player or a typed line starts the pace anew.
+//
 // The flow:
 //   the game's call (wait_key, held, sleep_ms, read_line, message_box...)
 //     -> flush(): before_frame(), then the frame's bytes to send()
@@ -40,6 +45,7 @@
 #include "platform/term/key_decoder.h"
 #include "platform/term/key_timeline.h"
 #include "platform/term/line_editor.h"
+#include "platform/term/pacer.h"
 #include "platform/term/term_output.h"
 
 namespace qw::term {
@@ -157,6 +163,7 @@ class TermConsole : public Console {
   EchoOn<TermOutput> echo_;  // the line editor's echo: the output model
   LineEditor editor_;
   KeyTimeline keys_;
+  Pacer pacer_;  // the deadlines of the sleeps
   std::deque<Typed> typed_;  // typed ahead for the next line
   bool text_gbk_;
   bool reading_ = false;     // a line is being read

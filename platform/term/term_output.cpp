@@ -1,6 +1,7 @@
 #include "platform/term/term_output.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/gbk_char.h"
 #include "platform/text.h"
@@ -107,6 +108,7 @@ void TermOutput::Grid::reset(int rows, int cols) {
   cols_ = cols;
   top_ = 0;
   cells_.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), Cell{});
+  flags_.assign(static_cast<std::size_t>(rows), kTouched);
 }
 
 void TermOutput::Grid::resize(int rows, int cols) {
@@ -116,18 +118,45 @@ void TermOutput::Grid::resize(int rows, int cols) {
     int n = std::min(cols, old.cols_);
     if (n < old.cols_ && n > 0 && wide(old.row(r)[n - 1])) --n;  // no half character at the new edge
     std::copy(old.row(r), old.row(r) + n, row(r));
+    mark(r);
   }
+}
+
+void TermOutput::Grid::clear() {
+  for (int r = 0; r < rows_; ++r) {
+    std::uint8_t& f = flags_[index(r)];
+    if ((f & kInked) == 0) continue;
+    std::fill(row(r), row(r) + cols_, Cell{});
+    f = kTouched;
+  }
+}
+
+void TermOutput::Grid::untouch() {
+  for (std::uint8_t& f : flags_) f &= static_cast<std::uint8_t>(~kTouched);
+}
+
+bool TermOutput::Grid::blank(int r) const {
+  if ((flags_[index(r)] & kInked) == 0) return true;
+  const Cell* line = row(r);
+  return std::all_of(line, line + cols_, [](Cell c) { return c == Cell{}; });
+}
+
+bool TermOutput::Grid::same_row(int r, const Grid& o) const {
+  return std::memcmp(row(r), o.row(r), static_cast<std::size_t>(cols_) * sizeof(Cell)) == 0;
 }
 
 void TermOutput::Grid::scroll() {
   std::fill(row(0), row(0) + cols_, Cell{});
+  flags_[index(0)] = 0;
   top_ = (top_ + 1) % rows_;
+  for (std::uint8_t& f : flags_) f |= kTouched;  // every row shows another one now
 }
 
 void TermOutput::Grid::blank_from(int r, int c) {
   Cell* line = row(r);
   if (c > 0 && line[c].ch == kRight) line[c - 1] = Cell{};
   std::fill(line + c, line + cols_, Cell{});
+  flags_[index(r)] = c == 0 ? kTouched : kTouched | kInked;
 }
 
 void TermOutput::Grid::put(int r, int c, Cell ch, Cell vacated) {
@@ -138,6 +167,7 @@ void TermOutput::Grid::put(int r, int c, Cell ch, Cell vacated) {
   if (wide(line[last]) && last + 1 < cols_) line[last + 1] = vacated;
   line[c] = ch;
   if (w == 2) line[c + 1] = Cell{kRight, ch.attr};
+  mark(r);
 }
 
 // --- the game's side -----------------------------------------------------------
@@ -172,6 +202,7 @@ void TermOutput::set_size(int rows, int cols) {
 void TermOutput::set_attr(int attr) { attr_ = attr; }
 
 void TermOutput::write(std::string_view gbk) {
+  if (!gbk.empty()) drawn_ = true;
   for (std::size_t i = 0, n = gbk.size(); i < n; ++i) {
     unsigned char b = static_cast<unsigned char>(gbk[i]);
     if (b >= 0x20 && b < 0x7F) {
@@ -219,10 +250,11 @@ void TermOutput::line_end() {
 }
 
 void TermOutput::clear() {
-  next_.reset(rows_, cols_);
+  next_.clear();
   row_ = col_ = 0;
   frame_scrolls_ = -1;
   boxed_ = false;
+  drawn_ = false;
 }
 
 void TermOutput::cursor(bool visible) { visible_ = visible; }
@@ -233,6 +265,7 @@ void TermOutput::move_to(Pos p) {
 }
 
 void TermOutput::erase_to_end() {
+  drawn_ = true;
   if (col_ < cols_) next_.blank_from(row_, col_);
 }
 
@@ -263,6 +296,7 @@ void TermOutput::text_at(int row, int col, int attr, std::string_view gbk) {
 }
 
 void TermOutput::box(std::string_view caption, std::string_view text) {
+  drawn_ = true;
   if (!boxed_) {
     under_ = next_;
     under_row_ = row_;
@@ -304,6 +338,7 @@ void TermOutput::box(std::string_view caption, std::string_view text) {
 }
 
 void TermOutput::redraw() {
+  drawn_ = true;
   if (boxed_) {
     next_ = under_;
     row_ = under_row_;
@@ -453,12 +488,13 @@ void TermOutput::shift_row(int r, int a) {
   Cell* sh = shown_.row(r);
   int tail = cols_;  // from here on the row is plain blank: one erase
   while (tail > a && n[tail - 1] == Cell{}) --tail;
-  // About the bytes that write the row from `a` on once k cells are gone;
-  // the cursor is at `a` for either.
-  auto cost = [&](int k) {
+  // About the bytes that write the row from `a` on once k cells are gone
+  // (the cursor is at `a` for either), or `limit` once it is clear they
+  // come to that much.
+  auto cost = [&](int k, int limit) {
     int bytes = 0;
     bool in_run = true;
-    for (int c = a; c < cols_; ++c) {
+    for (int c = a; c < cols_ && bytes < limit; ++c) {
       Cell was = c + k < cols_ ? sh[c + k] : Cell{};
       if (n[c] == was) {
         in_run = false;
@@ -469,16 +505,18 @@ void TermOutput::shift_row(int r, int a) {
       if (c >= tail) return bytes + 3;  // erased to the end
       if (n[c].ch != kRight) bytes += wide(n[c]) ? 3 : 1;
     }
-    return bytes;
+    return std::min(bytes, limit);
   };
   // kitty 0.26.5 loses a wide character that a deletion slides into the
   // cursor's column (xterm, tmux, xterm.js and libvterm keep it; the wide
   // characters further on move right everywhere): that one is written
-  // again after the deletion, the same on every terminal.
-  int best = 0, best_cost = cost(0);
-  for (int k = 1; k <= 2; ++k) {
+  // again after the deletion (3 bytes), the same on every terminal.
+  constexpr int kDeletion = 4;
+  int best = 0, best_cost = cost(0, cols_ * 4);
+  for (int k = 1; k <= 2 && best_cost > kDeletion; ++k) {
     if (a + k >= cols_ || sh[a].ch == kRight || sh[a + k].ch == kRight) continue;
-    int c = cost(k) + 4 + (wide(sh[a + k]) ? 3 : 0);  // and the deletion, and that character again
+    int again = wide(sh[a + k]) ? 3 : 0;
+    int c = cost(k, best_cost - kDeletion - again) + kDeletion + again;
     if (c < best_cost) best = k, best_cost = c;
   }
   if (best == 0) return;
@@ -495,6 +533,7 @@ void TermOutput::diff_row(int r, bool rest_blank) {
   int first = 0;
   while (first < cols_ && n[first] == shown_.row(r)[first]) ++first;
   if (first == cols_) return;
+  ++rows_sent_;
   shift_row(r, first);
   int tail = cols_;  // from here on the row is plain blank
   while (tail > 0 && n[tail - 1] == Cell{}) --tail;
@@ -514,6 +553,7 @@ void TermOutput::diff_row(int r, bool rest_blank) {
         ctl(below ? "\x1b[J" : "\x1b[K");
         shown_.blank_from(r, c);
         if (below) {
+          bare_ = false;  // every row below goes: a screen's worth of change
           for (int k = r + 1; k < rows_; ++k) shown_.blank_from(k, 0);
           shown_last_ = r;
         }
@@ -526,6 +566,7 @@ void TermOutput::diff_row(int r, bool rest_blank) {
 }
 
 void TermOutput::send_frame() {
+  bool all = !valid_;  // every row compared, not only those written since the last take
   if (!valid_) {
     shown_.reset(rows_, cols_);
     ctl(sgr(7, own_colours_ ? Colours::terminal : Colours::console));  // the erase fills with its background
@@ -535,9 +576,11 @@ void TermOutput::send_frame() {
     t_wrap_ = false;
     t_visible_ = -1;
     valid_ = true;
+    bare_ = false;
   } else if (frame_scrolls_ > 0 && frame_scrolls_ < rows_) {
     // The game's text scrolled: if the terminal's rows, scrolled as far,
     // match more of the frame, scroll them there first.
+    all = true;
     int k = frame_scrolls_, same = 0, same_scrolled = 0;
     auto equal = [&](const Cell* a, const Cell* b) { return std::equal(a, a + cols_, b); };
     for (int r = 0; r < rows_; ++r) same += equal(next_.row(r), shown_.row(r));
@@ -545,6 +588,7 @@ void TermOutput::send_frame() {
     if (same_scrolled > same + 1) {
       move(rows_ - 1, t_col_ >= 0 && !t_wrap_ ? t_col_ : 0);
       set_sgr(7, true);  // rows scrolled in take the background in force
+      bare_ = false;
       for (int i = 0; i < k; ++i) {
         ctl("\n");
         shown_.scroll();
@@ -556,15 +600,18 @@ void TermOutput::send_frame() {
     ctl("\x1b[?25l");
     t_visible_ = 0;
   }
-  auto blank_row = [&](const Grid& g, int r) {
-    const Cell* line = g.row(r);
-    return std::all_of(line, line + cols_, [](Cell c) { return c == Cell{}; });
-  };
-  int blank_from = rows_;  // the rows from here on are blank in the frame
-  while (blank_from > 0 && blank_row(next_, blank_from - 1)) --blank_from;
-  shown_last_ = rows_ - 1;  // the last row the terminal shows something on
-  while (shown_last_ >= 0 && blank_row(shown_, shown_last_)) --shown_last_;
-  for (int r = 0; r < rows_; ++r) diff_row(r, r + 1 >= blank_from);
+  bool any = all;  // a row to compare at all
+  for (int r = 0; r < rows_ && !any; ++r) any = next_.touched(r);
+  if (any) {
+    int blank_from = rows_;  // the rows from here on are blank in the frame
+    while (blank_from > 0 && next_.blank(blank_from - 1)) --blank_from;
+    shown_last_ = rows_ - 1;  // the last row the terminal shows something on
+    while (shown_last_ >= 0 && shown_.blank(shown_last_)) --shown_last_;
+    // A row not written since the last take is as the terminal shows it.
+    for (int r = 0; r < rows_; ++r)
+      if ((all || next_.touched(r)) && !next_.same_row(r, shown_)) diff_row(r, r + 1 >= blank_from);
+    next_.untouch();
+  }
   if (visible_) {
     Pos p{row_, col_};
     if (col_ >= cols_) p = row_ + 1 < rows_ ? Pos{row_ + 1, 0} : Pos{row_, cols_ - 1};
@@ -578,8 +625,21 @@ void TermOutput::send_frame() {
 
 void TermOutput::take(std::string& frame) {
   out_.clear();
+  rows_sent_ = 0;
+  bare_ = true;
   send_frame();
   if (out_.empty()) return;
+  if (bare_ && rows_sent_ <= kBareRows && out_.size() <= kBareBytes) {
+    frame += out_;
+    return;
+  }
+  // A new screen leaves the terminal in the game's colour when that is the
+  // plain one: the small frames after it (a step, the next character) write
+  // plain text mostly.
+  if (attr_ == 7 && t_attr_ != 7) {
+    ctl(sgr_change(t_attr_, 7, own_colours_));
+    t_attr_ = 7;
+  }
   frame += kSyncBegin;
   frame += out_;
   frame += kSyncEnd;

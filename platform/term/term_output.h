@@ -11,15 +11,15 @@
 // their cheapest form, the changed cells, erases where they are cheaper, an
 // SGR only where the colour changes, cells deleted where a row's cells
 // moved left) and the terminal then shows the next
-// frame. Writing costs the cells written; a take costs one pass over the
-// grids, whatever was written since the last one.
+// frame. Writing costs the cells written; a take compares only the rows
+// written or cleared since the last one.
 //
 //   set_attr  -> the attribute of the cells written after it
 //   write     -> GBK text into cells at the cursor; lines wrap at the right
 //                edge, a line break on the last row scrolls the grid up
 //   clear     -> every cell blank, cursor home
-//   take      -> the difference, framed in synchronized output (DEC private
-//                mode 2026)
+//   take      -> the difference; framed in synchronized output (DEC private
+//                mode 2026) unless it is a small change of one or two rows
 #pragma once
 
 #include <cstdint>
@@ -89,6 +89,12 @@ class TermOutput {
   // Every cell blank, the cursor home. The old screen stays on the terminal
   // until the next take() replaces it: there is no blank frame in between.
   void clear();
+  // Whether anything was drawn since the last clear() (text, an erase, a
+  // box, a redraw): a console that sends each screen before clearing it
+  // (so that a screen drawn without a wait still reaches the terminal)
+  // sends nothing for a screen it only cleared — no blank frame between a
+  // clear and the next one.
+  bool drawn() const { return drawn_; }
 
   // Shows or hides the cursor (from the next take on).
   void cursor(bool visible);
@@ -117,17 +123,31 @@ class TermOutput {
   // everything again from a blank screen.
   void invalidate();
 
-  // Appends what makes the terminal show the next frame to `frame`, as one
-  // synchronized frame; appends nothing when the terminal shows it already.
+  // Appends what makes the terminal show the next frame to `frame`;
+  // appends nothing when the terminal shows it already. The frame is
+  // framed in synchronized output (`CSI ? 2026 h` ... `l`: the terminal
+  // shows it at once when it has all of it) unless it changes cells on at
+  // most kBareRows rows, in at most kBareBytes bytes, with no erase below,
+  // no scroll and no redraw of everything: one write that short reaches the
+  // terminal in one piece (the kernel hands a terminal's write over in
+  // chunks of 2 KiB), and even where a slow link cut it in two, the
+  // terminal could show no more than one row of a step done before the
+  // other (a player on both cells, or on none, for one refresh). Those
+  // frames are most frames of play (a step in a maze, a character of the
+  // typewriter), and the markers' 16 bytes would be more than half of them.
+  static constexpr int kBareRows = 2;
+  static constexpr std::size_t kBareBytes = 256;
   void take(std::string& frame);
 
  private:
   // A cell: an ASCII byte, a GBK character (lead << 8 | trail: two cells,
   // the second holding kRight), or the replacement mark; with its attribute.
   // A blank keeps only its backdrop: its foreground does not show.
+  // Four bytes with no padding of unknown value: rows compare as memory.
   struct Cell {
     std::uint16_t ch = ' ';
     std::uint8_t attr = 7;
+    std::uint8_t zero = 0;
     bool operator==(const Cell&) const = default;
   };
   static constexpr std::uint16_t kRight = 0;        // the right half of a wide character
@@ -140,21 +160,34 @@ class TermOutput {
   static Cell make(std::uint16_t ch, int attr);
 
   // Rows of cells; scrolling turns the ring instead of moving the cells.
+  // Each row remembers whether it was changed since the last untouch()
+  // ("touched") and whether anything but a blank may be on it ("inked"):
+  // clearing a grid touches only its inked rows, and a take compares only
+  // touched rows.
   class Grid {
    public:
     void reset(int rows, int cols);         // all blank
     void resize(int rows, int cols);        // keeps the top left part
-    Cell* row(int r) { return &cells_[static_cast<std::size_t>((top_ + r) % rows_ * cols_)]; }
-    const Cell* row(int r) const { return &cells_[static_cast<std::size_t>((top_ + r) % rows_ * cols_)]; }
+    Cell* row(int r) { return &cells_[index(r) * static_cast<std::size_t>(cols_)]; }
+    const Cell* row(int r) const { return &cells_[index(r) * static_cast<std::size_t>(cols_)]; }
     void scroll();                          // the top row goes, a blank one comes at the bottom
     void blank_from(int r, int c);          // row r from c to its end
     // A character at (r, c); the other half of a wide character it
     // overwrites becomes `vacated`.
     void put(int r, int c, Cell ch, Cell vacated);
+    void clear();                           // all blank, the size kept
+    bool touched(int r) const { return (flags_[index(r)] & kTouched) != 0; }
+    void untouch();                         // every row
+    bool blank(int r) const;                // the row holds only plain blanks
+    bool same_row(int r, const Grid& o) const;  // row r as in `o` (same width)
 
    private:
+    static constexpr std::uint8_t kTouched = 1, kInked = 2;
+    std::size_t index(int r) const { return static_cast<std::size_t>(top_ + r < rows_ ? top_ + r : top_ + r - rows_); }
+    void mark(int r) { flags_[index(r)] = kTouched | kInked; }
     int rows_ = 0, cols_ = 0, top_ = 0;
     std::vector<Cell> cells_;
+    std::vector<std::uint8_t> flags_;
   };
 
   // The game's side.
@@ -190,6 +223,7 @@ class TermOutput {
   int scrolls_ = 0;          // since the last scrolled()
   int frame_scrolls_ = 0;    // since the last take, -1: a clear came since
   bool visible_ = true;      // the cursor, as the game wants it
+  bool drawn_ = false;       // since the last clear
   Grid next_, shown_;
   bool boxed_ = false;       // a box is in next_; under_ holds the screen
   Grid under_;
@@ -202,6 +236,8 @@ class TermOutput {
   int t_attr_ = -1;          // -1: not known
   int t_visible_ = -1;       // -1: not known
   int shown_last_ = -1;      // the last row with something on it, during a take
+  int rows_sent_ = 0;        // rows a take changed on the terminal
+  bool bare_ = true;         // the take may go out without the markers
   std::string out_;
   std::vector<std::int8_t> ambiguous_;  // per GBK character: -1 not known yet
 };

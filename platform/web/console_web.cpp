@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/download.h"
 #include "platform/native.h"
 #include "platform/term/term_console.h"
 #include "platform/text.h"
@@ -40,10 +41,12 @@ EM_JS(int, qiwen_js_text, (char* buf, int cap), { return Module.qiwen.text(buf, 
 EM_JS(void, qiwen_js_show, (const char* bytes, int n), { Module.qiwen.show(bytes, n); });
 // Whether the game reads a typed line (the page then lets text keys type).
 EM_JS(void, qiwen_js_line_mode, (int on), { Module.qiwen.lineMode(on); });
-// Fetches url from the page's site into file; 1 when it arrived whole within
-// the limits.
-EM_ASYNC_JS(int, qiwen_js_download, (const char* url, const char* file, int max_ms, int max_bytes),
-            { return await Module.qiwen.download(UTF8ToString(url), UTF8ToString(file), max_ms, max_bytes); });
+// Fetches url from the page's site within max_ms, following the browser's
+// redirects: the final status into *status (0: no answer, or more than cap
+// bytes of it), the body into buf[0..cap); returns the body's length. What
+// counts is platform/download.h's to say.
+EM_ASYNC_JS(int, qiwen_js_download, (const char* url, char* buf, int cap, int max_ms, int* status),
+            { return await Module.qiwen.download(UTF8ToString(url), buf, cap, max_ms, status); });
 EM_JS(void, qiwen_js_open, (const char* url), { Module.qiwen.open(UTF8ToString(url)); });
 // Keeps the save file in the browser when the game changed it.
 EM_JS(void, qiwen_js_keep, (), { Module.qiwen.keep(); });
@@ -65,9 +68,6 @@ enum Kind { kNone = 0, kDown = 1, kUp = 2, kBlur = 3, kPaste = 4 };
 // The terminal's size in the page, in cells.
 constexpr int kRows = 40;
 constexpr int kCols = 100;
-// The version file: the same limits as the command-line download tool's.
-constexpr int kDownloadMs = 4000;
-constexpr int kDownloadBytes = 64 * 1024;
 // The text of one event (a paste) is cut to this many bytes; the line
 // editor bounds the line itself.
 constexpr std::size_t kMaxLine = term::LineEditor::kMaxBytes;
@@ -114,11 +114,23 @@ class WebConsole final : public term::TermConsole {
   // At a prompt the page lets text be pasted.
   void reading(bool on) override { qiwen_js_line_mode(on ? 1 : 0); }
 
+  // The same limits and the same rule for an answer as curl's elsewhere
+  // (platform/download.h); the page only fetches.
   bool transfer(const std::string& url, const std::string& file) override {
-    return qiwen_js_download(url.c_str(), file.c_str(), kDownloadMs, kDownloadBytes) == 1;
+    const DownloadLimits limits;
+    if (!download::is_web_address(url)) return false;
+    std::string body(static_cast<std::size_t>(limits.max_bytes), '\0');
+    int status = 0;
+    const int n = qiwen_js_download(url.c_str(), body.data(), static_cast<int>(limits.max_bytes),
+                                    limits.max_seconds * 1000, &status);
+    if (status == 0 || n < 0 || n > limits.max_bytes) return false;
+    body.resize(static_cast<std::size_t>(n));
+    return download::keep(download::Answer{status, std::move(body)}, limits, file);
   }
 
-  void open(const std::string& url) override { qiwen_js_open(url.c_str()); }
+  void open(const std::string& url) override {
+    if (download::is_web_address(url)) qiwen_js_open(url.c_str());
+  }
 
   [[noreturn]] void end(int status, std::string_view farewell) override {
     qiwen_js_keep();

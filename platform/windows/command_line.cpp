@@ -31,38 +31,4 @@ std::wstring command_line(std::wstring_view program, const std::vector<std::wstr
   return line;
 }
 
-std::vector<std::wstring> curl_args(const std::wstring& url, const DownloadLimits& limits) {
-  return {L"--disable",  // no _curlrc: these arguments are all that count
-          L"--silent",
-          L"--fail",
-          L"--proto",
-          L"=http,https",
-          L"--connect-timeout",
-          L"3",
-          L"--max-time",
-          std::to_wstring(limits.max_seconds),
-          // Stops at once a transfer whose announced size is too big; one
-          // that announces none is stopped by the game as it passes the cap.
-          L"--max-filesize",
-          std::to_wstring(limits.max_bytes),
-          L"--url",
-          url};
-}
-
-bool is_web_address(std::string_view url) {
-  auto starts = [&](std::string_view scheme) {
-    if (url.size() <= scheme.size()) return false;
-    for (std::size_t i = 0; i < scheme.size(); ++i) {
-      char c = url[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != scheme[i]) return false;
-    }
-    return true;
-  };
-  if (!starts("http://") && !starts("https://")) return false;
-  for (char c : url)
-    if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F) return false;
-  return true;
-}
-
 }  // namespace qw::win

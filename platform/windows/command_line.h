@@ -6,14 +6,14 @@
 // exactly one argument, whatever it holds; no command interpreter is ever
 // involved.
 //
+// The download's arguments themselves are platform/download.h's.
+//
 // Pure logic, no Windows header: tested in tests/windows/command_line_test.cpp.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/download_limits.h"
 
 namespace qw::win {
 
@@ -22,17 +22,5 @@ std::wstring quote_arg(std::wstring_view arg);
 
 // The program's path, then each argument quoted, separated by blanks.
 std::wstring command_line(std::wstring_view program, const std::vector<std::wstring>& args);
-
-// The download tool's arguments: no settings file of the user's, silent,
-// failing on HTTP errors, web protocols only, the time and size limits of
-// `limits`, the answer on the standard output (never into a file of curl's),
-// and the address given as an option's value so that it can never read as
-// an option.
-std::vector<std::wstring> curl_args(const std::wstring& url, const DownloadLimits& limits);
-
-// An http:// or https:// address of printable ASCII without blanks: the only
-// kind the game downloads from or hands to the web browser (the shell's open
-// verb would start a program given its path).
-bool is_web_address(std::string_view url);
 
 }  // namespace qw::win

@@ -6,7 +6,8 @@
 //   guard sets at start and puts back at the end (Console::write hands over
 //   whole characters only). The attribute is SetConsoleTextAttribute.
 // - Keys: a wait for a key reads key events with ReadConsoleInput until one
-//   key goes down, and consumes it; held() asks GetAsyncKeyState. Ctrl+C,
+//   key goes down, and consumes it, through the key timeline every backend
+//   shares (the queue, the chord window); held() asks GetAsyncKeyState. Ctrl+C,
 //   Ctrl+S and Ctrl+Z arrive as keys (no processed input while playing);
 //   Ctrl+C read as a key ends the game like Ctrl+C anywhere else.
 // - Typed lines: the console's own line editing with echo, only while a
@@ -113,7 +114,7 @@ class WinConsole final : public Console {
  public:
   WinConsole(HANDLE in, HANDLE out)
       : in_(in), out_(out), window_(GetConsoleWindow()), api_(in, out), guard_(api_),
-        presses_(async_key_state_is_blank()) {
+        emulated_(async_key_state_is_blank()) {
     InitializeCriticalSection(&lock_);
     g_live.store(this);
     SetConsoleCtrlHandler(&WinConsole::on_ctrl, TRUE);
@@ -143,43 +144,25 @@ class WinConsole final : public Console {
     SetConsoleCursorPosition(out_, home);
   }
 
+  // Takes the oldest press, then reads on through the chord window: the
+  // other keys of a chord go down a few milliseconds after the first, and
+  // the key tests come next (term::wait_press).
   void wait_key() override {
-    while (!presses_.take()) read_input(INFINITE);
-    // The chord window: the other keys of a chord go down a few
-    // milliseconds after the first, and the key tests come next.
-    const long long until = presses_.taken_at() + win::Presses::kChordMs;
-    for (long long left = until - now_ms(); left > 0; left = until - now_ms()) {
-      const DWORD r = WaitForSingleObject(in_, static_cast<DWORD>(left));
-      if (r == WAIT_TIMEOUT) break;
-      if (r != WAIT_OBJECT_0 || !pending()) {  // no input to wait on after all
-        Sleep(static_cast<DWORD>(left));
-        break;
-      }
-      read_input(0);
-    }
-    presses_.chord_ends();
+    term::wait_press(keys_, now_ms, [this](int ms) { pump(ms); });
   }
 
   bool held(int vk) override {
     read_input(0);  // a press during timed work, Ctrl+C above all
-    return (GetAsyncKeyState(vk) & 0x8000) != 0 || presses_.latched(vk, now_ms());
+    return (GetAsyncKeyState(vk) & 0x8000) != 0 || (emulated_ && keys_.held(now_ms(), vk));
   }
 
   void sleep_ms(long ms) override {
     // Sleeps on the console input, so that a Ctrl+C typed meanwhile ends
     // the game at once rather than after the pause.
+    keys_.sleep_begins(now_ms());
     const long long end = now_ms() + (ms > 0 ? ms : 0);
-    for (;;) {
-      read_input(0);
-      const long long left = end - now_ms();
-      if (left <= 0) return;
-      const DWORD r = WaitForSingleObject(in_, static_cast<DWORD>(left));
-      if (r == WAIT_TIMEOUT) return;
-      if (r != WAIT_OBJECT_0 || !pending()) {  // no input to wait on after all
-        Sleep(static_cast<DWORD>(left));
-        return;
-      }
-    }
+    read_input(0);
+    term::pump_until(end, now_ms, [this](int left) { pump(left); });
   }
 
   long long time_s() override { return static_cast<long long>(std::time(nullptr)); }
@@ -269,14 +252,27 @@ class WinConsole final : public Console {
     }
   }
 
+  // Reads the console input into the key timeline, waiting up to `ms` for
+  // it (negative: until something comes).
+  void pump(int ms) {
+    if (ms < 0) return read_input(INFINITE);
+    const DWORD r = WaitForSingleObject(in_, static_cast<DWORD>(ms));
+    if (r == WAIT_TIMEOUT) return;
+    if (r != WAIT_OBJECT_0 || !pending()) {  // no input to wait on after all
+      Sleep(static_cast<DWORD>(ms));
+      return;
+    }
+    read_input(0);
+  }
+
   bool pending() {
     DWORD n = 0;
     return GetNumberOfConsoleInputEvents(in_, &n) && n > 0;
   }
 
-  // Reads what the console input holds into the presses, waiting up to
-  // `wait_ms` for something when it is empty. Key-ups, mouse and window
-  // events are read and dropped.
+  // Reads what the console input holds into the key timeline, waiting for
+  // something when it is empty only with INFINITE. Mouse and window events
+  // are read and dropped.
   void read_input(DWORD wait_ms) {
     if (wait_ms != INFINITE && !pending()) return;
     INPUT_RECORD rec[32];
@@ -289,10 +285,7 @@ class WinConsole final : public Console {
       win::KeyEvent e{k.bKeyDown != FALSE, k.wVirtualKeyCode,
                       (k.dwControlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0, k.uChar.UnicodeChar};
       if (win::is_ctrl_c(e)) interrupt();
-      if (!win::ends_wait(e)) continue;
-      // A key held down repeats; each repeat is a press, as it is a key
-      // stroke for "pause>nul".
-      for (WORD r = 0; r < (k.wRepeatCount ? k.wRepeatCount : 1); ++r) presses_.arrived(e, now);
+      win::feed(keys_, e, k.wRepeatCount, now, emulated_);
     }
   }
 
@@ -318,7 +311,9 @@ class WinConsole final : public Console {
   HWND window_;
   RealApi api_;
   win::ConsoleGuard guard_;
-  win::Presses presses_;
+  // Wine in a terminal: presses stand in for held keys (see above).
+  const bool emulated_;
+  term::KeyTimeline keys_;
   CRITICAL_SECTION lock_;
 };
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/download.h"
 #include "platform/process.h"
 #include "platform/windows/command_line.h"
 #include "platform/windows/process_win.h"
@@ -130,7 +130,7 @@ bool run_download(const std::string& url, const std::string& file, const Downloa
 
 bool download_with(const std::wstring& curl, const std::string& url, const std::string& file,
                    const DownloadLimits& limits, const DownloadWatch& watch) {
-  if (!is_web_address(url) || curl.empty()) return false;
+  if (!download::is_web_address(url) || curl.empty()) return false;
   const ULONGLONG deadline =
       GetTickCount64() + static_cast<ULONGLONG>(limits.kill_after_ms > 0 ? limits.kill_after_ms : 0);
 
@@ -142,7 +142,9 @@ bool download_with(const std::wstring& curl, const std::string& url, const std::
   if (!SetHandleInformation(rd, HANDLE_FLAG_INHERIT, 0)) return false;
   Handle job(kill_on_close_job());
   if (!job.h) return false;
-  Handle process(start_in_job(curl, curl_args(widen(url, CP_ACP), limits), wr, job.h));
+  std::vector<std::wstring> args;
+  for (const std::string& a : download::curl_args(url, limits)) args.push_back(widen(a, CP_ACP));  // ASCII
+  Handle process(start_in_job(curl, args, wr, job.h));
   // Curl's copy is the only one left: the pipe breaks when curl ends.
   write_end.reset();
   if (!process.h) return false;
@@ -178,7 +180,7 @@ bool download_with(const std::wstring& curl, const std::string& url, const std::
     else if (w == WAIT_OBJECT_0 + (watching ? 1 : 0)) exited = true;
   };
 
-  std::string got;
+  download::CurlOutput got(limits);
   bool whole = false, too_long = false;
   for (;;) {
     DWORD avail = 0;
@@ -193,11 +195,10 @@ bool download_with(const std::wstring& curl, const std::string& url, const std::
         whole = GetLastError() == ERROR_BROKEN_PIPE;
         break;
       }
-      if (got.size() + n > static_cast<std::size_t>(limits.max_bytes)) {
+      if (!got.add({buf, n})) {
         too_long = true;
         break;
       }
-      got.append(buf, n);
       continue;
     }
     const ULONGLONG now = GetTickCount64();
@@ -215,15 +216,13 @@ bool download_with(const std::wstring& curl, const std::string& url, const std::
                  GetExitCodeProcess(process.h, &code) && code == 0;
   }
   running.end();  // whatever it left running in the job goes too
-  // An empty answer is no version file either (as when curl wrote the file
-  // itself and made none for it).
-  return ended_well && !got.empty() && replace_file(file, got);
+  return ended_well && download::keep(got.answer(), limits, file);
 }
 
 }  // namespace win
 
 void run_open_url(const std::string& url) {
-  if (!win::is_web_address(url)) return;
+  if (!download::is_web_address(url)) return;
   // Shell extensions behind the open verb may need COM on this thread.
   static const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
   (void)com;

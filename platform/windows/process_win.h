@@ -18,18 +18,18 @@ struct DownloadWatch {
   std::function<void()> ready;
 };
 
-// Runs `curl` (a full path) on `url` with curl_args(url, limits), its
-// standard output through a pipe of which at most `limits.max_bytes` is kept
-// in memory: the tool is ended as soon as more comes, or when it has not
-// ended `limits.kill_after_ms` after it started. Only a whole answer within
-// the limits, not empty, from a tool that exited with 0, replaces `file`
-// (replace_file() of platform/files.h: never half written, no part file).
-// The tool runs in a job object that ends it when the game's handle to the
-// job closes, so it never outlives the game, whichever way the game ends.
-// When nothing usable arrived (no such tool, not a web address, an error,
-// too much, the deadline struck) false is returned and `file` is not
-// touched. Blocks until the tool has ended. Called by run_download() with
-// the default limits; the tests call it with a stand-in.
+// Runs `curl` (a full path) on `url` with the arguments, limits and rule for
+// an answer of platform/download.h, its standard output through a pipe of
+// which at most the limit is kept in memory: the tool is ended as soon as
+// more comes, or when it has not ended `limits.kill_after_ms` after it
+// started. Only an answer that counts, from a tool that exited with 0,
+// replaces `file` (download::keep). The tool runs in a job object that ends
+// it when the game's handle to the job closes, so it never outlives the
+// game, whichever way the game ends. When nothing usable arrived (no such
+// tool, not a web address, an error, too much, the deadline struck) false is
+// returned and `file` is not touched. Blocks until the tool has ended.
+// Called by run_download() with the default limits; the tests call it with
+// a stand-in.
 bool download_with(const std::wstring& curl, const std::string& url, const std::string& file,
                    const DownloadLimits& limits, const DownloadWatch& watch = {});
 

@@ -98,7 +98,7 @@ cp "$K_SRC/tests/e2e/screen_record.py" "$K_DIR/"
 cat >"$K_DIR/helper.py" <<'PY'
 import fcntl, os, re, signal, struct, subprocess, sys, termios, time, unicodedata
 
-from screen_record import Screen as Model, frames as record_frames
+from screen_record import Screen as Model, frames as record_frames, piece_ends
 
 # An empty synchronized update: no effect on the screen, and never written
 # by the game, which sends a frame only when it changes something.
@@ -136,27 +136,27 @@ def distance(screen):
 
 def wait(path, seconds, ready, since):
     """Until the screen as it was at `since` (a place in the record), or
-    after a frame since, is ready(text). Reads only what kitty has added
-    since the last look, every 2 ms."""
+    after a piece of it since (screen_record.piece_ends), is ready(text).
+    Reads only what kitty has added since the last look, every 2 ms."""
     until = time.monotonic() + seconds
     screen = Screen()
     with open(path, "rb") as f:
         head = f.read(since)
-        cut = head.rfind(FRAME_END)
-        if cut >= 0:
-            screen.feed(head[: cut + len(FRAME_END)])
-        pending = head[cut + len(FRAME_END):] if cut >= 0 else head
+        ends = piece_ends(head)
+        done = ends[-1] if ends else 0
+        screen.feed(head[:done])
+        pending = head[done:]
         if ready(screen.text()):
             return 0
         while True:
             pending += f.read()
-            cut = pending.rfind(FRAME_END)
-            if cut >= 0:
-                for frame in pending[: cut + len(FRAME_END)].split(FRAME_END)[:-1]:
-                    screen.feed(frame + FRAME_END)
-                    if ready(screen.text()):
-                        return 0
-                pending = pending[cut + len(FRAME_END):]
+            at = 0
+            for end in piece_ends(pending):
+                screen.feed(pending[at:end])
+                at = end
+                if ready(screen.text()):
+                    return 0
+            pending = pending[at:]
             if time.monotonic() > until:
                 return 1
             time.sleep(0.002)

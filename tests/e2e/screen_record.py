@@ -10,7 +10,10 @@ import sys
 import unicodedata
 
 ESCAPE = re.compile(rb"\x1b\[([0-?]*)[ -/]*([@-~])|\x1b[^\[]|([\x00-\x1f\x7f])|([^\x00-\x1f\x7f\x1b]+)")
-FRAME_END = b"\x1b[?2026l"  # the game sends each frame as one synchronized update
+# A frame that could be seen torn comes as one synchronized update; a small
+# one (a step, a character of the typewriter) comes without the markers.
+FRAME_BEGIN = b"\x1b[?2026h"
+FRAME_END = b"\x1b[?2026l"
 
 class Screen:
     """The cells the terminal shows, from the bytes the game wrote: its
@@ -107,16 +110,51 @@ class Screen:
             rows.pop()
         return "\n".join(rows) + "\n"
 
-def frames(data, mark, screen):
-    """(bytes, screen text) of each frame of the record `data` that ends
-    after the place `mark`, the screen as it was at the mark first (its
-    bytes empty). `screen` is a blank Screen of the terminal's size."""
-    out, at = [], 0
-    while True:
-        end = data.find(FRAME_END, at)
+def piece_ends(data):
+    """Where each piece of the record `data` that leaves the screen whole
+    ends, in order: a synchronized update as a whole; outside one, each
+    escape sequence, control and run of text (the screen after each is one
+    the terminal could have shown). A piece cut off by the end of the data
+    (an update not ended yet, an escape or a character not complete) is
+    left out."""
+    ends, at, n = [], 0, len(data)
+    while at < n:
+        begin = data.find(FRAME_BEGIN, at)
+        stop = n if begin < 0 else begin
+        for m in ESCAPE.finditer(data, at, stop):
+            if m.start() != at:
+                return ends  # a byte that begins nothing complete
+            if m.group(3) == b"\x1b" or (m.group(4) is not None and m.end() == n and not whole_utf8(m.group(4))):
+                return ends  # an escape or a character the data cuts off
+            ends.append(m.end())
+            at = m.end()
+        if at < stop:
+            return ends
+        if begin < 0:
+            return ends
+        end = data.find(FRAME_END, begin)
         if end < 0:
-            break
-        end += len(FRAME_END)
+            return ends
+        at = end + len(FRAME_END)
+        ends.append(at)
+    return ends
+
+
+def whole_utf8(text):
+    try:
+        text.decode("utf-8")
+    except UnicodeDecodeError as e:
+        return e.reason != "unexpected end of data"
+    return True
+
+
+def frames(data, mark, screen):
+    """(bytes, screen text) of each piece (piece_ends) of the record `data`
+    that ends after the place `mark`, the screen as it was at the mark
+    first (its bytes empty). `screen` is a blank Screen of the terminal's
+    size."""
+    out, at = [], 0
+    for end in piece_ends(data):
         if end > mark and not out:
             out.append((b"", screen.text()))
         screen.feed(data[at:end])

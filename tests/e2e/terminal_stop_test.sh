@@ -31,7 +31,8 @@ modes() { stty -F "$(tm display -p '#{pane_tty}')" -g; }
 
 # The pane as its visible characters, each with the colours it shows in
 # (tmux's escape sequences carry the colours from cell to cell and line to
-# line, and colour blank cells: only what a player sees is kept).
+# line, and colour blank cells: only what a player sees is kept, so a blank
+# keeps its background, not the foreground it shows nothing in).
 cells() {
   tm capture-pane -p -e | python3 -c '
 import re, sys
@@ -45,8 +46,10 @@ for line in sys.stdin.read().split("\n"):
                 if n == 0: fg, bg = "39", "49"
                 elif 30 <= n <= 39 or 90 <= n <= 97: fg = p
                 elif 40 <= n <= 49 or 100 <= n <= 107: bg = p
-        elif ch != " " or bg != "49":
+        elif ch != " ":
             cells.append("%s/%s/%s" % (ch, fg, bg))
+        elif bg != "49":
+            cells.append(" /%s" % bg)
         else:
             cells.append(" ")
     out.append("".join(cells).rstrip())

@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "download_answers.h"
+#include "platform/download.h"
 #include "platform/posix/process_posix.h"
 #include "platform/process.h"
 #include "platform/scripted.h"
@@ -217,6 +219,54 @@ TEST_F(ServerTest, FailedDownloadsLeaveNothingHalfDone) {
   }
 }
 
+// A server that answers as the table of tests/download_answers.inc says,
+// without announcing a size (so the size limit is the game's to hold).
+class TableServerTest : public ServerTest {
+ protected:
+  std::vector<std::string> server_command() override {
+    std::string routes;
+    for (const auto& a : download_table::served_answers()) {
+      std::string hex;
+      for (unsigned char c : std::string(a.body)) {
+        const char* digits = "0123456789abcdef";
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+      }
+      const std::string location = a.location[0] ? a.location_on("") : "";
+      routes += "  '/nvx/" + std::string(a.path) + "': (" + std::to_string(a.status) + ", '" + location +
+                "', bytes.fromhex('" + hex + "') * " + std::to_string(a.times) + "),\n";
+    }
+    put(dir_ / "table.py",
+        "import http.server\n"
+        "routes = {\n" + routes + "}\n"
+        "class H(http.server.BaseHTTPRequestHandler):\n"
+        "    def do_GET(self):\n"
+        "        status, location, body = routes.get(self.path, (404, '', b''))\n"
+        "        self.send_response(status)\n"
+        "        if location:\n"
+        "            self.send_header('Location', location)\n"
+        "        self.end_headers()\n"
+        "        if status != 204:\n"
+        "            self.wfile.write(body)\n"
+        "    def log_message(self, *args):\n"
+        "        pass\n"
+        "s = http.server.ThreadingHTTPServer(('127.0.0.1', 0), H)\n"
+        "print('Serving HTTP on 127.0.0.1 port %d (table)' % s.server_address[1], flush=True)\n"
+        "s.serve_forever()\n");
+    return {"python3", "-u", (dir_ / "table.py").string()};
+  }
+};
+
+TEST_F(TableServerTest, EveryAnswerGivesWhatTheTableSays) {
+  for (const auto& a : download_table::served_answers()) {
+    put("data.txt", "old");
+    EXPECT_EQ(run_download(base_ + "/nvx/" + a.path, "data.txt"), a.kept) << a.what;
+    EXPECT_EQ(slurp("data.txt"), a.kept ? a.end().bytes() : "old") << a.what;
+    for (const auto& e : fs::directory_iterator(dir_ / "game"))
+      EXPECT_EQ(e.path().filename(), "data.txt") << a.what << ": nothing else is left";
+  }
+}
+
 TEST_F(ServerTest, LoginAnnouncesANewerVersion) {
   struct Case {
     const char* served;  // nullptr: no server at the address
@@ -245,30 +295,18 @@ TEST_F(NetTest, NoServerFailsAtOnce) {
 }
 
 TEST_F(NetTest, CurlIsGivenTheAddressAsOneArgument) {
-  fake("curl", "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args\"\nexit 22\n");
-  const std::string url = "http://127.0.0.1:1/nvx/data.txt?a=1;touch pwned&b=$(touch pwned2) `touch pwned3`";
+  fake("curl", "printf '%s\\0' \"$@\" > \"$(dirname \"$0\")/args\"\nexit 22\n");
+  // No blank (an address with one is never run, tests/download_test.cpp),
+  // but every other thing a shell would act on.
+  const std::string url = "http://127.0.0.1:1/nvx/data.txt?a=1;touch${IFS}pwned&b=$(touch${IFS}pwned2)`touch${IFS}pwned3`|{x,y}[1-2]";
   EXPECT_FALSE(run_download(url, "data.txt")) << "curl failed (as --fail does on an error page)";
   EXPECT_FALSE(fs::exists("data.txt"));
   std::vector<std::string> args;
   std::ifstream f(dir_ / "bin" / "args");
-  for (std::string a; std::getline(f, a);) args.push_back(a);
+  for (std::string a; std::getline(f, a, '\0');) args.push_back(a);
   ASSERT_FALSE(args.empty()) << "curl was not run";
-  auto value_of = [&](const std::string& option) -> std::string {
-    for (std::size_t i = 0; i + 1 < args.size(); ++i)
-      if (args[i] == option) return args[i + 1];
-    return "<missing>";
-  };
-  EXPECT_EQ(value_of("--url"), url);
-  EXPECT_EQ(args.back(), url);
-  EXPECT_NE(std::find(args.begin(), args.end(), "--silent"), args.end());
-  const int max_time = std::atoi(value_of("--max-time").c_str());
-  EXPECT_GT(max_time, 0);
-  EXPECT_LE(max_time, 10);
-  EXPECT_GT(std::atol(value_of("--max-filesize").c_str()), 0);
-  // The answer comes through a pipe (it is measured as it comes), never
-  // into a file of curl's.
-  EXPECT_EQ(std::find(args.begin(), args.end(), "--output"), args.end());
-  EXPECT_EQ(std::find(args.begin(), args.end(), "-o"), args.end());
+  // Exactly the shared list (tests/download_test.cpp says what it holds).
+  EXPECT_EQ(args, download::curl_args(url, DownloadLimits{}));
   for (const char* p : {"pwned", "pwned2", "pwned3"}) EXPECT_FALSE(fs::exists(p)) << p;
 }
 
@@ -281,7 +319,7 @@ TEST_F(NetTest, AnAnswerPastTheSizeLimitIsRefused) {
   } cases[] = {{64 * 1024, true}, {64 * 1024 + 1, false}, {300000, false}};
   for (const Case& k : cases) {
     fs::remove("data.txt");
-    fake("curl", "head -c " + std::to_string(k.bytes) + " /dev/zero | tr '\\0' 3\n");
+    fake("curl", "head -c " + std::to_string(k.bytes) + " /dev/zero | tr '\\0' 3\nprintf '\\n200'\n");
     EXPECT_EQ(run_download("http://127.0.0.1:1/nvx/data.txt", "data.txt"), k.kept) << k.bytes;
     EXPECT_EQ(fs::exists("data.txt") ? static_cast<long>(fs::file_size("data.txt")) : -1, k.kept ? k.bytes : -1)
         << k.bytes;

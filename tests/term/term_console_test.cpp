@@ -87,6 +87,13 @@ class ScriptedTransport final : public TermConsole {
           if (r.find(text) != std::string::npos) return true;
     return false;
   }
+  // The game's own work between two calls takes this long.
+  void spend(Ms ms) { now_ += ms; }
+  // A wait that runs its time out ends this much late (a loaded machine).
+  Ms late = 0;
+  // Frames sent that left the screen blank, and the top row after each frame.
+  int blank_frames = 0;
+  std::vector<std::string> tops;
 
  protected:
   Ms now() override { return now_; }
@@ -104,13 +111,13 @@ class ScriptedTransport final : public TermConsole {
     }
     if (next_ == script.size()) {
       if (timeout_ms < 0) throw OutOfInput{};
-      now_ += timeout_ms;
+      now_ += timeout_ms + (timeout_ms > 0 ? late : 0);
       return false;
     }
     Ms t = script[next_].t;
     if (t > now_) {
       if (timeout_ms >= 0 && t > now_ + timeout_ms) {
-        now_ += timeout_ms;
+        now_ += timeout_ms + (timeout_ms > 0 ? late : 0);
         return false;
       }
       now_ = t;
@@ -120,6 +127,10 @@ class ScriptedTransport final : public TermConsole {
   }
   void send(std::string_view bytes) override {
     screen.feed(bytes);
+    bool blank = true;
+    for (int r = 0; r < screen_rows_ && blank; ++r) blank = screen.text(r).empty();
+    blank_frames += blank;
+    tops.push_back(screen.text(0));
     Shown s{now_, {}};
     for (int r = 0; r < screen_rows(); ++r) s.rows.push_back(screen.text(r));
     shown.push_back(std::move(s));
@@ -354,6 +365,63 @@ TEST(TermConsole, LevelSevenAndTheFlightWaitForRoomOnASmallTerminal) {
   EXPECT_EQ(last_distance[1], last_distance[0]) << "the same flight to the same end";
   EXPECT_GE(landed[1] - landed[0], 4900) << "the flight waited, it did not run on unseen";
   EXPECT_LE(landed[1] - landed[0], 5100);
+}
+
+// Every screen the game draws goes out, even one cleared without a wait;
+// a screen only cleared (two clears with nothing drawn between, as from the
+// main menu into a chapter menu) does not: no blank frame in between.
+TEST(TermConsole, AClearAfterAClearSendsNoBlankFrame) {
+  ScriptedTransport c;
+  c.write("main menu");
+  c.key(100, '1');
+  c.wait_key();
+  c.clear();
+  c.clear();
+  c.write("chapter menu");
+  c.key(200, 'B');
+  c.wait_key();
+  EXPECT_EQ(c.blank_frames, 0);
+  EXPECT_EQ(c.screen.text(0), "chapter menu");
+  // Drawn and cleared with no wait: it still goes out, as a frame of its own.
+  c.clear();
+  c.write("the last frame");
+  c.clear();
+  c.write("the next screen");
+  c.key(300, 'A');
+  c.wait_key();
+  EXPECT_EQ(c.tops, (std::vector<std::string>{"main menu", "chapter menu", "the last frame", "the next screen"}));
+  EXPECT_EQ(c.blank_frames, 0);
+}
+
+// Sleeps end at fixed deadlines: a series keeps its timer's pace however
+// late each wake-up comes and however long each frame takes to draw; a wait
+// for the player starts the pace anew.
+TEST(TermConsole, SleepsKeepTheirPaceWhenEveryWakeUpIsLate) {
+  struct Case {
+    Ms period, late, draw;
+    int n;
+  } cases[] = {{30, 4, 1, 200}, {100, 7, 2, 113}, {30, 0, 0, 50}};
+  for (const Case& k : cases) {
+    ScriptedTransport c;
+    c.late = k.late;
+    Ms start = c.clock();
+    for (int i = 0; i < k.n; ++i) {
+      c.spend(k.draw);
+      c.write("x");
+      c.sleep_ms(k.period);
+    }
+    // Only the first draw and the last wake-up's lateness are left over.
+    EXPECT_EQ(c.clock() - start, k.n * k.period + k.draw + k.late) << k.period << " ms x " << k.n;
+  }
+  ScriptedTransport c;
+  c.sleep_ms(30);
+  Ms deadline = c.clock();
+  c.key(deadline + 5, 'A');
+  c.wait_key();  // the press, then the chord window
+  Ms waited = c.clock();
+  EXPECT_EQ(waited, deadline + 5 + KeyTimeline::kChordMs);
+  c.sleep_ms(30);
+  EXPECT_EQ(c.clock(), waited + 30) << "a full period after the wait, not what was left of one";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/posix/charset.h"
@@ -21,10 +22,10 @@ std::string U(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 const std::string kBegin = "\x1b[?2026h", kEnd = "\x1b[?2026l";
 
-// What a frame carries between its synchronized-output brackets.
+// Whether a frame is framed in synchronized output, and what it carries.
+bool marked(const std::string& f) { return f.rfind(kBegin, 0) == 0; }
 std::string body(const std::string& f) {
-  if (f.empty()) return f;
-  EXPECT_EQ(f.substr(0, kBegin.size()), kBegin);
+  if (!marked(f)) return f;
   EXPECT_EQ(f.substr(f.size() - kEnd.size()), kEnd);
   return f.substr(kBegin.size(), f.size() - kBegin.size() - kEnd.size());
 }
@@ -41,12 +42,14 @@ struct Term {
     frame();
   }
   // The next frame's body; the terminal model takes it.
-  std::string frame() {
+  std::string frame() { return body(whole_frame()); }
+  // The same with its markers, if it has them.
+  std::string whole_frame() {
     std::string f;
     out.take(f);
     shown.feed(f);
     EXPECT_EQ(shown.unknown(), "");
-    return body(f);
+    return f;
   }
   void put(int attr, std::string_view gbk) {
     out.set_attr(attr);
@@ -204,6 +207,46 @@ TEST(TermOutput, AClearReplacesTheOldScreenSendingOnlyWhatDiffers) {
   t.out.clear();
   t.out.write("ab\nsecond");
   EXPECT_EQ(t.frame(), "") << "the same screen again costs nothing";
+}
+
+// Synchronized output costs 16 bytes a frame: a short change of one or two
+// rows goes without it, anything that could show half of one screen and
+// half of another keeps it.
+TEST(TermOutput, FramesOnlyWhatCouldBeSeenTorn) {
+  struct Case {
+    const char* what;
+    std::function<void(TermOutput&)> draw;
+    bool marked;
+  } cases[] = {
+      {"a step: the old cell and the new one, on one row",
+       [](TermOutput& o) { o.move_to({3, 4}); o.write("  "); o.move_to({3, 6}); o.write("ab"); }, false},
+      {"a step down: two rows", [](TermOutput& o) { o.move_to({3, 4}); o.write("  "); o.move_to({4, 4}); o.write("ab"); },
+       false},
+      {"three rows", [](TermOutput& o) { for (int r = 2; r < 5; ++r) o.move_to({r, 0}), o.write("x"); }, true},
+      {"two rows, but more than a short write",
+       [&](TermOutput& o) {
+         for (int r = 0; r < 2; ++r)
+           for (int k = 0; k < 39; ++k) o.move_to({r, 2 * k}), o.set_attr(9 + k % 2), o.write("\xd2\xbb");
+       },
+       true},
+      {"one row, but every row below erased", [](TermOutput& o) { o.clear(); o.write("only this"); }, true},
+      {"one row, drawn whole", [](TermOutput& o) { o.invalidate(); }, true},
+  };
+  for (const Case& k : cases) {
+    Term t;
+    t.put(7, "one\ntwo\nthree\nfour\nfive");
+    t.frame();
+    k.draw(t.out);
+    std::string f = t.whole_frame();
+    EXPECT_FALSE(f.empty()) << k.what;
+    EXPECT_EQ(marked(f), k.marked) << k.what << ": " << f.size() << " bytes";
+    // Drawn whole on a blank terminal, the frame shows the same.
+    Term whole;
+    whole.out = t.out;
+    whole.out.invalidate();
+    whole.frame();
+    EXPECT_TRUE(t.shown.same_cells(whole.shown)) << k.what << "\n" << t.shown.dump() << whole.shown.dump();
+  }
 }
 
 TEST(TermOutput, MovesTheCursorTheCheapestWay) {

@@ -8,13 +8,27 @@ import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css' };
+const TYPES = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css',
+  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json', '.woff2': 'font/woff2',
+};
 
 // Serves `root`, plus `extra` (path -> body, or a function answering the
-// request itself) as the site's own files.
-export async function serve(root, extra = {}) {
+// request itself) as the site's own files. `site`: what the page's
+// <meta name="qiwen-site"> says (as a deployer sets it; the build leaves it
+// empty). Every path asked for is kept in `asked`.
+export async function serve(root, extra = {}, { site = null } = {}) {
+  const asked = [];
   const server = http.createServer((req, res) => {
     const p = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
+    asked.push(p);
+    if (site !== null && p === '/qiwen.html') {
+      const html = fs.readFileSync(path.join(root, 'qiwen.html'), 'utf8')
+        .replace(/(<meta name="qiwen-site" content=")[^"]*"/, `$1${site}"`);
+      res.writeHead(200, { 'content-type': 'text/html' });
+      res.end(html);
+      return;
+    }
     if (typeof extra[p] === 'function') return extra[p](req, res);
     if (p in extra) {
       res.writeHead(200, { 'content-type': 'text/plain' });
@@ -32,11 +46,17 @@ export async function serve(root, extra = {}) {
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
   return {
     url: `http://127.0.0.1:${server.address().port}/qiwen.html`,
+    asked,
     close: () => { server.closeAllConnections(); server.close(); },
   };
 }
 
+// The browser the tests drive: QIWEN_BROWSER, chromium by default (also
+// firefox, webkit: tests/web/browsers.mjs).
+export const browserName = process.env.QIWEN_BROWSER || 'chromium';
+
 export async function launch() {
+  if (browserName !== 'chromium') return (await import('./browsers.mjs')).launchOther(browserName);
   return chromium.launch({
     executablePath: process.env.QIWEN_CHROMIUM || '/usr/bin/chromium',
     args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],

@@ -2,13 +2,14 @@
 // keyup events. QIWEN_WEB_DIR (or the first argument): the built folder,
 // build-web/web by default. Run: node --test tests/web/page_test.mjs
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { Game, launch, serve } from './lib.mjs';
+import { Game, browserName, launch, serve } from './lib.mjs';
 
 const root = path.resolve(process.argv[2] || process.env.QIWEN_WEB_DIR || 'build-web/web');
-let browser, site;
+let browser, site, bare;
 // What the site answers for its version file; a newer version by default.
 let version;
 const announce = (body) => (req, res) => {
@@ -17,14 +18,42 @@ const announce = (body) => (req, res) => {
 };
 const newer = announce('3\r\n');
 
+// The site's answers of tests/download_answers.inc, the table every
+// backend's download tests run, each served at /nvx/<path>.
+const answers = fs.readFileSync(new URL('../download_answers.inc', import.meta.url), 'utf8').split('\n')
+  .filter((line) => line.startsWith('ANSWER('))
+  .map((line) => {
+    const [what, at, status, location, body, times, kept, keptByABrowser] = JSON.parse('[' + line.slice(7, -1) + ']');
+    return { what, at, status, location, body, times, kept, keptByABrowser };
+  });
+const answering = (a) => (req, res) => {
+  const headers = a.location ? { location: a.location.includes('://') ? a.location : '/nvx/' + a.location } : {};
+  res.writeHead(a.status, headers);
+  res.end(a.status === 204 ? undefined : a.body.repeat(a.times));
+};
+const answerAt = (at) => answers.find((a) => a.at === at);
+
+// The login with a fresh code, letting the game go online.
+async function online(g) {
+  await g.waitFor('初始存档码:00000');
+  await g.type('00000');
+  await g.waitFor('是否允许游戏访问您的网络');
+  await g.type('1');
+}
+
 before(async () => {
   version = newer;
-  site = await serve(root, { '/nvx/data.txt': (req, res) => version(req, res), '/nvx/down.html': 'the download page' });
+  const table = Object.fromEntries(answers.map((a) => ['/nvx/' + a.at, answering(a)]));
+  // The site is the page's own folder here; `bare` is the page as built:
+  // no site.
+  site = await serve(root, { ...table, '/nvx/data.txt': (req, res) => version(req, res), '/nvx/down.html': 'the download page' }, { site: '.' });
+  bare = await serve(root);
   browser = await launch();
 });
 after(async () => {
   await browser?.close();
   site?.close();
+  bare?.close();
 });
 
 test('login, main menu, a save kept over a reload, the farewell', async () => {
@@ -39,7 +68,8 @@ test('login, main menu, a save kept over a reload, the farewell', async () => {
 
   // Leaving the page while the game runs asks first (accepted here).
   await g.page.reload();
-  assert.ok(g.dialogs >= 1, 'no question before the page was left');
+  // (Classic WebDriver answers the question itself, unseen.)
+  if (browserName !== 'webkit') assert.ok(g.dialogs >= 1, 'no question before the page was left');
   await g.record();
   await g.waitFor('初始存档码:00000');
   assert.equal(await g.page.textContent('#saved'), '浏览器里保存的存档码:' + code);
@@ -54,7 +84,7 @@ test('login, main menu, a save kept over a reload, the farewell', async () => {
   await context.close();
 });
 
-test('Ctrl+W kept for the game: full screen with the keyboard locked, both let go at the end', async () => {
+test('Ctrl+W kept for the game: full screen with the keyboard locked, both let go at the end', { skip: browserName !== 'chromium' && 'the keyboard lock is Chromium\'s' }, async () => {
   const context = await browser.newContext();
   const g = await Game.open(context, site.url);
   await g.waitFor('初始存档码:00000');
@@ -213,13 +243,35 @@ test('the version file: only a whole small one in time counts', async () => {
   }
 });
 
+// The rule is the game's own, in C++: one browser shows the page hands it
+// over; the others would only repeat it, at a minute each.
+test('the version file: every answer of the table gives what it says (the browser follows its own redirects)', { skip: browserName !== 'chromium' && 'the table runs in Chromium' }, async () => {
+  try {
+    for (const a of answers) {
+      version = answering(a);
+      let end = a;
+      for (let hops = 0; hops < 20 && end.location && answerAt(end.location); ++hops) end = answerAt(end.location);
+      const context = await browser.newContext();
+      const g = await Game.open(context, site.url);
+      await online(g);
+      await g.waitFor('请选择想要游玩的章节:');
+      const kept = await g.page.evaluate(() => {
+        try { return Array.from(FS.readFile('/data.txt'), (c) => String.fromCharCode(c)).join(''); } catch (e) { return null; }
+      });
+      assert.equal(kept, a.keptByABrowser ? end.body.repeat(end.times) : null, a.what);
+      const announced = a.keptByABrowser && end.body.repeat(end.times).split('\n')[0].replace(/\r$/, '') === '3';
+      assert.equal((await g.screen()).includes('最新版本:v1.1.1'), announced, a.what);
+      await context.close();
+    }
+  } finally {
+    version = newer;
+  }
+});
+
 test('the site and the files: the version check, the download page in a new tab, the notice board, shortcuts kept, the message box', async () => {
   const context = await browser.newContext();
   const g = await Game.open(context, site.url);
-  await g.waitFor('初始存档码:00000');
-  await g.type('00000');
-  await g.waitFor('是否允许游戏访问您的网络');
-  await g.type('1');
+  await online(g);
   await g.waitFor('最新版本:v1.1.1(请前往官网更新)');
 
   const opened = context.waitForEvent('page');
@@ -258,5 +310,28 @@ test('the site and the files: the version check, the download page in a new tab,
     return text.includes('单击B返回首页') && !text.includes('敬请期待');
   }, null, { timeout: 30000 });
   assert.deepEqual(g.errors, []);
+  await context.close();
+});
+
+test('the screen: inside the window in the page\'s own font, cells 1:2, a CJK character two of them', async () => {
+  const context = await browser.newContext();
+  const g = await Game.open(context, site.url);
+  await g.waitFor('初始存档码:00000');
+  await g.page.waitForFunction(() => document.body.dataset.font, null, { timeout: 30000 });
+  const m = await g.page.evaluate(() => {
+    const r = document.querySelector('.xterm-screen').getBoundingClientRect();
+    const f = Number(document.body.dataset.fontSize);
+    const c = document.createElement('canvas').getContext('2d');
+    c.font = `${f}px "qiwen-mono"`;
+    return {
+      font: document.body.dataset.font, inside: r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight,
+      cell: [r.width / 100, r.height / 40], latin: c.measureText('A').width, cjk: c.measureText('墙').width,
+    };
+  });
+  const seen = JSON.stringify(m);
+  assert.equal(m.font, 'own', seen);
+  assert.ok(m.inside, seen);
+  assert.ok(Math.abs(2 * m.cell[0] - m.cell[1]) < 0.01, seen);
+  assert.ok(Math.abs(m.cjk - 2 * m.latin) < 0.01, seen);
   await context.close();
 });

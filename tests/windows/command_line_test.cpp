@@ -1,7 +1,9 @@
 // Argument lists for CreateProcessW: every argument comes back whole from
-// the rules Windows programs split their command line by, and only web
-// addresses leave the game.
+// the rules Windows programs split their command line by, curl's arguments
+// included.
 #include "platform/windows/command_line.h"
+
+#include "platform/download.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +64,10 @@ TEST(CommandLineTest, TheAddressCanNeverReadAsAnOption) {
   DownloadLimits limits;
   limits.max_bytes = 1234;
   limits.max_seconds = 7;
-  const auto args = split(command_line(L"C:\\curl.exe", curl_args(url, limits)));
+  std::vector<std::wstring> wide_args;
+  for (const auto& a : download::curl_args(std::string(url.begin(), url.end()), limits))
+    wide_args.emplace_back(a.begin(), a.end());  // ASCII
+  const auto args = split(command_line(L"C:\\curl.exe", wide_args));
   ASSERT_GE(args.size(), 3u);
   EXPECT_EQ(args[args.size() - 2], L"--url");
   EXPECT_EQ(args.back(), url);
@@ -78,28 +83,6 @@ TEST(CommandLineTest, TheAddressCanNeverReadAsAnOption) {
   // into a file of curl's.
   EXPECT_EQ(std::find(args.begin(), args.end(), L"--output"), args.end());
   EXPECT_EQ(std::find(args.begin(), args.end(), L"-o"), args.end());
-}
-
-TEST(CommandLineTest, OnlyWebAddressesLeaveTheGame) {
-  struct Case {
-    const char* url;
-    bool ok;
-  } cases[] = {
-      {"http://example.com/nvx/data.txt", true},
-      {"https://example.com/nvx/down.html", true},
-      {"HTTPS://EXAMPLE.COM/", true},
-      {"http://", false},
-      {"", false},
-      {"/nvx/down.html", false},  // no site configured
-      {"C:\\Windows\\System32\\calc.exe", false},
-      {"file:///C:/Windows/System32/calc.exe", false},
-      {"ftp://example.com/x", false},
-      {"http://example.com/a b", false},
-      {"http://example.com/\r\nx", false},
-      {"http://example.com/\xc4\xe3", false},
-      {"javascript:alert(1)", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(is_web_address(c.url), c.ok) << c.url;
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/download_limits.h"
+#include "download_answers.h"
+#include "platform/download.h"
 #include "platform/files.h"
 #include "platform/windows/command_line.h"
 #include "platform/windows/process_win.h"
@@ -75,12 +78,60 @@ void note_pid() {
   if (!file.empty()) replace_file(narrow(file), std::to_string(GetCurrentProcessId()));
 }
 
+// The value after `option` in `args`, or "".
+std::wstring value_of(const std::vector<std::wstring>& args, const wchar_t* option) {
+  for (std::size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == option) return args[i + 1];
+  return {};
+}
+bool has(const std::vector<std::wstring>& args, const wchar_t* option) {
+  return std::find(args.begin(), args.end(), option) != args.end();
+}
+
+// What curl writes after the body for its --write-out: the format with the
+// status in three digits for %{http_code}.
+void write_out(const std::vector<std::wstring>& args, int status) {
+  std::string format = narrow(value_of(args, L"--write-out"));
+  char code[8];
+  std::snprintf(code, sizeof code, "%03d", status);
+  for (std::size_t at; (at = format.find("%{http_code}")) != std::string::npos;) format.replace(at, 12, code);
+  say(format);
+}
+
+// An answer of tests/download_answers.inc, as curl with these arguments
+// makes of it: redirects followed while --location and --max-redirs allow
+// (curl's exit 47 past them), an address elsewhere tried only when its
+// scheme is one --proto-redir allows (exit 1 otherwise; there is no network
+// here: exit 7), --fail's exit 22 on a status of 400 or more, and otherwise
+// the body and --write-out.
+[[noreturn]] void act_out(const std::vector<std::wstring>& args, const download_table::ServedAnswer* at) {
+  const int max_redirs = std::stoi(value_of(args, L"--max-redirs").empty() ? L"0" : value_of(args, L"--max-redirs"));
+  const std::wstring allowed = value_of(args, L"--proto-redir");
+  for (int hops = 0; at && at->location[0] && has(args, L"--location"); ++hops) {
+    if (hops == max_redirs) ExitProcess(47);
+    const std::string to = at->location;
+    const std::size_t scheme = to.find("://");
+    if (scheme != std::string::npos) {
+      const std::wstring name = wide(to.substr(0, scheme));
+      const bool ok = allowed.find(L"=") == 0 && (L"," + allowed.substr(1) + L",").find(L"," + name + L",") !=
+                                                     std::wstring::npos;
+      ExitProcess(ok ? 7 : 1);
+    }
+    at = download_table::served_answer(to);
+  }
+  const int status = at ? at->status : 404;
+  if (status >= 400 && has(args, L"--fail")) ExitProcess(22);
+  if (at) say(at->bytes());
+  write_out(args, status);
+  ExitProcess(0);
+}
+
 // Acts out the address when started as the download tool, answering on its
-// standard output: /ok answers "3", /args answers the arguments it got, one
-// a line, /empty answers nothing, /bytes-N answers N bytes, /fail fails like
-// an HTTP error, /hang answers "3" and never ends, /flood never stops
-// answering. Started as "--as-game FILE", downloads /hang into FILE with no
-// deadline in sight.
+// standard output as curl would with these arguments: /ok answers "3",
+// /args answers the arguments it got, one a line, /bytes-N answers N bytes,
+// /fail fails like an HTTP error, /hang answers "3" and never ends, /flood
+// never stops answering, /t-PATH answers as PATH of the table. Started as
+// "--as-game FILE", downloads /hang into FILE with no deadline in sight.
 struct StandIn {
   StandIn() {
     int n = 0;
@@ -92,11 +143,10 @@ struct StandIn {
       download_with(self_path(), "http://example.com/nvx/hang", narrow(args[1]), endless());
       ExitProcess(0);
     }
-    std::wstring url;
-    for (std::size_t i = 0; i + 1 < args.size(); ++i)
-      if (args[i] == L"--url") url = args[i + 1];
+    const std::wstring url = value_of(args, L"--url");
     if (url.empty()) return;  // the tests themselves
     const std::wstring what = url.substr(url.rfind(L'/') + 1);
+    if (what.rfind(L"t-", 0) == 0) act_out(args, download_table::served_answer(narrow(what.substr(2))));
     UINT status = 0;
     if (what == L"ok") {
       say("3");
@@ -117,6 +167,7 @@ struct StandIn {
       note_pid();
       for (;;) say(std::string(4096, '3'));
     }
+    if (status == 0) write_out(args, 200);
     ExitProcess(status);
   }
 } stand_in;
@@ -191,7 +242,7 @@ TEST_F(DownloadTest, TheArgumentsArriveWhole) {
   const DownloadLimits limits = endless();
   ASSERT_TRUE(get(url, limits));
   std::string want;
-  for (const auto& a : curl_args(wide(url), limits)) want += narrow(a) + "\n";
+  for (const auto& a : download::curl_args(url, limits)) want += a + "\n";
   EXPECT_EQ(content(), want);
 }
 
@@ -228,7 +279,6 @@ TEST_F(DownloadTest, NothingUsableLeavesTheFileAsItWas) {
     std::string url;
   } cases[] = {
       {"an HTTP error", "http://example.com/nvx/fail"},
-      {"an empty answer", "http://example.com/nvx/empty"},
       {"not a web address", "file:///C:/Windows/win.ini"},
       {"no site configured", "/nvx/ok"},
   };
@@ -237,6 +287,15 @@ TEST_F(DownloadTest, NothingUsableLeavesTheFileAsItWas) {
     EXPECT_FALSE(get(c.url)) << c.why;
     EXPECT_EQ(content(), "old answer") << c.why;
     EXPECT_TRUE(others().empty()) << c.why;
+  }
+}
+
+TEST_F(DownloadTest, EveryAnswerGivesWhatTheTableSays) {
+  for (const auto& a : download_table::served_answers()) {
+    put("old answer");
+    EXPECT_EQ(get("http://example.com/nvx/t-" + std::string(a.path)), a.kept) << a.what;
+    EXPECT_TRUE(content() == (a.kept ? a.end().bytes() : "old answer")) << a.what << ": " << content().size();
+    EXPECT_TRUE(others().empty()) << a.what;
   }
 }
 

@@ -1,6 +1,6 @@
-// The console's key events: which end a wait, Ctrl+C as a key, and the
-// presses that stand in for held keys where the asynchronous key state is
-// blank (wine in a terminal).
+// The console's key events: which end a wait, Ctrl+C as a key, and how they
+// feed the key timeline, on Windows and where the asynchronous key state is
+// blank and presses stand in for held keys (wine in a terminal).
 #include "platform/windows/keys.h"
 
 #include <gtest/gtest.h>
@@ -18,123 +18,113 @@ TEST(KeyEventTest, WhatEndsAWaitAndWhatItHolds) {
     const char* name;
     KeyEvent e;
     bool ends_wait, ctrl_c;
-    std::array<int, 2> keys;
   } cases[] = {
-      {"a digit", down('0', false, '0'), true, false, {'0', 0}},
-      {"a letter", down('D', false, 'd'), true, false, {'D', 0}},
-      {"Ctrl+Z", down('Z', true, 0x1A), true, false, {'Z', kVkControl}},
-      {"Ctrl+S", down('S', true, 0x13), true, false, {'S', kVkControl}},
-      {"Ctrl alone", down(kVkControl, true), false, false, {kVkControl, kVkControl}},
-      {"left Ctrl", down(0xA2, true), false, false, {0xA2, kVkControl}},
-      {"Shift alone", down(0x10), false, false, {0x10, 0}},
-      {"Alt alone", down(0x12), false, false, {0x12, 0}},
-      {"Caps Lock", down(0x14), false, false, {0x14, 0}},
-      {"the Windows key", down(0x5B), false, false, {0x5B, 0}},
-      {"an arrow key", down(0x25), true, false, {0x25, 0}},
-      {"Enter", down(0x0D, false, '\r'), true, false, {0x0D, 0}},
-      {"a key going up", up('D'), false, false, {'D', 0}},
-      {"Ctrl+C", down('C', true, 0x03), true, true, {'C', kVkControl}},
-      {"Ctrl+C without its character", down('C', true), true, true, {'C', kVkControl}},
-      {"C alone", down('C', false, 'c'), true, false, {'C', 0}},
-      {"Ctrl+C going up", {false, 'C', true, 0x03}, false, false, {'C', kVkControl}},
-      {"no key at all", down(0), false, false, {0, 0}},
+      {"a digit", down('0', false, '0'), true, false},
+      {"a letter", down('D', false, 'd'), true, false},
+      {"Ctrl+Z", down('Z', true, 0x1A), true, false},
+      {"Ctrl+S", down('S', true, 0x13), true, false},
+      {"Ctrl alone", down(kVkControl, true), false, false},
+      {"left Ctrl", down(0xA2, true), false, false},
+      {"Shift alone", down(0x10), false, false},
+      {"Alt alone", down(0x12), false, false},
+      {"Caps Lock", down(0x14), false, false},
+      {"the Windows key", down(0x5B), false, false},
+      {"an arrow key", down(0x25), true, false},
+      {"Enter", down(0x0D, false, '\r'), true, false},
+      {"a key going up", up('D'), false, false},
+      {"Ctrl+C", down('C', true, 0x03), true, true},
+      {"Ctrl+C without its character", down('C', true), true, true},
+      {"C alone", down('C', false, 'c'), true, false},
+      {"Ctrl+C going up", {false, 'C', true, 0x03}, false, false},
+      {"no key at all", down(0), false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ends_wait(c.e), c.ends_wait) << c.name;
     EXPECT_EQ(is_ctrl_c(c.e), c.ctrl_c) << c.name;
-    EXPECT_EQ(keys_of(c.e), c.keys) << c.name;
   }
 }
 
-TEST(PressesTest, AWaitConsumesThePressesInOrder) {
-  Presses p(false);
-  EXPECT_FALSE(p.take());
-  p.arrived(down('D'), 0);
-  p.arrived(down('S'), 500);
-  EXPECT_EQ(p.waiting(), 2u);
-  EXPECT_TRUE(p.take());
-  EXPECT_TRUE(p.take());
-  EXPECT_FALSE(p.take());
-  // Without the stand-in, only the key state says what is held.
-  p.arrived(down('D'), 1000);
-  EXPECT_FALSE(p.latched('D', 1000));
+// The console's wait for a key on the timeline at t: takes the oldest press;
+// the chord window after it has passed when the wait returns.
+bool wait_at(term::KeyTimeline& k, long long t) {
+  k.wait_begins(t);
+  if (!k.take(t)) return false;
+  k.chord_ends();
+  return true;
 }
 
-TEST(PressesTest, ThePressThatEndsAWaitIsHeldForItsTestsOnly) {
-  Presses p(true);
-  p.arrived(down('D'), 1000);
-  ASSERT_TRUE(p.take());
-  EXPECT_TRUE(p.latched('D', 1001));
-  EXPECT_FALSE(p.latched('S', 1001));
-  EXPECT_FALSE(p.latched(kVkControl, 1001));
-  EXPECT_TRUE(p.latched('D', 1000 + Presses::kLatchMs - 1));
-  EXPECT_FALSE(p.latched('D', 1000 + Presses::kLatchMs)) << "a tap acts once";
-  // The next wait releases it at once.
-  p.arrived(down('D'), 1100);
-  ASSERT_TRUE(p.take());
-  EXPECT_FALSE(p.take());
-  EXPECT_FALSE(p.latched('D', 1101));
+TEST(FeedTest, OnWindowsPressesWaitInOrderAndTheKeyStateSaysWhatIsHeld) {
+  term::KeyTimeline k;
+  feed(k, down('D'), 1, 0, false);
+  feed(k, up('D'), 1, 50, false);
+  feed(k, down('S'), 1, 500, false);
+  EXPECT_EQ(k.queued(), 2u);
+  EXPECT_FALSE(k.held(60, 'D')) << "let go";
+  ASSERT_TRUE(wait_at(k, 1000));
+  ASSERT_TRUE(wait_at(k, 1000));
+  EXPECT_FALSE(wait_at(k, 1000));
+  feed(k, down(kVkShift), 1, 1100, false);
+  feed(k, down(0x14), 1, 1100, false);  // Caps Lock
+  EXPECT_EQ(k.queued(), 0u) << "a modifier alone ends no wait";
 }
 
-TEST(PressesTest, AKeyTypedAheadEndsTheNextWaitButIsNotHeld) {
-  Presses p(true);
-  p.arrived(down('D'), 1000);  // during a three-second countdown
-  EXPECT_TRUE(p.latched('D', 1010));
-  ASSERT_TRUE(p.take());  // the wait after the countdown
-  EXPECT_FALSE(p.latched('D', 3000));
+TEST(FeedTest, KeysPressedTogetherAreOnePressOnWindowsAndUnderWine) {
+  for (bool emulated : {false, true}) {
+    term::KeyTimeline k;
+    k.wait_begins(1000);
+    feed(k, down('D'), 1, 1000, emulated);
+    feed(k, down('S'), 1, 1000 + qw::kChordMs, emulated);
+    feed(k, down('A'), 1, 1000 + 3 * qw::kChordMs, emulated);
+    EXPECT_EQ(k.queued(), 2u) << emulated << ": S went down with D, A ends a wait of its own";
+    ASSERT_TRUE(k.take(1050)) << emulated;
+    EXPECT_EQ(k.taken_at(), 1000) << emulated << ": the chord window is timed from its first press";
+    if (emulated) {
+      EXPECT_TRUE(k.held(1050, 'D'));
+      EXPECT_TRUE(k.held(1050, 'S'));
+    }
+  }
 }
 
-TEST(PressesTest, KeysPressedTogetherAreHeldTogether) {
-  Presses p(true);
-  p.arrived(down('D'), 1000);
-  p.arrived(down('S'), 1000 + Presses::kChordMs);
-  p.arrived(down('A'), 1000 + Presses::kChordMs + 1);
-  ASSERT_TRUE(p.take());
-  EXPECT_TRUE(p.latched('D', 1050));
-  EXPECT_TRUE(p.latched('S', 1050));
-  EXPECT_FALSE(p.latched('A', 1050)) << "too late to count as the same chord";
-  EXPECT_EQ(p.waiting(), 1u) << "S was part of D's press; A ends a wait of its own";
-  EXPECT_EQ(p.taken_at(), 1000) << "the chord window is timed from its first press";
+TEST(FeedTest, UnderWineAPressStandsInForAHeldKey) {
+  term::KeyTimeline k;
+  k.wait_begins(1000);  // a wait, and the key comes
+  feed(k, down('Z', true, 0x1A), 1, 1000, true);
+  feed(k, up('Z'), 1, 1001, true);  // wine tells the key-up at once: no release for a held key
+  ASSERT_TRUE(k.take(1001));
+  k.chord_ends();
+  EXPECT_TRUE(k.held(1010, 'Z'));
+  EXPECT_TRUE(k.held(1010, kVkControl)) << "a Ctrl chord holds Ctrl and its letter";
+  EXPECT_FALSE(k.held(1010, 'S'));
+  // The next wait lets it go, and a key typed ahead of a wait ends it but
+  // is not held for its tests.
+  feed(k, down('D'), 1, 1100, true);
+  ASSERT_TRUE(wait_at(k, 3000));
+  EXPECT_FALSE(k.held(3001, 'D'));
+  EXPECT_FALSE(k.held(3001, 'Z'));
+  // During timed work a press is held at once, for a short span only.
+  feed(k, down('W'), 1, 5000, true);
+  EXPECT_TRUE(k.held(5030, 'W'));
+  EXPECT_FALSE(k.held(5000 + term::KeyTimeline::kHeldMs, 'W'));
 }
 
-TEST(PressesTest, AChordKeyAfterTheWaitTookTheFirstEndsNoLaterWait) {
-  // The wait took D and reads the input for the rest of the chord window.
-  Presses p(false);
-  p.arrived(down('D'), 1000);
-  ASSERT_TRUE(p.take());
-  p.arrived(down('S'), 1003);
-  p.chord_ends();  // the wait returns
-  EXPECT_FALSE(p.take()) << "S went down with D";
-  p.arrived(down('A'), 1010);  // after the wait: a press however soon
-  EXPECT_TRUE(p.take());
-}
-
-TEST(PressesTest, ACtrlChordHoldsCtrlAndItsLetter) {
-  Presses p(true);
-  p.arrived(down('Z', true), 0);
-  ASSERT_TRUE(p.take());
-  EXPECT_TRUE(p.latched(kVkControl, 10));
-  EXPECT_TRUE(p.latched('Z', 10));
-}
-
-TEST(PressesTest, APressDuringTimedWorkIsHeldRightAway) {
-  // The typewriter tests Ctrl+Z after every byte without waiting for a key.
-  Presses p(true);
-  p.arrived(down('Z', true), 5000);
-  EXPECT_TRUE(p.latched('Z', 5030));
-  EXPECT_FALSE(p.latched('Z', 5000 + Presses::kLatchMs));
-  EXPECT_EQ(p.waiting(), 1u) << "and it still ends the next wait";
-}
-
-TEST(PressesTest, AFullBufferDropsTheOldestPresses) {
-  Presses p(true);
-  const std::size_t extra = 10;
-  for (std::size_t i = 0; i < Presses::kMaxWaiting + extra; ++i)
-    p.arrived(down('A' + static_cast<int>(i % 26)), static_cast<long long>(i) * 1000);
-  EXPECT_EQ(p.waiting(), Presses::kMaxWaiting);
-  ASSERT_TRUE(p.take());
-  const long long first = static_cast<long long>(extra) * 1000;
-  EXPECT_TRUE(p.latched('A' + static_cast<int>(extra % 26), first + 1)) << "the oldest kept is the first taken";
+TEST(FeedTest, EachRepeatIsAPressAndAFloodStaysBounded) {
+  // A key held down repeats (wRepeatCount), and a paste or a stuck key
+  // floods the input within a few milliseconds: every press is O(1) and
+  // the timeline keeps at most its bound, on Windows and under wine. A full
+  // queue takes no more, as a full console input buffer: the presses that
+  // came first are the ones the waits take.
+  for (bool emulated : {false, true}) {
+    term::KeyTimeline k;
+    feed(k, down('D'), 3, 0, emulated);
+    EXPECT_EQ(k.queued(), 3u) << emulated;
+    feed(k, down('D'), 65535, 1, emulated);
+    EXPECT_EQ(k.queued(), term::KeyTimeline::kMaxQueued) << emulated;
+    for (int i = 0; i < 20000; ++i) feed(k, down('A' + i % 26), 1, 2 + i / 100, emulated);
+    EXPECT_EQ(k.queued(), term::KeyTimeline::kMaxQueued) << emulated;
+    EXPECT_LE(k.stored(), term::KeyTimeline::kMaxQueued + term::KeyTimeline::kMaxRecent) << emulated;
+    ASSERT_TRUE(k.take(300)) << emulated;
+    EXPECT_EQ(k.taken_at(), 0) << emulated << ": the oldest press is kept, the newest dropped";
+  }
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ void Mirror::write_text(std::string_view gbk) {
 }
 
 void Mirror::clear_screen() {
-  frame();  // as the terminal backend does: every screen goes out
+  if (out_.drawn()) frame();  // as the console core does: every screen drawn goes out
   Script::clear_screen();
   out_.clear();
   whole_.clear();

@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""The page's own font: a CJK monospace cut down to the characters the game
+can show. Run by the web build (cmake/web.cmake):
+
+    font_subset.py FONT FACE OUT.woff2 OUT-LICENSE.txt COPYRIGHT_FILE SOURCE...
+
+FONT is a .ttc/.otf (FACE its face number), the SOURCEs are the game's texts:
+C++ sources (UTF-8) and the notice board's files (.nvx, GBK). Every
+character in them, and the whole of printable ASCII (what a player types at
+a prompt), goes into OUT.woff2. The font's vertical metrics are its typo
+metrics (880/-120 of 1000 units in Noto Sans Mono CJK, one em in all), which
+the browser uses once the font says so: a cell is one em high and half an
+em wide, so the game's grid keeps its 1:2 cells and walls touch. The
+licence (the font's copyright and the SIL Open Font License text, from
+COPYRIGHT_FILE, Debian's copyright file of the font package) goes beside
+it. Exit status 2 with a message on stderr when fontTools or brotli is
+missing.
+"""
+import sys
+
+
+def characters(paths):
+    chars = {chr(c) for c in range(0x20, 0x7F)}
+    for p in paths:
+        data = open(p, 'rb').read()
+        text = data.decode('gbk', errors='ignore') if p.endswith('.nvx') else data.decode('utf-8')
+        chars.update(c for c in text if c.isprintable() and c != '\ufffd')
+    return ''.join(sorted(chars))
+
+
+def licence(font, copyright_file):
+    name = font['name']
+    lines = [str(name.getDebugName(1)) + ' (subset for this page)', '']
+    for nid in (0, 13, 14):
+        s = name.getDebugName(nid)
+        if s:
+            lines += [s, '']
+    # The OFL's own text: the SIL-1.1 paragraph of the package's copyright
+    # file, without its one-space indent ("." is an empty line there).
+    try:
+        text = open(copyright_file, encoding='utf-8').read().split('\n')
+    except OSError:
+        text = []
+    body, on = [], False
+    for line in text:
+        if line.startswith('License: SIL-1.1') or line.startswith('License: OFL-1.1'):
+            on, body = True, []
+            continue
+        if on:
+            if not line.startswith(' '):
+                if len(body) > 20:
+                    break
+                on = False
+                continue
+            body.append('' if line.strip() == '.' else line[1:])
+    lines += body if len(body) > 20 else ['SIL Open Font License 1.1: https://openfontlicense.org']
+    return '\n'.join(lines).rstrip() + '\n'
+
+
+def main(argv):
+    if len(argv) < 7:
+        sys.exit('usage: font_subset.py FONT FACE OUT.woff2 OUT-LICENSE.txt COPYRIGHT_FILE SOURCE...')
+    try:
+        import brotli  # noqa: F401  (woff2 needs it)
+        from fontTools import subset
+        from fontTools.ttLib import TTFont
+    except ImportError as e:
+        print(f'font_subset.py: {e}: install python3-fonttools and python3-brotli', file=sys.stderr)
+        sys.exit(2)
+    font_path, face, out, out_licence, copyright_file = argv[1], int(argv[2]), argv[3], argv[4], argv[5]
+    text = characters(argv[6:])
+    font = TTFont(font_path, fontNumber=face, lazy=False)
+    options = subset.Options()
+    options.flavor = 'woff2'
+    # A terminal shapes nothing (no ligatures, kerning or vertical forms in a
+    # monospace grid) and browsers hint no CFF outlines of their own: both
+    # go, and the subroutines are inlined (woff2 packs them better): 116 KB
+    # instead of 240 for the game's characters.
+    options.layout_features = []
+    options.hinting = False
+    options.desubroutinize = True
+    options.notdef_outline = True
+    sub = subset.Subsetter(options)
+    sub.populate(text=text)
+    sub.subset(font)
+    os2, hhea = font['OS/2'], font['hhea']
+    # One em from the typo ascender to the descender, and the browser told
+    # to use them (USE_TYPO_METRICS): the line is one em.
+    hhea.ascent, hhea.descent, hhea.lineGap = os2.sTypoAscender, os2.sTypoDescender, 0
+    os2.sTypoLineGap = 0
+    os2.usWinAscent, os2.usWinDescent = max(os2.sTypoAscender, 0), max(-os2.sTypoDescender, 0)
+    if os2.version < 4:
+        os2.version = 4
+    os2.fsSelection |= 1 << 7
+    font.flavor = 'woff2'
+    font.save(out)
+    with open(out_licence, 'w', encoding='utf-8') as f:
+        f.write(licence(font, copyright_file))
+    print(f'font_subset.py: {len(text)} characters into {out}')
+
+
+if __name__ == '__main__':
+    main(sys.argv)
