@@ -98,11 +98,14 @@ class TerminalConsole final : public term::TermConsole {
     flags = ask();
     // Releases are reported only when the terminal took flag 2.
     bool events = flags >= 0 && (flags & 2) != 0;
+    exact_ = events;
     dec_.set_event_types(events);
     term::tty::set_enter(kAltScreen, std::string(kKittyPush) + (events ? kFocusOn : ""));
     // Losing the keyboard loses the releases of what is held: say so.
     if (events) send(kFocusOn);
   }
+
+  std::string key_reports() const override { return exact_ ? "exact" : "presses"; }
 
  protected:  // the transport: the file descriptors, the clock, curl
   Ms now() override { return posix::now_ms(); }
@@ -225,6 +228,7 @@ class TerminalConsole final : public term::TermConsole {
   Ms esc_ms_ = kEscMs;
   bool answered_ = false;
   int flags_ = -1;
+  bool exact_ = false;  // releases are reported (kitty with event types)
 };
 
 }  // namespace

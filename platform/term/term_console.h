@@ -23,11 +23,12 @@
 //        to input(t, in), the one way in
 //
 // Where to add (each is one place):
-//   - a recorder of the game's input: input() is the only way an input
-//     reaches the console (keys, text, focus); tap it there;
+//   - a log of the raw input: input() is the only way an input reaches the
+//     console (keys, text, focus). (Replays are recorded above the console,
+//     platform/replay.h: the answers the game gets, the same on every
+//     backend.)
 //   - a check of the screen at each frame: flush(), after before_frame()
 //     has learnt the size (as the wait for a terminal large enough);
-//   - sleeps against fixed deadlines: sleep_ms();
 //   - more kinds of input from a terminal (win32-input-mode): detected at
 //     start-up by the terminal backend's queries and their answers
 //     (platform/posix/terminal.cpp, start() and handle()), decoded by its
@@ -69,6 +70,8 @@ class TermConsole : public Console {
   bool download(const std::string& url, const std::string& file) override;
   void open_url(const std::string& url) override;
   [[noreturn]] void quit(int status, std::string_view farewell) override;
+  int screen_rows() const override { return out_.rows(); }
+  int screen_cols() const override { return out_.cols(); }
 
  protected:
   // `utf8`: the screen shows UTF-8 (else GBK as it is). `text_gbk`: the
