@@ -78,6 +78,9 @@ class TerminalConsole final : public term::TermConsole {
  public:
   TerminalConsole(int in, int out, bool gbk) : TermConsole(!gbk, gbk), in_(in), out_fd_(out) {
     dec_.set_text(true, gbk);
+    // The console's grey on black unless the player wants the theme's own.
+    const char* colours = std::getenv("QIWEN_COLORS");
+    if (colours && std::string_view(colours) == "terminal") this->colours(term::Colours::terminal);
   }
   ~TerminalConsole() override { term::tty::restore(); }
 
