@@ -63,7 +63,8 @@ enum class Kind : char {
   time = 'T',      // the clock's seconds were asked: a = the answer
   wait = 'W',      // a wait for a key ended
   held = 'H',      // a key test found its key held: a = key tests that
-                   // found theirs up since the last event, b = the key
+                   // found theirs up since the last event (raw input
+                   // aside), b = the key
   line = 'L',      // a typed line: text
   box = 'B',       // the message box was closed
   download = 'D',  // the download's answer: a = 1 when it arrived, text = the file
