@@ -146,10 +146,10 @@ class ScriptedTransport final : public TermConsole {
     blank_frames += blank;
     tops.push_back(screen.text(0));
     Shown s{now_, {}};
-    for (int r = 0; r < screen_rows(); ++r) s.rows.push_back(screen.text(r));
+    for (int r = 0; r < shown_rows(); ++r) s.rows.push_back(screen.text(r));
     shown.push_back(std::move(s));
   }
-  int screen_rows() const { return screen_rows_; }
+  int shown_rows() const { return screen_rows_; }
   bool transfer(const std::string&, const std::string&) override { return false; }
   void open(const std::string&) override {}
   [[noreturn]] void end(int status, std::string_view farewell) override {
