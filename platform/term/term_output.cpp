@@ -19,33 +19,35 @@ using gbk::is_trail;
 // Windows colour bits (blue 1, green 2, red 4) to the ANSI colour number.
 constexpr char kAnsi[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
 
-// The SGR parameter of a foreground (0-15, 7 the terminal's own) and of a
-// backdrop (0-15, 0 the terminal's own).
-std::string fg_param(int fg) {
-  if (fg == 7) return "39";
+// The SGR parameter of a foreground and of a backdrop (0-15). With the
+// terminal's own colours, a foreground of 7 and a backdrop of 0 are the
+// terminal's defaults; otherwise they are grey and black, as on the console.
+std::string fg_param(int fg, bool own) {
+  if (fg == 7 && own) return "39";
   return std::string(fg & 8 ? "9" : "3") + kAnsi[fg & 7];
 }
-std::string bg_param(int bg) {
-  if (bg == 0) return "49";
+std::string bg_param(int bg, bool own) {
+  if (bg == 0 && own) return "49";
   return std::string(bg & 8 ? "10" : "4") + kAnsi[bg & 7];
 }
 
-// From the plain state: "0", then only what is not the terminal's own.
-std::string from_plain(int attr) {
+// From the plain state: "0", then what is not the terminal's default (all
+// of it with the console's colours).
+std::string from_plain(int attr, bool own) {
   int fg = attr & 0x0F, bg = attr >> 4;
   std::string s = "\x1b[0";
-  if (fg != 7) s += ';' + fg_param(fg);
-  if (bg != 0) s += ';' + bg_param(bg);
+  if (fg != 7 || !own) s += ';' + fg_param(fg, own);
+  if (bg != 0 || !own) s += ';' + bg_param(bg, own);
   return s + 'm';
 }
 
 // The shortest SGR that turns `from` (-1: not known) into `to`.
-std::string sgr_change(int from, int to) {
-  std::string full = to == 7 ? std::string("\x1b[m") : from_plain(to);
+std::string sgr_change(int from, int to, bool own) {
+  std::string full = to == 7 && own ? std::string("\x1b[m") : from_plain(to, own);
   if (from < 0) return full;
   std::string parts;
-  if ((from & 0x0F) != (to & 0x0F)) parts = fg_param(to & 0x0F);
-  if ((from >> 4) != (to >> 4)) parts += (parts.empty() ? "" : ";") + bg_param(to >> 4);
+  if ((from & 0x0F) != (to & 0x0F)) parts = fg_param(to & 0x0F, own);
+  if ((from >> 4) != (to >> 4)) parts += (parts.empty() ? "" : ";") + bg_param(to >> 4, own);
   std::string step = "\x1b[" + parts + 'm';
   return step.size() < full.size() ? step : full;
 }
@@ -93,9 +95,10 @@ std::string_view fit(std::string_view gbk, int cells) {
 
 }  // namespace
 
-std::string sgr(int attr) {
+std::string sgr(int attr, Colours colours) {
   attr &= 0xFF;
-  return attr == 7 ? std::string("\x1b[0m") : from_plain(attr);
+  bool own = colours == Colours::terminal;
+  return attr == 7 && own ? std::string("\x1b[0m") : from_plain(attr, own);
 }
 
 // --- the grid ----------------------------------------------------------------
@@ -224,6 +227,10 @@ void TermOutput::put_char(std::uint16_t ch) {
   int w = wide(cell) ? 2 : 1;
   if (w > cols_) cell = make(kMark, attr_), w = 1;
   if (col_ + w > cols_) {  // past the right edge: on with the next row
+    // A wide character that does not fit in the last column leaves it
+    // blank, as the console does: whatever was there goes (a line rewritten
+    // one character shorter must not keep its old last cell).
+    for (int c = col_; c < cols_; ++c) next_.put(row_, c, make(' ', attr_), Cell{});
     col_ = 0;
     line_end();
   }
@@ -345,13 +352,31 @@ void TermOutput::redraw() {
 
 void TermOutput::ctl(std::string_view s) { out_.append(s); }
 
+void TermOutput::glyph(Cell c, std::string& out) const {
+  if (c.ch == kMark) {
+    out += '?';
+  } else if (!wide(c)) {
+    out += static_cast<char>(c.ch);
+  } else if (!transcode_) {
+    out += static_cast<char>(c.ch >> 8);
+    out += static_cast<char>(c.ch & 0xFF);
+  } else if (c.ch == kMiddleDot) {
+    out += "\xE3\x83\xBB";  // U+30FB KATAKANA MIDDLE DOT: a full-width dot on every terminal
+  } else {
+    gbk::pair_to_utf8(static_cast<unsigned char>(c.ch >> 8), static_cast<unsigned char>(c.ch & 0xFF), out);
+  }
+}
+
 bool TermOutput::ambiguous(Cell c) {
-  if (!transcode_ || !wide(c)) return false;
+  if (!wide(c)) return false;
   if (ambiguous_.empty()) ambiguous_.assign(1 << 16, -1);
   std::int8_t& known = ambiguous_[c.ch];
   if (known < 0) {
+    // What the terminal is sent, in Unicode: a GBK terminal (luit, a
+    // Chinese locale) draws the character as its Unicode width too.
     std::string u;
-    gbk::pair_to_utf8(static_cast<unsigned char>(c.ch >> 8), static_cast<unsigned char>(c.ch & 0xFF), u);
+    if (transcode_) glyph(c, u);
+    else gbk::pair_to_utf8(static_cast<unsigned char>(c.ch >> 8), static_cast<unsigned char>(c.ch & 0xFF), u);
     known = always_wide(code_point(u)) ? 0 : 1;
   }
   return known == 1;
@@ -366,16 +391,16 @@ int TermOutput::text_cost(Cell c) {
 void TermOutput::set_sgr(int attr, bool blank) {
   if (blank) {
     if (t_attr_ >= 0 && (t_attr_ & 0xF0) == (attr & 0xF0)) return;
-    std::string best = sgr_change(t_attr_, attr);
+    std::string best = sgr_change(t_attr_, attr, own_colours_);
     int keep_fg = t_attr_ >= 0 ? (t_attr_ & 0x0F) | (attr & 0xF0) : attr;
-    std::string other = sgr_change(t_attr_, keep_fg);
+    std::string other = sgr_change(t_attr_, keep_fg, own_colours_);
     if (other.size() < best.size()) best = other, attr = keep_fg;
     ctl(best);
     t_attr_ = attr;
     return;
   }
   if (t_attr_ == attr) return;
-  ctl(sgr_change(t_attr_, attr));
+  ctl(sgr_change(t_attr_, attr, own_colours_));
   t_attr_ = attr;
 }
 
@@ -394,16 +419,8 @@ void TermOutput::move(int r, int c) {
       int cost = text_cost(cell);
       bool same_look = cell.ch == ' ' ? (cell.attr & 0xF0) == (t_attr_ & 0xF0) : cell.attr == t_attr_;
       if (!(cell == sh[k]) || cost < 0 || t_attr_ < 0 || !same_look || s.size() + cost >= budget) return false;
-      if (wide(cell)) {
-        if (transcode_)
-          gbk::pair_to_utf8(static_cast<unsigned char>(cell.ch >> 8), static_cast<unsigned char>(cell.ch & 0xFF), s);
-        else
-          s += {static_cast<char>(cell.ch >> 8), static_cast<char>(cell.ch & 0xFF)};
-        k += 2;
-      } else {
-        s += cell.ch == kMark ? '?' : static_cast<char>(cell.ch);
-        k += 1;
-      }
+      glyph(cell, s);
+      k += wide(cell) ? 2 : 1;
     }
     return true;
   };
@@ -457,16 +474,7 @@ void TermOutput::send_cell(int r, int c) {
   bool wraps = t_wrap_ && c == 0 && r == t_row_ + 1 && t_col_ == cols_ - 1;
   if (!wraps) move(r, c);
   set_sgr(cell.attr, cell.ch == ' ');
-  if (cell.ch == kMark) {
-    ctl("?");
-  } else if (!wide(cell)) {
-    out_ += static_cast<char>(cell.ch);
-  } else if (transcode_) {
-    gbk::pair_to_utf8(static_cast<unsigned char>(cell.ch >> 8), static_cast<unsigned char>(cell.ch & 0xFF), out_);
-  } else {
-    out_ += static_cast<char>(cell.ch >> 8);
-    out_ += static_cast<char>(cell.ch & 0xFF);
-  }
+  glyph(cell, out_);
   shown_.put(r, c, cell, unknown());
   t_row_ = r;
   t_col_ = c + w;
@@ -499,11 +507,16 @@ void TermOutput::shift_row(int r, int a) {
     }
     return std::min(bytes, limit);
   };
+  // kitty 0.26.5 loses a wide character that a deletion slides into the
+  // cursor's column (xterm, tmux, xterm.js and libvterm keep it; the wide
+  // characters further on move right everywhere): that one is written
+  // again after the deletion (3 bytes), the same on every terminal.
   constexpr int kDeletion = 4;
   int best = 0, best_cost = cost(0, cols_ * 4);
   for (int k = 1; k <= 2 && best_cost > kDeletion; ++k) {
     if (a + k >= cols_ || sh[a].ch == kRight || sh[a + k].ch == kRight) continue;
-    int c = cost(k, best_cost - kDeletion) + kDeletion;
+    int again = wide(sh[a + k]) ? 3 : 0;
+    int c = cost(k, best_cost - kDeletion - again) + kDeletion + again;
     if (c < best_cost) best = k, best_cost = c;
   }
   if (best == 0) return;
@@ -512,6 +525,7 @@ void TermOutput::shift_row(int r, int a) {
   ctl(csi(best, 'P'));
   std::copy(sh + a + best, sh + cols_, sh + a);
   std::fill(sh + cols_ - best, sh + cols_, Cell{});
+  if (wide(sh[a])) sh[a] = sh[a + 1] = unknown();  // written again by the row's diff
 }
 
 void TermOutput::diff_row(int r, bool rest_blank) {
@@ -555,7 +569,8 @@ void TermOutput::send_frame() {
   bool all = !valid_;  // every row compared, not only those written since the last take
   if (!valid_) {
     shown_.reset(rows_, cols_);
-    ctl("\x1b[0m\x1b[H\x1b[J");
+    ctl(sgr(7, own_colours_ ? Colours::terminal : Colours::console));  // the erase fills with its background
+    ctl("\x1b[H\x1b[J");
     t_attr_ = 7;
     t_row_ = t_col_ = 0;
     t_wrap_ = false;
@@ -622,7 +637,7 @@ void TermOutput::take(std::string& frame) {
   // plain one: the small frames after it (a step, the next character) write
   // plain text mostly.
   if (attr_ == 7 && t_attr_ != 7) {
-    ctl("\x1b[m");
+    ctl(sgr_change(t_attr_, 7, own_colours_));
     t_attr_ = 7;
   }
   frame += kSyncBegin;
