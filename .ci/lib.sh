@@ -32,6 +32,23 @@ ci_install() {
   ) 9>"$state/apt.lock"
 }
 
+# The npm packages of package-lock.json (the page's xterm.js, the browser
+# drivers, the terminal tests' xterm.js and pty), installed once per CI run
+# (under .ci/run the steps share one node_modules: a second npm ci while
+# another reads it would pull it away under them). Never a browser download.
+ci_npm() {
+  local state=${CI_STATE:-${TMPDIR:-/tmp}}
+  mkdir -p "$state"
+  (
+    flock 9
+    if [ -z "${CI_STATE:-}" ] || [ ! -e "$state/npm-done" ]; then
+      echo "npm ci"
+      PUPPETEER_SKIP_DOWNLOAD=1 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund
+      [ -z "${CI_STATE:-}" ] || : >"$state/npm-done"
+    fi
+  ) 9>"$state/npm.lock"
+}
+
 # The CMake option that puts ccache before the compiler, when there is one.
 ci_launcher() {
   if command -v ccache >/dev/null; then echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache; fi
