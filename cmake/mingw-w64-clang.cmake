@@ -24,6 +24,8 @@ get_filename_component(qiwen_gcc_dir ${qiwen_libgcc} DIRECTORY)
 set(qiwen_cxx_headers ${qiwen_gcc_dir}/include/c++)
 set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES ${qiwen_cxx_headers} ${qiwen_cxx_headers}/${QIWEN_MINGW_TRIPLE}
     ${qiwen_cxx_headers}/backward)
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -fuse-ld=lld -L${qiwen_gcc_dir}")
 # The "posix" libstdc++ runs on winpthread, which GCC's driver adds itself.
-set(CMAKE_CXX_STANDARD_LIBRARIES "-lpthread")
+# lld takes archives in any order, so the library can stand among the flags
+# (a standard-libraries variable set here loses to the platform's cache entry
+# on a fresh configure).
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -fuse-ld=lld -L${qiwen_gcc_dir} -lpthread")
