@@ -65,7 +65,7 @@ pane() { tmux -L "$sock" capture-pane -p -t play; }
 wait_for() {
   local deadline=$((SECONDS + $2))
   while [ $SECONDS -lt $deadline ]; do
-    pane | grep -qF -- "$1" && return 0
+    grep -qF -- "$1" <<<"$(pane)" && return 0
     sleep 0.2
   done
   echo "windows: gave up waiting for \"$1\"; the screen:" >&2
@@ -73,10 +73,10 @@ wait_for() {
   return 1
 }
 keys() { tmux -L "$sock" send-keys -t play "$@"; }
-ended() { pane | grep -q "qiwen-exit:"; }
+ended() { grep -q "qiwen-exit:" <<<"$(pane)"; }
 
 deadline=$((SECONDS + 90))  # the first start in a fresh prefix is slow
-until pane | grep -qF "请输入读档码" || ended; do
+until grep -qF "请输入读档码" <<<"$(pane)" || ended; do
   if [ $SECONDS -ge $deadline ]; then
     echo "windows: qiwen.exe showed neither the login nor an end; the screen:" >&2
     pane >&2
@@ -85,7 +85,7 @@ until pane | grep -qF "请输入读档码" || ended; do
   sleep 0.2
 done
 
-if ! pane | grep -qF "请输入读档码"; then
+if ! grep -qF "请输入读档码" <<<"$(pane)"; then
   echo "windows: qiwen.exe ended before its login screen:" >&2
   pane >&2
   exit 1
@@ -113,7 +113,7 @@ echo "  userdata.txt holds exactly $code:$saved"
 wait_for "请选择想要游玩的章节" 20
 keys C-c
 wait_for "qiwen-exit:130" 20
-pane | grep -v "修改已生效" | grep -qF "$code" || { echo "windows: no farewell with the code after Ctrl+C:" >&2; pane >&2; exit 1; }
+grep -qF "$code" <<<"$(grep -v "修改已生效" <<<"$(pane)")" || { echo "windows: no farewell with the code after Ctrl+C:" >&2; pane >&2; exit 1; }
 
 # --- The zip --------------------------------------------------------------------
 echo "windows: the zip"

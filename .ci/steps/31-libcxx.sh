@@ -26,8 +26,8 @@ cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DC
   -DCMAKE_CXX_FLAGS="-stdlib=libc++ -Werror" -DQIWEN_GTEST_SOURCE=/usr/src/googletest -DQIWEN_TESTS=ON \
   -DQIWEN_BENCH=OFF $(ci_launcher) >/dev/null
 cmake --build "$build" -j"$jobs"
-ldd "$build/qiwen" | grep -q 'libc++\.so' || { echo "libcxx: qiwen is not linked with libc++" >&2; exit 1; }
-if ldd "$build/qiwen" "$build/game_tests" "$build/native_tests" | grep -q 'libstdc++'; then
+grep -q 'libc++\.so' <<<"$(ldd "$build/qiwen")" || { echo "libcxx: qiwen is not linked with libc++" >&2; exit 1; }
+if grep -q 'libstdc++' <<<"$(ldd "$build/qiwen" "$build/game_tests" "$build/native_tests")"; then
   echo "libcxx: something links libstdc++ too" >&2
   exit 1
 fi

@@ -23,7 +23,7 @@ command -v iconv >/dev/null || need+=(libc-bin)
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
 ci_install install "${need[@]}"
 
-if dpkg-query -W -f='${Status}' qiwen 2>/dev/null | grep -q "ok installed"; then
+if grep -q "ok installed" <<<"$(dpkg-query -W -f='${Status}' qiwen 2>/dev/null)"; then
   echo "install: a qiwen package is installed already; this step would replace and remove it" >&2
   exit 1
 fi
@@ -53,9 +53,9 @@ echo "install: metadata of $(basename "$deb")"
 shown=$("$build/qiwen" --version | sed -n 's/.* v\([0-9][0-9.]*\)\(-\(.*\)\)\{0,1\}$/\1~\3/p' | sed 's/~$//')
 [ "$(field Version)" = "$shown" ] || fail "Version is '$(field Version)', the game says '$shown'"
 for dep in libc6 libstdc++6; do
-  field Depends | grep -qw "$dep" || fail "Depends lacks $dep: $(field Depends)"
+  grep -qw "$dep" <<<"$(field Depends)" || fail "Depends lacks $dep: $(field Depends)"
 done
-field Recommends | grep -qw curl || fail "Recommends lacks curl: $(field Recommends)"
+grep -qw curl <<<"$(field Recommends)" || fail "Recommends lacks curl: $(field Recommends)"
 echo "  $(field Package) $(field Version), $(field Section); Depends: $(field Depends); Recommends: $(field Recommends)"
 
 echo "install: contents"
@@ -65,8 +65,8 @@ for f in ./usr/games/qiwen ./usr/share/qiwen/strings/notice1.nvx ./usr/share/qiw
   ./usr/share/doc/qiwen/copyright ./usr/share/doc/qiwen/changelog.gz ./usr/share/lintian/overrides/qiwen; do
   grep -qxF "$f" <<<"$contents" || fail "the package lacks $f"
 done
-tar tzf "$tgz" | grep -q '/bin/qiwen$' || fail "$(basename "$tgz") lacks bin/qiwen"
-tar tzf "$tgz" | grep -q '/share/qiwen/strings/notice1.nvx$' || fail "$(basename "$tgz") lacks the notices"
+grep -q '/bin/qiwen$' <<<"$(tar tzf "$tgz")" || fail "$(basename "$tgz") lacks bin/qiwen"
+grep -q '/share/qiwen/strings/notice1.nvx$' <<<"$(tar tzf "$tgz")" || fail "$(basename "$tgz") lacks the notices"
 
 echo "install: lintian -I -E --pedantic"
 # Every tag but the overridden ones (O:) and lintian's own notes (N:) fails.

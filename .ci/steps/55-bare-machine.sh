@@ -91,8 +91,8 @@ pane() { tm capture-pane -p -t bare 2>/dev/null; }
 wait_for() {
   local deadline=$((SECONDS + $2))
   while [ $SECONDS -lt $deadline ]; do
-    pane | grep -qF -- "$1" && return 0
-    if pane | grep -q "bare-exit:"; then break; fi
+    grep -qF -- "$1" <<<"$(pane)" && return 0
+    if grep -q "bare-exit:" <<<"$(pane)"; then break; fi
     sleep 0.2
   done
   echo "bare: gave up waiting for \"$1\"; the screen:" >&2
@@ -117,7 +117,7 @@ grep -q "^QIWEN_TESTS:BOOL=OFF" "$root/home/player/qiwen/build/CMakeCache.txt" |
   fail "the play command's build did not turn the tests off without GoogleTest"
 tm send-keys -t bare C-c
 wait_for "bare-exit:" 20
-pane | grep -q "bare-exit:130" || fail "Ctrl+C did not end the game with status 130: $(pane)"
+grep -q "bare-exit:130" <<<"$(pane)" || fail "Ctrl+C did not end the game with status 130: $(pane)"
 
 echo "bare: the package's build needs (dpkg-dev, file)"
 t=$SECONDS
@@ -160,7 +160,7 @@ tm send-keys -t bare B
 wait_for "请选择想要游玩的章节" 20
 tm send-keys -t bare C-c
 wait_for "bare-exit:" 20
-pane | grep -q "bare-exit:130" || fail "Ctrl+C did not end the installed game with status 130: $(pane)"
+grep -q "bare-exit:130" <<<"$(pane)" || fail "Ctrl+C did not end the installed game with status 130: $(pane)"
 
 echo "bare: dpkg -r"
 in_root dpkg -r qiwen >/dev/null
