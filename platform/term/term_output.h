@@ -22,6 +22,7 @@
 //                mode 2026) unless it is a small change of one or two rows
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -134,7 +135,8 @@ class TermOutput {
     std::uint16_t ch = ' ';
     std::uint8_t attr = 7;
     std::uint8_t zero = 0;
-    bool operator==(const Cell&) const = default;
+    // As one 32-bit word: rows are compared cell by cell on every take.
+    bool operator==(const Cell& o) const { return std::bit_cast<std::uint32_t>(*this) == std::bit_cast<std::uint32_t>(o); }
   };
   static constexpr std::uint16_t kRight = 0;        // the right half of a wide character
   static constexpr std::uint16_t kMark = 0xFFFF;    // the replacement mark
@@ -160,6 +162,13 @@ class TermOutput {
     // A character at (r, c); the other half of a wide character it
     // overwrites becomes `vacated`.
     void put(int r, int c, Cell ch, Cell vacated);
+    // The same within a row of `cols` cells, marking nothing.
+    static void put_in(Cell* line, int cols, int c, Cell ch, Cell vacated);
+    // Row r, marked changed (for cells put into it with put_in).
+    Cell* written(int r) {
+      mark(r);
+      return row(r);
+    }
     void clear();                           // all blank, the size kept
     bool touched(int r) const { return (flags_[index(r)] & kTouched) != 0; }
     void untouch();                         // every row
@@ -176,7 +185,6 @@ class TermOutput {
   };
 
   // The game's side.
-  void put_char(std::uint16_t ch);
   void line_end();
   void text_at(int row, int col, int attr, std::string_view gbk);  // for the box: no wrap, clipped
 
@@ -217,6 +225,7 @@ class TermOutput {
   int rows_sent_ = 0;        // rows a take changed on the terminal
   bool bare_ = true;         // the take may go out without the markers
   std::string out_;
+  std::string utf8_;                    // one character's UTF-8, for move()
   std::vector<std::int8_t> ambiguous_;  // per GBK character: -1 not known yet
 };
 
