@@ -142,6 +142,14 @@ std::string sgr(int attr) {
 
 // --- the grid ----------------------------------------------------------------
 
+// Blanking cells is a copy from a row of blanks, and a blank row is found by
+// comparing with it.
+const TermOutput::Cell TermOutput::Grid::kBlanks[TermOutput::kMaxCols] = {};
+
+void TermOutput::Grid::blank_cells(Cell* at, int n) {
+  std::memcpy(static_cast<void*>(at), kBlanks, static_cast<std::size_t>(n) * sizeof(Cell));
+}
+
 void TermOutput::Grid::reset(int rows, int cols) {
   rows_ = rows;
   cols_ = cols;
@@ -165,7 +173,7 @@ void TermOutput::Grid::clear() {
   for (int r = 0; r < rows_; ++r) {
     std::uint8_t& f = flags_[index(r)];
     if ((f & kInked) == 0) continue;
-    std::fill(row(r), row(r) + cols_, Cell{});
+    blank_cells(row(r), cols_);
     f = kTouched;
   }
 }
@@ -177,7 +185,7 @@ void TermOutput::Grid::untouch() {
 bool TermOutput::Grid::blank(int r) const {
   if ((flags_[index(r)] & kInked) == 0) return true;
   const Cell* line = row(r);
-  return std::all_of(line, line + cols_, [](Cell c) { return c == Cell{}; });
+  return std::memcmp(line, kBlanks, static_cast<std::size_t>(cols_) * sizeof(Cell)) == 0;
 }
 
 bool TermOutput::Grid::same_row(int r, const Grid& o) const {
@@ -185,7 +193,7 @@ bool TermOutput::Grid::same_row(int r, const Grid& o) const {
 }
 
 void TermOutput::Grid::scroll() {
-  std::fill(row(0), row(0) + cols_, Cell{});
+  blank_cells(row(0), cols_);
   flags_[index(0)] = 0;
   top_ = (top_ + 1) % rows_;
   for (std::uint8_t& f : flags_) f |= kTouched;  // every row shows another one now
@@ -194,7 +202,7 @@ void TermOutput::Grid::scroll() {
 void TermOutput::Grid::blank_from(int r, int c) {
   Cell* line = row(r);
   if (c > 0 && line[c].ch == kRight) line[c - 1] = Cell{};
-  std::fill(line + c, line + cols_, Cell{});
+  blank_cells(line + c, cols_ - c);
   flags_[index(r)] = c == 0 ? kTouched : kTouched | kInked;
 }
 

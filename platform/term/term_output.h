@@ -164,6 +164,9 @@ class TermOutput {
     void put(int r, int c, Cell ch, Cell vacated);
     // The same within a row of `cols` cells, marking nothing.
     static void put_in(Cell* line, int cols, int c, Cell ch, Cell vacated);
+    // n cells from `at` plain blank.
+    static void blank_cells(Cell* at, int n);
+    static const Cell kBlanks[kMaxCols];    // a row of plain blanks
     // Row r, marked changed (for cells put into it with put_in).
     Cell* written(int r) {
       mark(r);
