@@ -252,9 +252,14 @@ void TermOutput::set_size(int rows, int cols) {
 void TermOutput::set_attr(int attr) { attr_ = attr; }
 
 // A run of text on one row finds the row once: the cells go straight into
-// it, and the row is marked written once.
+// it, and the row is marked written once. The cursor's column and the
+// attribute stay in locals meanwhile (a cell stored could be any member, as
+// far as the compiler knows).
 void TermOutput::write(std::string_view gbk) {
-  if (!gbk.empty()) drawn_ = true;
+  if (gbk.empty()) return;
+  drawn_ = true;
+  const int cols = cols_, attr = attr_;
+  int col = col_;
   Cell* line = nullptr;  // the cursor's row, marked written, while the text stays on it
   for (std::size_t i = 0, n = gbk.size(); i < n; ++i) {
     unsigned char b = static_cast<unsigned char>(gbk[i]);
@@ -266,26 +271,29 @@ void TermOutput::write(std::string_view gbk) {
       ++i;
     } else if (b == '\n') {
       line_end();
+      col = 0;
       line = nullptr;
       continue;
     } else if (b == '\r') {
-      col_ = 0;
+      col = 0;
       continue;
     } else if (b == '\t') {
-      col_ = std::min((std::min(col_, cols_ - 1) / 8 + 1) * 8, cols_ - 1);
+      col = std::min((std::min(col, cols - 1) / 8 + 1) * 8, cols - 1);
       continue;
     }
-    Cell cell = make(ch, attr_);
+    Cell cell = make(ch, attr);
     int w = wide(cell) ? 2 : 1;
-    if (w > cols_) cell = make(kMark, attr_), w = 1;
-    if (col_ + w > cols_) {  // past the right edge: on with the next row
+    if (w > cols) cell = make(kMark, attr), w = 1;
+    if (col + w > cols) {  // past the right edge: on with the next row
       line_end();
+      col = 0;
       line = nullptr;
     }
     if (line == nullptr) line = next_.written(row_);
-    Grid::put_in(line, cols_, col_, cell, Cell{});
-    col_ += w;
+    Grid::put_in(line, cols, col, cell, Cell{});
+    col += w;
   }
+  col_ = col;
 }
 
 void TermOutput::line_end() {
