@@ -16,6 +16,10 @@ if(QIWEN_FUZZ)
   foreach(src IN LISTS qiwen_fuzz_sources)
     get_filename_component(name ${src} NAME_WE)
     add_executable(fuzz_${name} ${src})
+    # The terminal model of the tests, for the targets that check what a
+    # terminal shows.
+    target_sources(fuzz_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/term/model/term_model.cpp)
+    target_include_directories(fuzz_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(fuzz_${name} PRIVATE qiwen_game)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   endforeach()

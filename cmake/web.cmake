@@ -74,10 +74,12 @@ function(qiwen_web_setup)
     -sMINIFY_HTML=0
     "SHELL:--shell-file ${CMAKE_BINARY_DIR}/web-shell/qiwen.html"
     "SHELL:--pre-js ${src}/web/pre.js"
+    # Replays: every game recorded, a button to save it, a dropped file played.
+    "SHELL:--pre-js ${src}/web/replay.js"
     # The notice board's files, where the game looks for them.
     "SHELL:--preload-file ${src}/strings@/strings")
   set_property(TARGET qiwen APPEND PROPERTY LINK_DEPENDS
-    ${CMAKE_BINARY_DIR}/web-shell/qiwen.html ${src}/web/pre.js ${src}/strings/notice1.nvx ${src}/strings/notice2.nvx)
+    ${CMAKE_BINARY_DIR}/web-shell/qiwen.html ${src}/web/pre.js ${src}/web/replay.js ${src}/strings/notice1.nvx ${src}/strings/notice2.nvx)
   # The page: the site it names (QIWEN_DEFAULT_SITE; empty: none, as in the
   # terminal edition; "." would be the page's own folder) and its font.
   set(QIWEN_WEB_SITE "${QIWEN_DEFAULT_SITE}")

@@ -1,8 +1,9 @@
 // The terminal key decoder on any bytes, read whole or cut into pieces.
 //
 // Input: one byte of settings (bit 0: the terminal reports key releases;
-// bit 1: typed characters are reported as text too, bit 2: in GBK; the rest
-// seed the cuts), then the bytes the terminal sends. Properties:
+// bit 1: typed characters are reported as text too, bit 2: in GBK; bit 3:
+// win32-input-mode is on; the rest seed the cuts), then the bytes the
+// terminal sends. Properties:
 //  - whatever the bytes, decoding ends and every key event has a key code
 //    the key state can hold (0-255);
 //  - a text input is one whole printable character: ASCII, or one UTF-8
@@ -21,13 +22,14 @@ using qw::term::KeyDecoder;
 namespace {
 
 struct Settings {
-  bool events, text, gbk;
+  bool events, text, gbk, win32;
 };
 
 std::vector<Input> decode(std::string_view bytes, Settings how, unsigned seed) {
   KeyDecoder d;
   d.set_event_types(how.events);
   d.set_text(how.text, how.gbk);
+  d.set_win32(how.win32);
   std::vector<Input> out;
   if (seed == 0) {
     d.feed(bytes, out);
@@ -52,7 +54,7 @@ std::vector<Input> decode(std::string_view bytes, Settings how, unsigned seed) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qw::fuzz::Bytes in(data, size);
   const unsigned settings = in.byte();
-  const Settings how{(settings & 1) != 0, (settings & 2) != 0, (settings & 4) != 0};
+  const Settings how{(settings & 1) != 0, (settings & 2) != 0, (settings & 4) != 0, (settings & 8) != 0};
   const std::string_view bytes = in.rest();
 
   const std::vector<Input> whole = decode(bytes, how, 0);
@@ -69,6 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else
       QW_FUZZ_CHECK(qw::fuzz::utf8_len(t, 0) == t.size());
   }
-  QW_FUZZ_CHECK(decode(bytes, how, (settings >> 3) + 1) == whole);
+  QW_FUZZ_CHECK(decode(bytes, how, (settings >> 4) + 1) == whole);
   return 0;
 }

@@ -40,6 +40,10 @@
 
 namespace qw {
 
+namespace replay {
+class Relay;
+}
+
 class Console {
  public:
   virtual ~Console() = default;
@@ -106,6 +110,14 @@ class Console {
   // screen, on the shell's own screen after the alternate screen is left.
   [[noreturn]] virtual void quit(int status, std::string_view farewell) = 0;
 
+  // What a replay's header notes of this console (platform/replay.h), asked
+  // once by main when a recording begins: how it learns the keys ("exact":
+  // presses and releases; "presses": presses only, held keys emulated; ""
+  // not known) and the screen's size in cells (0 when not known).
+  virtual std::string key_reports() const { return {}; }
+  virtual int screen_rows() const { return 0; }
+  virtual int screen_cols() const { return 0; }
+
   // --- Console stream input (line mode with echo) ---------------------------
   // These behave like std::cin on the console: typed lines are kept in a
   // buffer and words and numbers are taken from it; a failed number read
@@ -152,7 +164,8 @@ class Console {
   // Sets the function that builds the farewell text when the player ends the
   // game from outside the game's own keys (Ctrl+C, the window closed): the
   // main loop installs one that names the current save code.
-  void set_farewell(std::string (*make)()) { farewell_ = make; }
+  // (Virtual for the replay's consoles, which wrap a backend: platform/replay.h.)
+  virtual void set_farewell(std::string (*make)()) { farewell_ = make; }
   std::string farewell() const { return farewell_ ? farewell_() : std::string(); }
 
  protected:
@@ -176,6 +189,9 @@ class Console {
   virtual std::string read_line() = 0;
 
  private:
+  // The replay's consoles pass the game's line reads on to the backend they
+  // wrap.
+  friend class replay::Relay;
   bool fill();  // makes sure the buffer holds something
   int attr_ = 7;
   int lead_ = -1;  // a lead byte waiting for its trail

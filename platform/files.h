@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,5 +47,17 @@ std::optional<std::string> read_regular_file(const std::string& path, std::size_
 //
 // Called by the save (shell/state.cpp) and the download.
 bool replace_file(const std::string& path, std::string_view bytes);
+
+// Creates the file at `path` (or empties the one there) and opens it for
+// writing bytes as they are; null when it cannot. The caller closes it.
+// Called by main for a replay being recorded, and by a replay's playback for
+// the version file as it was downloaded when the game was recorded.
+std::FILE* create_file(const std::string& path);
+
+// Switches the save off (a replay's playback: the game saves as it did, but
+// nothing is written): replace_file then reports success and writes nothing.
+// Set once by main before the game starts.
+void set_saving(bool on);
+bool saving();
 
 }  // namespace qw

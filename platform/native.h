@@ -16,4 +16,8 @@ namespace qw {
 // terminal; nothing is taken over and nothing needs putting back.
 std::unique_ptr<Console> open_native_console();
 
+// A steady clock in milliseconds (from any start; never goes back). Main
+// reads it for a replay's times while a game is recorded.
+long long steady_ms();
+
 }  // namespace qw

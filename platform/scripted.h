@@ -119,6 +119,7 @@ class Script : public Console {
   bool download(const std::string& url, const std::string& file) override;
   void open_url(const std::string& url) override { opened_.push_back(url); }
   [[noreturn]] void quit(int status, std::string_view farewell) override;
+  std::string key_reports() const override { return "exact"; }  // the script gives downs and ups
 
   long long epoch_s_ = 1700000000;  // what time_s() starts from
 

@@ -1,11 +1,13 @@
 // The program's entry: reads its arguments, takes over the console and runs
 // the game.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "platform/files.h"
 #include "platform/native.h"
+#include "platform/replay.h"
 #include "platform/text.h"
 #include "shell/game.h"
 #ifndef _WIN32
@@ -17,11 +19,15 @@ namespace {
 constexpr const char* kVersion = "新·奇纹迷阵录 v1.1-pre1";
 
 constexpr const char* kUsage =
-    "用法: qiwen [--help | --version]\n"
+    "用法: qiwen [--help | --version | --record 文件 | --replay 文件 [--speed 倍数]]\n"
     "  --help     显示本说明并退出\n"
     "  --version  显示版本并退出\n"
+    "  --record 文件  照常游戏,同时把这一局录成回放文件 (record the game into FILE)\n"
+    "  --replay 文件  在终端里重播回放文件,不存档、不联网 (play FILE back; no save, no download)\n"
+    "  --speed 倍数   回放速度,0.1到100 (the playback's speed, 0.1 to 100)\n"
     "在终端里运行,不带参数即开始游戏;按Ctrl+C结束游戏。\n"
-    "Usage: qiwen [--help | --version]. Without arguments the game starts in\n"
+    "Usage: qiwen [--help | --version | --record FILE | --replay FILE [--speed N]].\n"
+    "Without arguments the game starts in "
     "this terminal; Ctrl+C ends it.\n";
 
 // GBK text as the shell's screen shows it.
@@ -75,9 +81,78 @@ void say_files(std::FILE* f) {
 
 }  // namespace
 
+// --record and --replay (docs/replays.md).
+namespace qiwen_entry {
+
+// The version a replay names: the last word of the version line.
+std::string_view version_tag() {
+  std::string_view v = kVersion;
+  return v.substr(v.rfind(' ') + 1);
+}
+
+bool speed_of(const char* text, double& speed) {
+  char* end = nullptr;
+  double n = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !(n >= 0.1 && n <= 100)) return false;
+  speed = n;
+  return true;
+}
+
+// Plays the replay at path; the game saves nothing meanwhile.
+int play(const char* path, double speed) {
+  qw::replay::Parsed p = qw::replay::load(path, version_tag());
+  if (!p.replay) {
+    say(stderr, "无法回放 (cannot replay) ");
+    say_path(stderr, path);
+    std::fprintf(stderr, ": %s\n", p.error.message().c_str());
+    return 2;
+  }
+  qw::set_saving(false);
+  auto console = qw::open_native_console();
+  qw::replay::Player player(*console, std::move(*p.replay), speed);
+  qw::install(&player);
+  qw::main();
+}
+
+// Plays as usual, writing the replay into path as the game goes.
+int record(const char* path) {
+  std::FILE* f = qw::create_file(path);
+  if (!f) {
+    say(stderr, "无法写入回放文件 (cannot write the replay) ");
+    say_path(stderr, path);
+    std::fputs("\n", stderr);
+    return 2;
+  }
+  auto console = qw::open_native_console();
+  qw::replay::Header h;
+  h.version = version_tag();
+  h.input = console->key_reports();
+  h.rows = console->screen_rows();
+  h.cols = console->screen_cols();
+  qw::replay::Writer writer(qw::replay::file_sink(f), h);
+  qw::replay::Recorder recorder(*console, writer, qw::steady_ms);
+  qw::install(&recorder);
+  qw::main();
+}
+
+}  // namespace qiwen_entry
+
 int main(int argc, char** argv) {
+  const char* record = nullptr;  // --record FILE
+  const char* replay = nullptr;  // --replay FILE
+  double speed = 1;              // --speed N
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
+    if ((arg == "--record" || arg == "--replay" || arg == "--speed") && i + 1 < argc) {
+      if (arg == "--speed" && !qiwen_entry::speed_of(argv[i + 1], speed)) {
+        say(stderr, "回放速度应在0.1到100之间 (--speed takes a number from 0.1 to 100)\n");
+        return 2;
+      }
+      if (arg == "--record") record = argv[i + 1];
+      if (arg == "--replay") replay = argv[i + 1];
+      ++i;
+      continue;
+    }
     if (arg == "--help" || arg == "-h") {
       say(stdout, kUsage);
       say_files(stdout);
@@ -93,6 +168,12 @@ int main(int argc, char** argv) {
     say(stderr, kUsage);
     return 2;
   }
+  if (record && replay) {
+    say(stderr, "--record 与 --replay 不能同时使用 (--record and --replay exclude each other)\n");
+    return 2;
+  }
+  if (replay) return qiwen_entry::play(replay, speed);
+  if (record) return qiwen_entry::record(record);
   auto console = qw::open_native_console();
   qw::install(console.get());
   qw::main();

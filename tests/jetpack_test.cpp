@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "shell/game.h"
+#include "support/flight.h"
 #include "support/game_test.h"
 #include "support/maze_screen.h"
 #ifdef QIWEN_TERM_MODEL
@@ -15,12 +16,10 @@ namespace qw {
 namespace {
 
 using testing::GameTest;
+using testing::kStart;
+using testing::plan;
+using testing::script_flight;
 using testing::u8;
-
-// The story takes 194 bytes x 30 ms; the first frame is up by then and its
-// wait is ended by the first queued press, which goes down here. The step of
-// frame k (frame 0 the first) is then tested at kStart + 100 k.
-constexpr long long kStart = 10000;
 
 // One frame as drawn, read back from the screen.
 struct Frame {
@@ -76,27 +75,6 @@ std::vector<Frame> frames(const Script& t) {
   std::vector<Frame> out;
   for (std::size_t i = 2; i < t.screens().size(); ++i) out.push_back(read_frame(t.screens()[i]));
   return out;
-}
-
-// The player's rows as the W key dictates, frame after frame from row 6:
-// three up when `lift(row)` says so, one down otherwise; enough for the
-// whole course.
-std::vector<bool> plan(const std::function<bool(int)>& lift) {
-  std::vector<bool> up;
-  int row = 6;
-  for (int k = 0; k < 120; ++k) {
-    up.push_back(lift(row));
-    row += up.back() ? -3 : 1;
-  }
-  return up;
-}
-
-// Queues the key that ends the first frame's wait (S means nothing here) at
-// kStart, and W held around the step of every frame that lifts.
-void script_flight(Script& t, const std::vector<bool>& up) {
-  t.hold({'S'}, kStart, 1);
-  for (std::size_t k = 0; k < up.size(); ++k)
-    if (up[k]) t.hold({'W'}, kStart + 100 * static_cast<long long>(k) - 50, 100);
 }
 
 using JetpackTest = GameTest;
@@ -355,15 +333,18 @@ TEST_F(JetpackTest, TheStoryPlaysAtEveryStartAndTheStateStaysAsItWas) {
 // The flight drawn through the terminal output: every frame, sent as what
 // changed since the one before, leaves the terminal showing what the frame
 // drawn whole on a blank screen shows; on a terminal too small for it the
-// lines wrap and the screen scrolls.
+// lines wrap and the screen scrolls; on kitty 0.26.5, which loses a wide
+// character that a deletion (DCH) slides into the cursor's column, the
+// pillars stay whole.
 TEST_F(JetpackTest, EveryFrameShowsOnTheTerminalAsTheWholeFrameDrawnOnABlankScreen) {
   const struct {
     int rows, cols;
-    bool ambiguous_wide;
-  } terminals[] = {{40, 100, false}, {40, 100, true}, {9, 30, false}};
+    bool ambiguous_wide, kitty;
+  } terminals[] = {{40, 100, false, false}, {40, 100, true, false}, {9, 30, false, false}, {40, 100, false, true}};
   for (const auto& k : terminals) {
-    SCOPED_TRACE(std::to_string(k.rows) + "x" + std::to_string(k.cols));
+    SCOPED_TRACE(std::to_string(k.rows) + "x" + std::to_string(k.cols) + (k.kitty ? " kitty" : ""));
     term::Mirror t(k.rows, k.cols, k.ambiguous_wide);
+    if (k.kitty) t.terminal().lose_wide_under_delete();
     ScriptRun r(t);
     script_flight(t, plan([](int row) { return row >= 11; }));
     ASSERT_TRUE(run([&] { case8(t); }));

@@ -40,3 +40,5 @@ for b in firefox webkit; do
   echo "web: the page in $b"
   QIWEN_WEB_DIR=build-web/web QIWEN_BROWSER=$b xvfb-run -a node --test --test-reporter=tap tests/web/page_test.mjs
 done
+echo "web: replays saved and dropped on the page"
+QIWEN_WEB_DIR=build-web/web node --test --test-reporter=tap tests/web/replay_test.mjs

@@ -140,6 +140,7 @@ bool flush_to_disk(int fd) {
 }  // namespace
 
 bool replace_file(const std::string& path, std::string_view bytes) {
+  if (!saving()) return true;
   const std::string target = target_of(path);
   if (target.empty()) return false;
 
@@ -173,5 +174,7 @@ bool replace_file(const std::string& path, std::string_view bytes) {
   }
   return true;
 }
+
+std::FILE* create_file(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
 
 }  // namespace qw

@@ -5,7 +5,8 @@
 // Ctrl+C) is term_console.*, shared with the web page; this file is only the
 // transport under it: the file descriptors and poll(), the clock, the
 // terminal's modes and signals (tty.*), the start-up queries (the kitty
-// keyboard protocol), the bytes decoded into inputs (key_decoder.*), curl.
+// keyboard protocol, win32-input-mode), the bytes decoded into inputs
+// (key_decoder.*), curl.
 // See docs/terminal.md for how held keys behave on each kind of terminal and
 // what a typed line keeps of what was typed before it.
 #include <poll.h>
@@ -50,6 +51,11 @@ constexpr Ms kAnswerMs = 1000;
 // included, and what a key types in the same report.
 constexpr const char* kKittyPush = "\x1b[>27u";
 constexpr const char* kKittyPop = "\x1b[<u";
+// win32-input-mode (Windows Terminal, ConPTY, xterm.js): every key as a
+// Windows key record, down and up. Asked about with DECRQM.
+constexpr const char* kWin32On = "\x1b[?9001h";
+constexpr const char* kWin32Off = "\x1b[?9001l";
+constexpr const char* kWin32Ask = "\x1b[?9001$p";
 constexpr const char* kFocusOn = "\x1b[?1004h";
 constexpr const char* kFocusOff = "\x1b[?1004l";
 constexpr const char* kAltScreen = "\x1b[?1049h";
@@ -72,33 +78,65 @@ class TerminalConsole final : public term::TermConsole {
  public:
   TerminalConsole(int in, int out, bool gbk) : TermConsole(!gbk, gbk), in_(in), out_fd_(out) {
     dec_.set_text(true, gbk);
+    // The console's grey on black unless the player wants the theme's own.
+    const char* colours = std::getenv("QIWEN_COLORS");
+    if (colours && std::string_view(colours) == "terminal") this->colours(term::Colours::terminal);
   }
   ~TerminalConsole() override { term::tty::restore(); }
 
-  // The alternate screen, and the kitty keyboard protocol where the
-  // terminal has it.
+  // The alternate screen, and the exact keys where the terminal has them:
+  // the kitty keyboard protocol, else win32-input-mode.
   void start() {
     std::string leave = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
     term::tty::set_leave(leave);
     term::tty::set_enter(kAltScreen, "");
     term::tty::raw();
     update_size();
-    // The protocol's query, then the device attributes request: an answer
-    // to the first before the answer to the second means the protocol is
-    // there.
-    send(std::string(kAltScreen) + "\x1b[H\x1b[2J\x1b[?u\x1b[c");
+    // DECRQM about win32-input-mode and the kitty protocol's query, then
+    // the device attributes request: answers before the answer to the last
+    // say what the terminal has.
+    send(std::string(kAltScreen) + "\x1b[H\x1b[2J" + kWin32Ask + "\x1b[?u\x1b[c");
     int flags = ask();
-    if (flags < 0) return;
+    if (flags >= 0) {
+      start_kitty();
+    } else if (win32_ == term::kModeSet || win32_ == term::kModeReset || win32_ == term::kModeAlwaysSet) {
+      start_win32();
+    }
+  }
+
+  std::string key_reports() const override { return exact_ ? "exact" : "presses"; }
+
+ private:
+  void start_kitty() {
     // The flags stack belongs to the alternate screen: pop before leaving it.
     term::tty::set_leave(std::string("\x1b[?2026l\x1b[0m\x1b[?25h") + kFocusOff + kKittyPop + "\x1b[?1049l");
     send(std::string(kKittyPush) + "\x1b[?u\x1b[c");
-    flags = ask();
+    int flags = ask();
     // Releases are reported only when the terminal took flag 2.
     bool events = flags >= 0 && (flags & 2) != 0;
+    exact_ = events;
     dec_.set_event_types(events);
     term::tty::set_enter(kAltScreen, std::string(kKittyPush) + (events ? kFocusOn : ""));
     // Losing the keyboard loses the releases of what is held: say so.
     if (events) send(kFocusOn);
+  }
+
+  // The mode set, and asked about again: the keys are records only if the
+  // terminal says it is set now.
+  void start_win32() {
+    term::tty::set_leave(std::string("\x1b[?2026l\x1b[0m\x1b[?25h") + kFocusOff + kWin32Off + "\x1b[?1049l");
+    dec_.set_win32(true);  // records may come at once
+    send(std::string(kWin32On) + kWin32Ask + "\x1b[c");
+    ask();
+    if (win32_ != term::kModeSet && win32_ != term::kModeAlwaysSet) {
+      dec_.set_win32(false);
+      send(kWin32Off);
+      term::tty::set_leave("\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l");
+      return;
+    }
+    exact_ = true;
+    term::tty::set_enter(kAltScreen, std::string(kWin32On) + kFocusOn);
+    send(kFocusOn);
   }
 
  protected:  // the transport: the file descriptors, the clock, curl
@@ -136,9 +174,10 @@ class TerminalConsole final : public term::TermConsole {
     ssize_t n = ::read(in_, buf, sizeof buf);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
     if (n <= 0) end_of_input();
-    bool was_pending = dec_.pending();
     dec_.feed(std::string_view(buf, static_cast<std::size_t>(n)), inputs_);
-    if (dec_.pending() && !was_pending) pending_since_ = now();
+    // An unfinished sequence waits from its last byte: a long string that
+    // comes in pieces is not cut in the middle.
+    if (dec_.pending()) pending_since_ = now();
     handle();
     return true;
   }
@@ -191,10 +230,12 @@ class TerminalConsole final : public term::TermConsole {
   }
 
   // Waits up to the safety bound for the answer to the device attributes
-  // request; returns the kitty flags answered before it, or -1.
+  // request; returns the kitty flags answered before it, or -1 (and notes
+  // DECRQM's answer about win32-input-mode in win32_).
   int ask() {
     answered_ = false;
     flags_ = -1;
+    win32_ = -1;
     // An answer cut in two by a slow link must not pass for a lone Escape.
     esc_ms_ = kAnswerMs;
     Ms until = now() + kAnswerMs;
@@ -210,6 +251,7 @@ class TerminalConsole final : public term::TermConsole {
     for (const Input& in : inputs_) {
       if (in.type == Input::kitty_flags) flags_ = in.flags;
       else if (in.type == Input::device_attributes) answered_ = true;
+      else if (in.type == Input::mode_state) win32_ = in.mode == term::kWin32InputMode ? in.flags : win32_;
       else input(t, in);
     }
     inputs_.clear();
@@ -222,6 +264,8 @@ class TerminalConsole final : public term::TermConsole {
   Ms esc_ms_ = kEscMs;
   bool answered_ = false;
   int flags_ = -1;
+  int win32_ = -1;  // DECRQM's answer about win32-input-mode, -1 for none
+  bool exact_ = false;  // releases are reported (kitty with event types, win32-input-mode)
 };
 
 }  // namespace

@@ -28,12 +28,14 @@ namespace qw::term::tty {
 bool take(int in, int out);
 
 // The bytes that undo what the console set up on the screen (the alternate
-// screen, kitty keyboard flags, hidden cursor...); restore() writes them.
+// screen, kitty keyboard flags or win32-input-mode, focus reports, hidden
+// cursor...); restore() writes them, on every way out and at a job-control
+// stop.
 void set_leave(std::string_view bytes);
 
 // The bytes that set the screen up again when the game is continued after a
 // job-control stop: `screen` (the alternate screen), then `keys` (the kitty
-// keyboard flags, focus reports).
+// keyboard flags or win32-input-mode, focus reports).
 void set_enter(std::string_view screen, std::string_view keys);
 
 // Puts the terminal in the game's mode (see above). Called by the console

@@ -85,11 +85,17 @@ int tilde_vk(long n) {
 
 // The numbers of a CSI's parameters: fields split by ";", sub-fields by
 // ":"; -1 where one is empty or missing. (The kitty protocol's third field
-// is the key's text, one code point per sub-field.)
+// is the key's text, one code point per sub-field; a Windows key record has
+// six fields.)
+constexpr int kFields = 6;
 constexpr int kSubs = 4;
 struct Params {
-  long v[3][kSubs] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}};
+  long v[kFields][kSubs];
   int fields = 0;
+  Params() {
+    for (auto& f : v)
+      for (long& x : f) x = -1;
+  }
 };
 
 Params parse(const char* p, int n) {
@@ -103,7 +109,7 @@ Params parse(const char* p, int n) {
       s = 0;
     } else if (ch == ':') {
       ++s;
-    } else if (ch >= '0' && ch <= '9' && f < 3 && s < kSubs) {
+    } else if (ch >= '0' && ch <= '9' && f < kFields && s < kSubs) {
       long& x = out.v[f][s];
       if (x < 0) x = 0;
       if (x < 10000000) x = x * 10 + (ch - '0');
@@ -114,15 +120,21 @@ Params parse(const char* p, int n) {
   return out;
 }
 
+// The bytes that introduce a string: OSC ], DCS P, APC _, PM ^, SOS X.
+bool string_introducer(unsigned char b) { return b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X'; }
+
+// Windows' control-key state bits (a key record's fifth field).
+constexpr long kRightAlt = 0x01, kLeftAlt = 0x02, kRightCtrl = 0x04, kLeftCtrl = 0x08;
+
 }  // namespace
 
-void KeyDecoder::key(int vk, bool ctrl, Input::Event ev, bool csi, std::vector<Input>& out) const {
+void KeyDecoder::key(int vk, bool ctrl, Input::Event ev, bool exact, std::vector<Input>& out) const {
   Input in;
   in.type = Input::key;
   in.event = ev;
   in.vk = vk;
   in.ctrl = ctrl;
-  in.exact = csi && event_types_;
+  in.exact = exact;
   out.push_back(in);
 }
 
@@ -175,26 +187,7 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<Input>& out) {
         ground(b, out);
         break;
       case State::esc:
-        if (b == '[') {
-          state_ = State::csi;
-          marker_ = 0;
-          nparams_ = 0;
-          inter_ = false;
-        } else if (b == 'O') {
-          state_ = State::ss3;
-        } else if (b == 0x1B) {
-          key(kVkEscape, false, Input::press, false, out);  // Escape, and a new ESC
-        } else if (b >= 0x20 && b < 0x7F) {
-          state_ = State::ground;  // Alt+key: the key
-          ground(b, out);
-        } else if (b < 0x20 || b == 0x7F) {
-          state_ = State::ground;  // Alt+Ctrl+key: the Ctrl+key
-          ground(b, out);
-        } else {
-          key(kVkEscape, false, Input::press, false, out);
-          state_ = State::ground;
-          ground(b, out);
-        }
+        escape(b, out);
         break;
       case State::csi:
         if (b >= 0x30 && b <= 0x3F) {
@@ -205,7 +198,7 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<Input>& out) {
           else
             state_ = State::skip;  // too long to be anything we asked for
         } else if (b >= 0x20 && b <= 0x2F) {
-          inter_ = true;
+          inter_ = inter_ == 0 ? static_cast<char>(b) : 1;
         } else if (b >= 0x40 && b <= 0x7E) {
           state_ = State::ground;
           dispatch(b, out);
@@ -233,14 +226,19 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<Input>& out) {
           if (--utf8_left_ > 0) break;
           state_ = State::ground;
           {
-            // Its character as text, unless it is none: an overlong form, or
-            // what a kitty text field may not type either (controls,
-            // surrogates, the private-use area, past Unicode).
+            // One key, and its character as text, unless it is none: an
+            // overlong form, a C1 control, a surrogate, past Unicode. (The
+            // text drops what a kitty text field may not type either: the
+            // private-use area.)
             const auto* p = reinterpret_cast<const unsigned char*>(pending_);
             long cp = p[0] & (0x7F >> npending_);
             for (int k = 1; k < npending_; ++k) cp = cp << 6 | (p[k] & 0x3F);
             const long least = npending_ == 2 ? 0x80 : npending_ == 3 ? 0x800 : 0x10000;
-            if (cp >= least) code_point_text(cp, out);
+            if (cp < least || cp < 0xA0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) break;
+            // A typed character that is not ASCII (an input method): one
+            // key the game has no code for.
+            key(kVkNone, false, Input::press, false, out);
+            code_point_text(cp, out);
           }
           break;
         }
@@ -251,6 +249,7 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<Input>& out) {
         state_ = State::ground;
         if (b >= 0x40 && b <= 0xFE && b != 0x7F) {
           pending_[1] = static_cast<char>(b);
+          key(kVkNone, false, Input::press, false, out);
           text(pending_, 2, out);
         } else {
           ground(b, out);
@@ -261,8 +260,90 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<Input>& out) {
         state_ = State::ground;
         if (!(b >= 0x40 && b <= 0x7E)) ground(b, out);
         break;
+      case State::string:
+        in_string(b, out);
+        break;
+      case State::string_esc:
+        if (b == '\\') {
+          state_ = State::ground;  // ST: the string is over
+        } else if (b == 0x1B) {
+          state_ = State::esc;  // cut short; a new sequence begins
+        } else {
+          state_ = State::esc;  // cut short by another sequence
+          escape(b, out);
+        }
+        break;
+      case State::mouse:
+        in_mouse(b, out);
+        break;
     }
   }
+}
+
+void KeyDecoder::escape(unsigned char b, std::vector<Input>& out) {
+  if (b == '[') {
+    begin_csi();
+  } else if (b == 'O') {
+    state_ = State::ss3;
+  } else if (string_introducer(b)) {
+    begin_string(false);
+  } else if (b == 0x1B) {
+    key(kVkEscape, false, Input::press, false, out);  // Escape, and a new ESC
+  } else if (b < 0x80) {
+    // Alt+key: the key; Alt+Ctrl+key: the Ctrl+key.
+    state_ = State::ground;
+    ground(b, out);
+  } else {
+    key(kVkEscape, false, Input::press, false, out);
+    state_ = State::ground;
+    ground(b, out);
+  }
+}
+
+void KeyDecoder::begin_csi() {
+  state_ = State::csi;
+  marker_ = 0;
+  nparams_ = 0;
+  inter_ = 0;
+}
+
+void KeyDecoder::begin_string(bool c1) {
+  state_ = State::string;
+  string_len_ = 0;
+  string_c1_ = c1;
+}
+
+void KeyDecoder::in_string(unsigned char b, std::vector<Input>& out) {
+  // BEL ends an OSC (and, as xterm takes it, any string); CAN and SUB
+  // cancel it; an 8-bit ST ends a string begun by an 8-bit introducer.
+  if (b == 0x07 || b == 0x18 || b == 0x1A || (string_c1_ && b == 0x9C)) {
+    state_ = State::ground;
+  } else if (b == 0x1B) {
+    state_ = State::string_esc;
+  } else if (++string_len_ > kMaxStringBytes) {
+    state_ = State::ground;  // no end in sight: read afresh from here
+    ground(b, out);
+  }
+}
+
+void KeyDecoder::in_mouse(unsigned char b, std::vector<Input>& out) {
+  // Three bytes (button, column, row), each 32 + its value; with mode
+  // 1005 a value past 95 is a two-byte UTF-8 character.
+  if (mouse_trail_) {
+    mouse_trail_ = false;
+    if (b >= 0x80 && b <= 0xBF) {
+      if (mouse_left_ == 0) state_ = State::ground;
+      return;
+    }
+  }
+  if (mouse_left_ == 0 || b < 0x20) {
+    state_ = State::ground;  // over, or cut short: the byte stands for itself
+    ground(b, out);
+    return;
+  }
+  --mouse_left_;
+  mouse_trail_ = !gbk_ && b >= 0xC2 && b <= 0xDF;
+  if (mouse_left_ == 0 && !mouse_trail_) state_ = State::ground;
 }
 
 void KeyDecoder::ground(unsigned char b, std::vector<Input>& out) {
@@ -271,16 +352,21 @@ void KeyDecoder::ground(unsigned char b, std::vector<Input>& out) {
     return;
   }
   if (b >= 0x80) {
-    // A typed character that is not ASCII (an input method): one key the
-    // game has no code for, however many bytes it takes.
-    key(kVkNone, false, Input::press, false, out);
     pending_[0] = static_cast<char>(b);
     npending_ = 1;
     if (gbk_) {
-      if (b >= 0x81 && b <= 0xFE) state_ = State::gbk_trail;
+      if (b >= 0x81 && b <= 0xFE) state_ = State::gbk_trail;  // else no character
       return;
     }
-    int more = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
+    // On a UTF-8 terminal no character begins with 0x80-0xBF: those bytes
+    // are the 8-bit forms of the C1 controls (a terminal left in 8-bit mode
+    // by another program), or stray.
+    switch (b) {
+      case 0x8F: state_ = State::ss3; return;
+      case 0x9B: begin_csi(); return;
+      case 0x90: case 0x98: case 0x9D: case 0x9E: case 0x9F: begin_string(true); return;
+    }
+    int more = b >= 0xC2 && b <= 0xDF ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
     if (more > 0) {
       state_ = State::utf8;
       utf8_left_ = more;
@@ -295,9 +381,43 @@ void KeyDecoder::ground(unsigned char b, std::vector<Input>& out) {
   }
 }
 
+void KeyDecoder::win32_record(const long* f, std::vector<Input>& out) {
+  const long vk = f[0], uc = f[2] < 0 ? 0 : f[2], cs = f[4] < 0 ? 0 : f[4];
+  const bool down = f[3] > 0;  // (missing: up)
+  const bool ctrl = (cs & (kLeftCtrl | kRightCtrl)) != 0, alt = (cs & (kLeftAlt | kRightAlt)) != 0;
+  const bool high = uc >= 0xD800 && uc <= 0xDBFF;
+  // A character from no key (an input method, a paste) comes as records of
+  // key 0, one per UTF-16 unit: its first half is no key of its own.
+  if (!(high && vk <= 0)) key(vk >= 1 && vk <= 0xFF ? static_cast<int>(vk) : kVkNone, ctrl,
+                              down ? Input::press : Input::release, true, out);
+  if (!down) return;
+  if (high) {
+    high_surrogate_ = uc;
+    return;
+  }
+  long cp = uc;
+  if (uc >= 0xDC00 && uc <= 0xDFFF) {
+    if (high_surrogate_ == 0) return;
+    cp = 0x10000 + ((high_surrogate_ - 0xD800) << 10) + (uc - 0xDC00);
+  }
+  high_surrogate_ = 0;
+  // What the key types, as Windows has it (Shift and the layout applied),
+  // unless Ctrl or Alt is down alone; both are AltGr, which types.
+  if (ctrl == alt) code_point_text(cp, out);
+}
+
 void KeyDecoder::dispatch(unsigned char final, std::vector<Input>& out) {
   Params p = parse(params_, nparams_);
   if (marker_ == '?') {
+    if (inter_ == '$' && final == 'y') {  // DECRQM's answer: CSI ? mode ; state $ y
+      if (p.v[0][0] < 0) return;
+      Input in;
+      in.type = Input::mode_state;
+      in.mode = static_cast<int>(p.v[0][0] > 100000 ? 0 : p.v[0][0]);
+      in.flags = p.v[1][0] < 0 || p.v[1][0] > kModeAlwaysReset ? kModeUnknown : static_cast<int>(p.v[1][0]);
+      out.push_back(in);
+      return;
+    }
     if (inter_) return;
     if (final == 'u') {
       Input in;
@@ -311,13 +431,34 @@ void KeyDecoder::dispatch(unsigned char final, std::vector<Input>& out) {
     }
     return;
   }
-  if (marker_ != 0 || inter_) return;  // mouse reports and the like: not asked for
+  // SGR mouse reports (CSI < ... M/m) and the like: not asked for.
+  if (marker_ != 0 || inter_) return;
   if ((final == 'I' || final == 'O') && nparams_ == 0) {
     Input in;
     in.type = final == 'I' ? Input::focus_in : Input::focus_out;
     out.push_back(in);
     return;
   }
+  if (final == 'M') {
+    // An X10 mouse report: its three bytes follow. (With parameters, the
+    // urxvt form, it is over.)
+    if (nparams_ == 0) {
+      state_ = State::mouse;
+      mouse_left_ = 3;
+      mouse_trail_ = false;
+    }
+    return;
+  }
+  if (final == '_') {  // a Windows key record
+    if (!win32_) return;
+    long f[kFields];
+    for (int k = 0; k < kFields; ++k) f[k] = p.v[k][0];
+    win32_record(f, out);
+    return;
+  }
+  // A cursor position report (CSI row ; column R) is no F3: that key has no
+  // row but 1 and at most the modifiers 2-16 (1 + Shift, Alt, Ctrl, Super).
+  if (final == 'R' && (p.v[0][0] > 1 || p.v[1][0] > 16)) return;
   // The modifiers field: 1 + the modifier bits (ctrl 4), and the event.
   long mods = p.v[1][0] < 1 ? 1 : p.v[1][0];
   long ev = p.v[1][1] < 0 ? 1 : p.v[1][1];
@@ -328,7 +469,7 @@ void KeyDecoder::dispatch(unsigned char final, std::vector<Input>& out) {
   if (final == 'u') {
     if (p.v[0][0] < 0) return;
     vk = kitty_vk(p.v[0][0]);
-    key(vk, ctrl, event, true, out);
+    key(vk, ctrl, event, event_types_, out);
     // The text the key types: the protocol's text field where the terminal
     // reports it, else the key's own character when no modifier but Shift
     // (on a letter), Caps Lock or Num Lock changes it.
@@ -352,12 +493,13 @@ void KeyDecoder::dispatch(unsigned char final, std::vector<Input>& out) {
     vk = letter_vk(final);
     if (vk < 0) return;  // a sequence that is not a key
   }
-  key(vk, ctrl, event, true, out);
+  key(vk, ctrl, event, event_types_, out);
 }
 
 void KeyDecoder::flush(std::vector<Input>& out) {
   if (state_ == State::esc) key(kVkEscape, false, Input::press, false, out);
-  state_ = State::ground;
+  state_ = State::ground;  // anything else unfinished is dropped, a string too
+  mouse_trail_ = false;
 }
 
 }  // namespace qw::term

@@ -2,11 +2,25 @@
 //
 // A pure state machine: fed whatever read() returned, it appends what the
 // bytes mean. It understands the legacy encodings (text, control bytes,
-// CSI and SS3 sequences for the other keys) and the kitty keyboard protocol
-// (CSI code ; mods : event u, with press, repeat and release), plus the
-// answers to the queries the console sends. A sequence split across reads is
-// completed by the next feed; anything it does not understand is dropped at
-// its end, so garbage never sticks.
+// CSI and SS3 sequences for the other keys), the kitty keyboard protocol
+// (CSI code ; mods : event u, with press, repeat and release), the Windows
+// key records of win32-input-mode (CSI Vk ; Sc ; Uc ; Kd ; Cs ; Rc _, down
+// and up), plus the answers to the queries the console sends. A sequence
+// split across reads is completed by the next feed; anything it does not
+// understand is dropped at its end, so garbage never sticks.
+//
+// Bytes that are not keys are consumed whole and give nothing: the strings
+// (OSC ESC ], DCS ESC P, APC ESC _, PM ESC ^, SOS ESC X, to their BEL or
+// ST; on a UTF-8 terminal their 8-bit C1 forms too), mouse reports (X10
+// CSI M and its three bytes, SGR CSI < ... M/m, urxvt CSI ... M), cursor
+// position reports, answers nobody here asked for, and bytes that are no
+// character. A string ends at its terminator, at CAN or SUB, at an ESC that
+// begins another sequence (so the keys of an exact protocol, which all begin
+// with ESC, are never taken into a string), at flush(), or past
+// kMaxStringBytes: one that has not ended by then is taken for garbage that
+// never ends, and what follows is read afresh. (Alt+] Alt+_ Alt+^ and
+// Alt+Shift+P / X, which a legacy terminal sends as those introducers, are
+// no keys either.)
 //
 // With text on (set_text), a key that types a character is followed by a
 // text input holding that character, for reading typed lines: printable
@@ -26,14 +40,15 @@
 namespace qw::term {
 
 struct Input {
-  enum Type { key, kitty_flags, device_attributes, focus_in, focus_out, text };
+  enum Type { key, kitty_flags, device_attributes, focus_in, focus_out, text, mode_state };
   enum Event { press, repeat, release };
   Type type = key;
   Event event = press;
   int vk = kVkNone;
   bool ctrl = false;   // Ctrl was down with the key
   bool exact = false;  // its release will be reported (kitty event types)
-  int flags = 0;       // kitty_flags: the flags in force
+  int flags = 0;       // kitty_flags: the flags in force; mode_state: DECRQM's answer (kMode*)
+  int mode = 0;        // mode_state: the private mode it is about (9001: win32-input-mode)
   // text: one character's bytes, in the terminal's encoding (UTF-8, or GBK
   // on a GBK terminal); text_size of them are used.
   std::array<char, 4> chars{};
@@ -43,15 +58,31 @@ struct Input {
   friend bool operator==(const Input&, const Input&) = default;
 };
 
+// DECRQM's answers about a mode (CSI ? mode ; state $ y).
+constexpr int kModeUnknown = 0, kModeSet = 1, kModeReset = 2, kModeAlwaysSet = 3, kModeAlwaysReset = 4;
+constexpr int kWin32InputMode = 9001;
+
 class KeyDecoder {
  public:
+  // Longest payload of a string (OSC, DCS, APC, PM, SOS) taken whole; see
+  // above. Far more than any answer a terminal gives (colours, titles,
+  // capabilities), a clipboard of some 750 KB too.
+  static constexpr long kMaxStringBytes = 1L << 20;
+
+  // Whether win32-input-mode is on: then the Windows key records are keys,
+  // exact (their key-up comes); else they are answers nobody asked for and
+  // give nothing. Set by the terminal console as it sets the mode (before
+  // the bytes that set it go out, since records may follow at once), reset
+  // if the terminal then says the mode did not take.
+  void set_win32(bool on) { win32_ = on; }
+
   // Whether the terminal reports key releases (kitty flag 2 in force): then
   // the keys of its CSI u and CSI 1;mods forms are exact.
   void set_event_types(bool on) { event_types_ = on; }
 
   // Whether typed characters are reported as text inputs too, and whether
   // the terminal's text is GBK (else UTF-8). On a GBK terminal a kitty key
-  // event gives text only for ASCII characters.
+  // event or a Windows key record gives text only for ASCII characters.
   void set_text(bool on, bool gbk = false) {
     text_ = on;
     gbk_ = gbk;
@@ -64,25 +95,36 @@ class KeyDecoder {
   bool pending() const { return state_ != State::ground; }
 
   // No byte has come for a while: a lone ESC was the Escape key, an
-  // unfinished sequence is dropped.
+  // unfinished sequence (a string, a mouse report too) is dropped.
   void flush(std::vector<Input>& out);
 
  private:
-  enum class State { ground, esc, csi, ss3, utf8, gbk_trail, skip };
+  enum class State { ground, esc, csi, ss3, utf8, gbk_trail, skip, string, string_esc, mouse };
   void ground(unsigned char b, std::vector<Input>& out);
+  void escape(unsigned char b, std::vector<Input>& out);
+  void begin_csi();
+  void begin_string(bool c1);
+  void in_string(unsigned char b, std::vector<Input>& out);
+  void in_mouse(unsigned char b, std::vector<Input>& out);
   void dispatch(unsigned char final, std::vector<Input>& out);
-  void key(int vk, bool ctrl, Input::Event ev, bool csi, std::vector<Input>& out) const;
+  void win32_record(const long* fields, std::vector<Input>& out);  // Vk, Sc, Uc, Kd, Cs, Rc
+  void key(int vk, bool ctrl, Input::Event ev, bool exact, std::vector<Input>& out) const;
   void text(const char* bytes, std::size_t n, std::vector<Input>& out) const;
   void code_point_text(long cp, std::vector<Input>& out) const;
 
   static constexpr int kMaxParams = 48;  // longer sequences are skipped
   State state_ = State::ground;
-  bool event_types_ = false;
+  bool event_types_ = false, win32_ = false;
   bool text_ = false, gbk_ = false;
   char marker_ = 0;  // a CSI's private marker: < = > ?
   char params_[kMaxParams];
   int nparams_ = 0;
-  bool inter_ = false;  // the CSI had intermediate bytes
+  char inter_ = 0;  // the CSI's intermediate byte (several: 1), 0 for none
+  long string_len_ = 0;     // the string's payload so far
+  bool string_c1_ = false;  // begun by an 8-bit introducer: 0x9C ends it too
+  int mouse_left_ = 0;      // an X10 mouse report's bytes still to come
+  bool mouse_trail_ = false;  // ... the second byte of a UTF-8 coordinate (mode 1005) first
+  long high_surrogate_ = 0;   // a win32 record's first half of a character
   int utf8_left_ = 0;
   char pending_[4] = {};  // the bytes of a multibyte character so far
   int npending_ = 0;

@@ -13,6 +13,9 @@ std::size_t slot(int vk) { return static_cast<std::size_t>(vk) & 0xFF; }
 void KeyTimeline::press(Ms t, int vk, bool ctrl, bool exact, bool repeat) {
   prune(t);
   if (exact) {
+    // A key already down goes down again: its auto-repeat (a Windows key
+    // record tells no repeat apart from a press).
+    repeat = repeat || down_.test(slot(vk));
     down_.set(slot(vk));
     with_ctrl_.set(slot(vk), ctrl);
     // Another key within the chord window of the chord's first press: held

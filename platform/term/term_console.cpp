@@ -1,5 +1,6 @@
 #include "platform/term/term_console.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -7,7 +8,46 @@
 
 namespace qw::term {
 
-TermConsole::TermConsole(bool utf8, bool text_gbk) : out_(utf8), echo_(out_), text_gbk_(text_gbk) {}
+namespace {
+
+// The console's width: a longer line wraps there too.
+constexpr int kConsoleCols = 80;
+
+}  // namespace
+
+TermConsole::TermConsole(bool utf8, bool text_gbk) : out_(utf8), echo_(out_), text_gbk_(text_gbk), layout_(utf8) {}
+
+void TermConsole::apply_attr(int attr) {
+  out_.set_attr(attr);
+  attr_ = attr;
+}
+
+void TermConsole::write_text(std::string_view gbk) {
+  out_.write(gbk);
+  keep(gbk);
+}
+
+void TermConsole::keep(std::string_view gbk) {
+  if (drawn_.empty() || drawn_.back().first != attr_) drawn_.emplace_back(attr_, std::string());
+  drawn_.back().second += gbk;
+  if (layout_cols_ > 0) {
+    layout_.write(gbk);
+    layout_scrolled_ += layout_.scrolled();
+  }
+  for (std::size_t i = 0; i < gbk.size(); ++i) {
+    unsigned char b = static_cast<unsigned char>(gbk[i]);
+    if (b == '\n' || b == '\r') {
+      line_cells_ = 0;
+    } else if (b == '\t') {
+      line_cells_ = (line_cells_ / 8 + 1) * 8;
+    } else {
+      bool pair = b >= 0x81 && i + 1 < gbk.size();
+      line_cells_ += pair ? 2 : 1;
+      i += pair ? 1 : 0;
+    }
+    widest_ = std::max(widest_, line_cells_);
+  }
+}
 
 // --- what the game asks -----------------------------------------------------
 
@@ -19,6 +59,11 @@ TermConsole::TermConsole(bool utf8, bool text_gbk) : out_(utf8), echo_(out_), te
 void TermConsole::clear_screen() {
   if (out_.drawn()) flush();
   out_.clear();
+  drawn_.clear();
+  widest_ = line_cells_ = 0;
+  layout_.clear();
+  layout_scrolled_ = 0;
+  overflow_ = false;
 }
 
 void TermConsole::wait_key() {
@@ -51,8 +96,8 @@ void TermConsole::show_cursor(bool visible) {
 void TermConsole::message_box(std::string_view caption, std::string_view text) {
   out_.cursor(false);
   out_.box(caption, text);
-  settle();
   box_ = {std::string(caption), std::string(text)};  // for a redraw meanwhile
+  settle();
   press_wait();
   box_.reset();
   keys_.wait_begins(now());  // the key that closed the box was the box's
@@ -109,6 +154,13 @@ std::string TermConsole::read_line() {
   }
   reading(false);
   reading_ = false;
+  // The echo is part of the screen: laid out again with it at a new size.
+  // A typed line longer than the screen wraps and scrolls as on the
+  // console: that screen may then be taller than the terminal, until the
+  // next clear.
+  keep(editor_.line() + "\n");
+  auto [cols, rows] = needs();
+  if (cols > out_.cols() || rows > out_.rows()) overflow_ = true;
   out_.invalidate();  // after a typed line the whole screen is drawn again
   for (const Typed& k : typed_)
     if (k.in.type == Input::key) keys_.queue(k.at, k.in.vk, k.in.exact);
@@ -136,8 +188,9 @@ void TermConsole::input(Ms t, const Input& in) {
       keys_.release_all();
       break;
     case Input::focus_in:
-    case Input::kitty_flags:
+    case Input::kitty_flags:  // (answers to the start-up queries: the backend's)
     case Input::device_attributes:
+    case Input::mode_state:
       break;
   }
 }
@@ -153,10 +206,71 @@ void TermConsole::redraw() {
 }
 
 void TermConsole::flush() {
+  if (waiting_room_) return;  // (a new size seen by pump(): the wait looks at it)
   before_frame();
+  // While a line is typed its echo may wrap and scroll, as on the console.
+  if (!reading_ && !overflow_) {
+    auto [cols, rows] = needs();
+    if (cols > out_.cols() || rows > out_.rows()) wait_for_room();
+  }
   frame_.clear();
   out_.take(frame_);
   if (!frame_.empty()) send(frame_);
+}
+
+std::pair<int, int> TermConsole::needs() {
+  int cols = std::min(widest_, kConsoleCols);
+  int width = std::max(cols, out_.cols());
+  // The rows it takes, laid out as wide: those on the layout's screen and
+  // those it scrolled away. Laid out again only when that width or the
+  // terminal's height changes; else each write lays out only itself.
+  if (width != layout_cols_ || layout_.rows() != out_.rows()) {
+    layout_.set_size(out_.rows(), width);
+    layout_.clear();
+    layout_cols_ = width;
+    for (const auto& [attr, text] : drawn_) layout_.write(text);
+    layout_scrolled_ = layout_.scrolled();
+  }
+  return {cols, layout_.pos().row + 1 + layout_scrolled_};
+}
+
+void TermConsole::wait_for_room() {
+  waiting_room_ = true;
+  for (;;) {
+    auto [need_cols, rows] = needs();
+    if (need_cols <= out_.cols() && rows <= out_.rows()) break;
+    int cols = std::max(need_cols, out_.cols());
+    // One line, on a blank screen: what the screen needs, what there is.
+    std::string say = "终端窗口太小:这个画面需要 " + std::to_string(cols) + " 列 × " + std::to_string(rows) +
+                      " 行,现在是 " + std::to_string(out_.cols()) + " 列 × " + std::to_string(out_.rows()) +
+                      " 行。请把窗口调大。";
+    TermOutput note(out_.transcodes());
+    note.set_size(out_.rows(), out_.cols());
+    note.cursor(false);
+    note.write(say);
+    std::string f;
+    note.take(f);
+    send(f);
+    // Until the size changes (or any input: Ctrl+C still ends the game).
+    int was_rows = out_.rows(), was_cols = out_.cols();
+    while (out_.rows() == was_rows && out_.cols() == was_cols) {
+      pump(-1);
+      before_frame();
+    }
+  }
+  waiting_room_ = false;
+  // Nothing of the game moved meanwhile: what was pressed is not the game's.
+  keys_.drop_queued();
+  typed_.clear();
+  // The screen laid out again at this size, drawn whole (the box open
+  // over it again).
+  out_.clear();
+  for (const auto& [attr, text] : drawn_) {
+    out_.set_attr(attr);
+    out_.write(text);
+  }
+  out_.set_attr(attr_);
+  redraw();
 }
 
 void TermConsole::drain(Ms max_ms) {

@@ -23,10 +23,12 @@
 //        to input(t, in), the one way in
 //
 // Where to add (each is one place):
-//   - a recorder of the game's input: input() is the only way an input
-//     reaches the console (keys, text, focus); tap it there;
-//   - a check of the screen at each frame (a terminal too small to play):
-//     flush(), after before_frame() has learnt the size;
+//   - a log of the raw input: input() is the only way an input reaches the
+//     console (keys, text, focus). (Replays are recorded above the console,
+//     platform/replay.h: the answers the game gets, the same on every
+//     backend.)
+//   - a check of the screen at each frame: flush(), after before_frame()
+//     has learnt the size (as the wait for a terminal large enough);
 //   - more kinds of input from a terminal (win32-input-mode): detected at
 //     start-up by the terminal backend's queries and their answers
 //     (platform/posix/terminal.cpp, start() and handle()), decoded by its
@@ -38,6 +40,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/term/key_decoder.h"
@@ -67,6 +70,8 @@ class TermConsole : public Console {
   bool download(const std::string& url, const std::string& file) override;
   void open_url(const std::string& url) override;
   [[noreturn]] void quit(int status, std::string_view farewell) override;
+  int screen_rows() const override { return out_.rows(); }
+  int screen_cols() const override { return out_.cols(); }
 
  protected:
   // `utf8`: the screen shows UTF-8 (else GBK as it is). `text_gbk`: the
@@ -122,6 +127,9 @@ class TermConsole : public Console {
   void input(Ms t, const Input& in);
   // The screen's size in cells, when it is learnt or changes.
   void resize(int rows, int cols) { out_.set_size(rows, cols); }
+  // Whose colours grey on black are (the console's unless the player asks
+  // for the theme's own); at start-up.
+  void colours(Colours c) { out_.set_colours(c); }
   // The screen shows something else than the model thinks: the next frame
   // draws it all, the message box open included.
   void redraw();
@@ -131,8 +139,8 @@ class TermConsole : public Console {
   void drain(Ms max_ms = kDrainMs);
 
   // Under Console's set_attr, write and clear, and its stream reads.
-  void apply_attr(int attr) override { out_.set_attr(attr); }
-  void write_text(std::string_view gbk) override { out_.write(gbk); }
+  void apply_attr(int attr) override;
+  void write_text(std::string_view gbk) override;
   void clear_screen() override;
   std::string read_line() override;
 
@@ -144,6 +152,15 @@ class TermConsole : public Console {
   // flush(), before_wait(), drain(): before the game waits.
   void settle();
   void press_wait();
+  // The size the screen drawn since the last clear needs: its widest line
+  // (up to the console's 80 columns: longer ones wrap there too) and the
+  // rows it takes at least that wide, its cursor's row included.
+  std::pair<int, int> needs();
+  void keep(std::string_view gbk);  // text of the screen, for needs() and a new layout
+  // A screen larger than the terminal: one line says what it needs, and
+  // the game waits until the terminal has it (no key taken, no timer
+  // running), then the screen goes out whole.
+  void wait_for_room();
 
   TermOutput out_;
   EchoOn<TermOutput> echo_;  // the line editor's echo: the output model
@@ -156,6 +173,16 @@ class TermConsole : public Console {
   bool cursor_ = true;
   std::optional<std::pair<std::string, std::string>> box_;  // caption, text: the box shown
   std::string frame_;
+  // The screen since the last clear, as the game drew it (attribute, GBK
+  // text; a typed line included), to lay it out again at another size.
+  std::vector<std::pair<int, std::string>> drawn_;
+  int attr_ = 7;
+  int widest_ = 0, line_cells_ = 0;  // the widest line, the cells of the last
+  TermOutput layout_;        // the screen laid out layout_cols_ wide (0: not yet)
+  int layout_cols_ = 0;
+  int layout_scrolled_ = 0;  // rows it scrolled away
+  bool overflow_ = false;    // a typed line made the screen taller than the terminal
+  bool waiting_room_ = false;  // in wait_for_room(): a flush meanwhile draws nothing
 };
 
 }  // namespace qw::term

@@ -21,7 +21,7 @@ constexpr char kAnsi[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
 
 // A control sequence being built or priced: a few bytes in place, no
 // allocation (the longest, a row and a column move on the largest screen,
-// is 16 bytes; an SGR at most 12).
+// is 16 bytes; an SGR at most 17).
 struct Seq {
   char b[32];
   std::size_t n = 0;
@@ -46,14 +46,20 @@ struct Seq {
   std::string_view view() const { return {b, n}; }
 };
 
-// The SGR parameter of a foreground (0-15, 7 the terminal's own) and of a
-// backdrop (0-15, 0 the terminal's own).
-void fg_param(Seq& s, int fg) {
-  s.put(fg == 7 ? '3' : fg & 8 ? '9' : '3');
-  s.put(fg == 7 ? '9' : kAnsi[fg & 7]);
+// The SGR parameter of a foreground and of a backdrop (0-15). With the
+// terminal's own colours, a foreground of 7 and a backdrop of 0 are the
+// terminal's defaults; otherwise they are grey and black, as on the console.
+void fg_param(Seq& s, int fg, bool own) {
+  if (fg == 7 && own) {
+    s.put('3');
+    s.put('9');
+    return;
+  }
+  s.put(fg & 8 ? '9' : '3');
+  s.put(kAnsi[fg & 7]);
 }
-void bg_param(Seq& s, int bg) {
-  if (bg == 0) {
+void bg_param(Seq& s, int bg, bool own) {
+  if (bg == 0 && own) {
     s.put('4');
     s.put('9');
     return;
@@ -63,36 +69,37 @@ void bg_param(Seq& s, int bg) {
   s.put(kAnsi[bg & 7]);
 }
 
-// From the plain state: "0", then only what is not the terminal's own.
-Seq from_plain(int attr) {
+// From the plain state: "0", then what is not the terminal's default (all
+// of it with the console's colours).
+Seq from_plain(int attr, bool own) {
   int fg = attr & 0x0F, bg = attr >> 4;
   Seq s;
   s.put('\x1b');
   s.put('[');
   s.put('0');
-  if (fg != 7) s.put(';'), fg_param(s, fg);
-  if (bg != 0) s.put(';'), bg_param(s, bg);
+  if (fg != 7 || !own) s.put(';'), fg_param(s, fg, own);
+  if (bg != 0 || !own) s.put(';'), bg_param(s, bg, own);
   s.put('m');
   return s;
 }
 
 // The shortest SGR that turns `from` (-1: not known) into `to`.
-Seq sgr_change(int from, int to) {
+Seq sgr_change(int from, int to, bool own) {
   Seq full;
-  if (to == 7) {
+  if (to == 7 && own) {
     full.csi(1, 'm');
   } else {
-    full = from_plain(to);
+    full = from_plain(to, own);
   }
   if (from < 0) return full;
   Seq step;
   step.put('\x1b');
   step.put('[');
   bool fg = (from & 0x0F) != (to & 0x0F);
-  if (fg) fg_param(step, to & 0x0F);
+  if (fg) fg_param(step, to & 0x0F, own);
   if ((from >> 4) != (to >> 4)) {
     if (fg) step.put(';');
-    bg_param(step, to >> 4);
+    bg_param(step, to >> 4, own);
   }
   step.put('m');
   return step.n < full.n ? step : full;
@@ -135,9 +142,10 @@ std::string_view fit(std::string_view gbk, int cells) {
 
 }  // namespace
 
-std::string sgr(int attr) {
+std::string sgr(int attr, Colours colours) {
   attr &= 0xFF;
-  return attr == 7 ? std::string("\x1b[0m") : std::string(from_plain(attr).view());
+  bool own = colours == Colours::terminal;
+  return attr == 7 && own ? std::string("\x1b[0m") : std::string(from_plain(attr, own).view());
 }
 
 // --- the grid ----------------------------------------------------------------
@@ -285,6 +293,11 @@ void TermOutput::write(std::string_view gbk) {
     int w = wide(cell) ? 2 : 1;
     if (w > cols) cell = make(kMark, attr), w = 1;
     if (col + w > cols) {  // past the right edge: on with the next row
+      // A wide character that does not fit in the last column leaves it
+      // blank, as the console does: whatever was there goes (a line
+      // rewritten one character shorter must not keep its old last cell).
+      if (col < cols && line == nullptr) line = next_.written(row_);
+      for (int c = col; c < cols; ++c) Grid::put_in(line, cols, c, make(' ', attr), Cell{});
       line_end();
       col = 0;
       line = nullptr;
@@ -410,13 +423,31 @@ void TermOutput::redraw() {
 
 void TermOutput::ctl(std::string_view s) { out_.append(s); }
 
+void TermOutput::glyph(Cell c, std::string& out) const {
+  if (c.ch == kMark) {
+    out += '?';
+  } else if (!wide(c)) {
+    out += static_cast<char>(c.ch);
+  } else if (!transcode_) {
+    out += static_cast<char>(c.ch >> 8);
+    out += static_cast<char>(c.ch & 0xFF);
+  } else if (c.ch == kMiddleDot) {
+    out += "\xE3\x83\xBB";  // U+30FB KATAKANA MIDDLE DOT: a full-width dot on every terminal
+  } else {
+    gbk::pair_to_utf8(static_cast<unsigned char>(c.ch >> 8), static_cast<unsigned char>(c.ch & 0xFF), out);
+  }
+}
+
 bool TermOutput::ambiguous(Cell c) {
-  if (!transcode_ || !wide(c)) return false;
+  if (!wide(c)) return false;
   if (ambiguous_.empty()) ambiguous_.assign(1 << 16, -1);
   std::int8_t& known = ambiguous_[c.ch];
   if (known < 0) {
+    // What the terminal is sent, in Unicode: a GBK terminal (luit, a
+    // Chinese locale) draws the character as its Unicode width too.
     std::string u;
-    gbk::pair_to_utf8(static_cast<unsigned char>(c.ch >> 8), static_cast<unsigned char>(c.ch & 0xFF), u);
+    if (transcode_) glyph(c, u);
+    else gbk::pair_to_utf8(static_cast<unsigned char>(c.ch >> 8), static_cast<unsigned char>(c.ch & 0xFF), u);
     known = always_wide(code_point(u)) ? 0 : 1;
   }
   return known == 1;
@@ -431,16 +462,16 @@ int TermOutput::text_cost(Cell c) {
 void TermOutput::set_sgr(int attr, bool blank) {
   if (blank) {
     if (t_attr_ >= 0 && (t_attr_ & 0xF0) == (attr & 0xF0)) return;
-    Seq best = sgr_change(t_attr_, attr);
+    Seq best = sgr_change(t_attr_, attr, own_colours_);
     int keep_fg = t_attr_ >= 0 ? (t_attr_ & 0x0F) | (attr & 0xF0) : attr;
-    Seq other = sgr_change(t_attr_, keep_fg);
+    Seq other = sgr_change(t_attr_, keep_fg, own_colours_);
     if (other.n < best.n) best = other, attr = keep_fg;
     ctl(best.view());
     t_attr_ = attr;
     return;
   }
   if (t_attr_ == attr) return;
-  ctl(sgr_change(t_attr_, attr).view());
+  ctl(sgr_change(t_attr_, attr, own_colours_).view());
   t_attr_ = attr;
 }
 
@@ -464,20 +495,10 @@ void TermOutput::move(int r, int c) {
       bool same_look = cell.ch == ' ' ? (cell.attr & 0xF0) == (t_attr_ & 0xF0) : cell.attr == t_attr_;
       if (!(cell == sh[k]) || cost < 0 || t_attr_ < 0 || !same_look || s.n + static_cast<std::size_t>(cost) >= budget)
         return false;
-      if (wide(cell)) {
-        if (transcode_) {
-          utf8_.clear();
-          gbk::pair_to_utf8(static_cast<unsigned char>(cell.ch >> 8), static_cast<unsigned char>(cell.ch & 0xFF), utf8_);
-          for (char b : utf8_) s.put(b);
-        } else {
-          s.put(static_cast<char>(cell.ch >> 8));
-          s.put(static_cast<char>(cell.ch & 0xFF));
-        }
-        k += 2;
-      } else {
-        s.put(cell.ch == kMark ? '?' : static_cast<char>(cell.ch));
-        k += 1;
-      }
+      utf8_.clear();
+      glyph(cell, utf8_);
+      for (char b : utf8_) s.put(b);
+      k += wide(cell) ? 2 : 1;
     }
     return true;
   };
@@ -544,16 +565,7 @@ void TermOutput::send_cell(int r, int c) {
   bool wraps = t_wrap_ && c == 0 && r == t_row_ + 1 && t_col_ == cols_ - 1;
   if (!wraps) move(r, c);
   set_sgr(cell.attr, cell.ch == ' ');
-  if (cell.ch == kMark) {
-    ctl("?");
-  } else if (!wide(cell)) {
-    out_ += static_cast<char>(cell.ch);
-  } else if (transcode_) {
-    gbk::pair_to_utf8(static_cast<unsigned char>(cell.ch >> 8), static_cast<unsigned char>(cell.ch & 0xFF), out_);
-  } else {
-    out_ += static_cast<char>(cell.ch >> 8);
-    out_ += static_cast<char>(cell.ch & 0xFF);
-  }
+  glyph(cell, out_);
   shown_.put(r, c, cell, unknown());
   t_row_ = r;
   t_col_ = c + w;
@@ -586,11 +598,16 @@ void TermOutput::shift_row(int r, int a) {
     }
     return std::min(bytes, limit);
   };
+  // kitty 0.26.5 loses a wide character that a deletion slides into the
+  // cursor's column (xterm, tmux, xterm.js and libvterm keep it; the wide
+  // characters further on move right everywhere): that one is written
+  // again after the deletion (3 bytes), the same on every terminal.
   constexpr int kDeletion = 4;
   int best = 0, best_cost = cost(0, cols_ * 4);
   for (int k = 1; k <= 2 && best_cost > kDeletion; ++k) {
     if (a + k >= cols_ || sh[a].ch == kRight || sh[a + k].ch == kRight) continue;
-    int c = cost(k, best_cost - kDeletion) + kDeletion;
+    int again = wide(sh[a + k]) ? 3 : 0;
+    int c = cost(k, best_cost - kDeletion - again) + kDeletion + again;
     if (c < best_cost) best = k, best_cost = c;
   }
   if (best == 0) return;
@@ -601,6 +618,7 @@ void TermOutput::shift_row(int r, int a) {
   ctl(dch.view());
   std::copy(sh + a + best, sh + cols_, sh + a);
   std::fill(sh + cols_ - best, sh + cols_, Cell{});
+  if (wide(sh[a])) sh[a] = sh[a + 1] = unknown();  // written again by the row's diff
 }
 
 void TermOutput::diff_row(int r, bool rest_blank) {
@@ -644,7 +662,8 @@ void TermOutput::send_frame() {
   bool all = !valid_;  // every row compared, not only those written since the last take
   if (!valid_) {
     shown_.reset(rows_, cols_);
-    ctl("\x1b[0m\x1b[H\x1b[J");
+    ctl(sgr(7, own_colours_ ? Colours::terminal : Colours::console));  // the erase fills with its background
+    ctl("\x1b[H\x1b[J");
     t_attr_ = 7;
     t_row_ = t_col_ = 0;
     t_wrap_ = false;
@@ -711,7 +730,7 @@ void TermOutput::take(std::string& frame) {
   // plain one: the small frames after it (a step, the next character) write
   // plain text mostly.
   if (attr_ == 7 && t_attr_ != 7) {
-    ctl("\x1b[m");
+    ctl(sgr_change(t_attr_, 7, own_colours_).view());
     t_attr_ = 7;
   }
   frame += kSyncBegin;

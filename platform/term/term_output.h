@@ -30,13 +30,19 @@
 
 namespace qw::term {
 
+// Whose colours a console attribute's grey (foreground 7) and black
+// (backdrop 0) are: the console's, as its attributes name them (the
+// default: the game looks as on the console on any theme), or the
+// terminal's own default colours (a player's theme).
+enum class Colours { console, terminal };
+
 // The SGR sequence that shows text in a console attribute from the
 // terminal's plain state: the foreground bits (blue 1, green 2, red 4) as
 // one of the eight standard colours, the intensity bit 8 as its bright form,
 // the backdrop bits (0x10, 0x20, 0x40, intensity 0x80) as the background.
-// Attribute 7 is the terminal's own plain text ("\x1b[0m"); so is a
-// foreground of 7 under a backdrop.
-std::string sgr(int attr);
+// With the console's colours attribute 7 is light grey on black
+// ("\x1b[0;37;40m"); with the terminal's, its own plain text ("\x1b[0m").
+std::string sgr(int attr, Colours colours = Colours::console);
 
 // A cell position on the screen, 0-based from the top left.
 struct Pos {
@@ -58,6 +64,14 @@ class TermOutput {
   void set_size(int rows, int cols);
   int rows() const { return rows_; }
   int cols() const { return cols_; }
+  bool transcodes() const { return transcode_; }
+
+  // Whose colours grey and black are (the console's by default); from the
+  // next take on, which then draws everything again.
+  void set_colours(Colours colours) {
+    own_colours_ = colours == Colours::terminal;
+    invalidate();
+  }
 
   // The attribute for the text written after it.
   void set_attr(int attr);
@@ -140,6 +154,7 @@ class TermOutput {
   };
   static constexpr std::uint16_t kRight = 0;        // the right half of a wide character
   static constexpr std::uint16_t kMark = 0xFFFF;    // the replacement mark
+  static constexpr std::uint16_t kMiddleDot = 0xA1A4;  // "·", two cells on the console
   // On the terminal: what is left of a wide character half written over
   // (most terminals blank it, not all): written again when it matters.
   static Cell unknown() { return Cell{1, 0}; }
@@ -196,16 +211,23 @@ class TermOutput {
   void diff_row(int r, bool rest_blank);
   // Cells of the row that moved left (the jet-pack's view scrolling by):
   // deleting cells at the row's first change (DCH) moves them on the
-  // terminal too, where that is cheaper than writing them again.
+  // terminal too, where that is cheaper than writing them again (a wide
+  // character that lands in the cursor's column is written again after:
+  // kitty 0.26.5 loses it).
   void shift_row(int r, int first);
   void move(int r, int c);
   void set_sgr(int attr, bool blank);   // blank: only the backdrop matters
   void send_cell(int r, int c);
   void ctl(std::string_view s);
+  // The bytes that show a cell's character: UTF-8 or GBK as the terminal
+  // takes them; "·" as U+30FB, which every UTF-8 terminal draws two cells
+  // wide as the console does (U+00B7 is one cell on most).
+  void glyph(Cell c, std::string& out) const;
   bool ambiguous(Cell c);               // a width the terminal may take as one
   int text_cost(Cell c);                // bytes of one character, -1: not for overwriting
 
   bool transcode_;
+  bool own_colours_ = false;  // the terminal's default colours for grey on black
   int rows_ = 24, cols_ = 80;
   int attr_ = 7;        // what the game set
   int row_ = 0, col_ = 0;

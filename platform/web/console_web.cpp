@@ -84,6 +84,7 @@ class WebConsole final : public term::TermConsole {
  public:
   // The page shows UTF-8, and its text is UTF-8.
   WebConsole() : TermConsole(true, false) { resize(kRows, kCols); }
+  std::string key_reports() const override { return "exact"; }  // keydown and keyup
 
  protected:  // the transport: the page's event queue, xterm.js, fetch
   Ms now() override { return static_cast<Ms>(emscripten_get_now()); }

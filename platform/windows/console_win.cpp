@@ -132,6 +132,18 @@ class WinConsole final : public Console {
     DeleteCriticalSection(&lock_);
   }
 
+  // For a replay's header: the console's key state and input records
+  // report every press and release; the window's size.
+  std::string key_reports() const override { return "exact"; }
+  int screen_rows() const override { return window_size().Y; }
+  int screen_cols() const override { return window_size().X; }
+  COORD window_size() const {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(out_, &info)) return COORD{0, 0};
+    return COORD{static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1),
+                 static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1)};
+  }
+
   void clear_screen() override {
     Locked l(lock_);
     CONSOLE_SCREEN_BUFFER_INFO info;

@@ -101,6 +101,7 @@ std::wstring temporary_name(const std::wstring& target) {
 }  // namespace
 
 bool replace_file(const std::string& path, std::string_view bytes) {
+  if (!saving()) return true;
   const std::wstring target = target_of(win::widen(path, CP_UTF8));
   std::wstring tmp;
   HANDLE f = INVALID_HANDLE_VALUE;
@@ -126,5 +127,7 @@ bool replace_file(const std::string& path, std::string_view bytes) {
   if (!ok) DeleteFileW(tmp.c_str());
   return ok;
 }
+
+std::FILE* create_file(const std::string& path) { return _wfopen(win::widen(path, CP_UTF8).c_str(), L"wb"); }
 
 }  // namespace qw

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A new size while the game waits in the main menu: the whole screen is
-# drawn again at once (a frame that starts from a blank screen), in the new
+# drawn again at once (a frame that starts from a blank screen, grey on black), in the new
 # size, and the game goes on. The pane shrunk so that tmux itself keeps
 # only part of the old screen: the menu's lines must all be there after.
 # Arguments: the qiwen executable, the source directory.
@@ -14,7 +14,7 @@ to_menu
 sleep 0.3
 before=$(stat -c %s "$E2E_DIR/output")
 tm resize-window -x 70 -y 20
-whole=$'\e[0m\e[H\e[J'
+whole=$'\e[0;37;40m\e[H\e[J'
 until=$((SECONDS + 10))
 until tail -c +$((before + 1)) "$E2E_DIR/output" | LC_ALL=C grep -qaF -- "$whole"; do
   [ "$SECONDS" -lt "$until" ] || fail "no whole frame after the resize"

@@ -156,7 +156,177 @@ TEST(KeyDecoder, AnswersToTheConsolesQueries) {
   EXPECT_EQ(v[2].type, Input::focus_in);
   EXPECT_EQ(v[3].type, Input::focus_out);
   EXPECT_EQ(decode("\x1b[?u")[0].flags, 0);
-  EXPECT_TRUE(decode("\x1b[>1;4000;29c\x1b[?2026;2$y\x1b[<0;3;4M").empty()) << "answers not asked for";
+  EXPECT_TRUE(decode("\x1b[>1;4000;29c\x1b[<0;3;4M\x1b[2;2$y").empty()) << "answers not asked for";
+  // DECRQM's answers, about win32-input-mode and any other mode.
+  struct Case {
+    std::string bytes;
+    int mode, state;
+  } modes[] = {
+      {"\x1b[?9001;2$y", kWin32InputMode, kModeReset},  // xterm.js, before the mode is set
+      {"\x1b[?9001;1$y", kWin32InputMode, kModeSet},
+      {"\x1b[?9001;0$y", kWin32InputMode, kModeUnknown},
+      {"\x1b[?9001$y", kWin32InputMode, kModeUnknown},
+      {"\x1b[?2026;4$y", 2026, kModeAlwaysReset},
+      {"\x1b[?9001;77$y", kWin32InputMode, kModeUnknown},  // no such state
+  };
+  for (const Case& c : modes) {
+    auto got = decode(c.bytes);
+    ASSERT_EQ(got.size(), 1u) << show(got);
+    EXPECT_EQ(got[0].type, Input::mode_state);
+    EXPECT_EQ(got[0].mode, c.mode) << c.bytes.substr(1);
+    EXPECT_EQ(got[0].flags, c.state) << c.bytes.substr(1);
+  }
+}
+
+std::vector<Input> decode_win32(std::string_view bytes, std::vector<std::string>* text = nullptr) {
+  KeyDecoder d;
+  d.set_win32(true);
+  d.set_text(text != nullptr);
+  std::vector<Input> out;
+  d.feed(bytes, out);
+  d.flush(out);
+  std::vector<Input> keys;
+  for (const Input& in : out) {
+    if (in.type == Input::text && text) text->emplace_back(in.typed());
+    if (in.type != Input::text) keys.push_back(in);
+  }
+  return keys;
+}
+
+// Windows key records (win32-input-mode), as xterm.js and Windows Terminal
+// send them: CSI Vk ; Sc ; Uc ; Kd ; Cs ; Rc _.
+TEST(KeyDecoder, Win32InputModeRecords) {
+  using E = Input::Event;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<Input> keys;
+    std::vector<std::string> text;
+  } cases[] = {
+      {"D down and up", "\x1b[68;32;100;1;0;1_\x1b[68;32;100;0;0;1_",
+       {key('D', false, E::press, true), key('D', false, E::release, true)}, {"d"}},
+      {"Shift+D types D", "\x1b[16;42;0;1;16;1_\x1b[68;32;68;1;16;1_",
+       {key(kVkShift, false, E::press, true), key('D', false, E::press, true)}, {"D"}},
+      {"Ctrl+C: Ctrl, then C with Ctrl, typing nothing", "\x1b[17;29;0;1;8;1_\x1b[67;46;3;1;8;1_",
+       {key(kVkControl, true, E::press, true), key('C', true, E::press, true)}, {}},
+      {"right Ctrl", "\x1b[90;44;26;1;4;1_", {key('Z', true, E::press, true)}, {}},
+      {"Alt+D types nothing", "\x1b[68;32;100;1;2;1_", {key('D', false, E::press, true)}, {}},
+      {"AltGr (right Alt and left Ctrl) types", "\x1b[81;16;64;1;9;1_", {key('Q', true, E::press, true)}, {"@"}},
+      {"Caps Lock and Num Lock change nothing", "\x1b[87;17;87;1;160;1_", {key('W', false, E::press, true)}, {"W"}},
+      {"Enter, Backspace, Escape, an arrow, the keypad",
+       "\x1b[13;28;13;1;0;1_\x1b[8;14;8;1;0;1_\x1b[27;1;27;1;0;1_\x1b[38;72;0;1;256;1_\x1b[97;79;49;1;32;1_",
+       {key(kVkReturn, false, E::press, true), key(kVkBack, false, E::press, true),
+        key(kVkEscape, false, E::press, true), key(kVkUp, false, E::press, true),
+        key(kVkNumpad0 + 1, false, E::press, true)},
+       {"1"}},
+      {"a character of no key (an input method)", "\x1b[0;0;20320;1;0;1_\x1b[0;0;20320;0;0;1_",
+       {key(kVkNone, false, E::press, true), key(kVkNone, false, E::release, true)}, {"\xe4\xbd\xa0"}},
+      {"one beyond the BMP, in two halves", "\x1b[0;0;55357;1;0;1_\x1b[0;0;56832;1;0;1_",
+       {key(kVkNone, false, E::press, true)}, {"\xf0\x9f\x98\x80"}},
+      {"a lone second half types nothing", "\x1b[0;0;56832;1;0;1_", {key(kVkNone, false, E::press, true)}, {}},
+      {"fields left out: key 0, up", "\x1b[_\x1b[65_", {key(kVkNone, false, E::release, true), key('A', false, E::release, true)}, {}},
+      {"a key code past 255 is none", "\x1b[300;0;0;1;0;1_", {key(kVkNone, false, E::press, true)}, {}},
+      {"a huge field", "\x1b[65;0;99999999999999;1;0;1_", {key('A', false, E::press, true)}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> text;
+    auto got = decode_win32(c.bytes, &text);
+    EXPECT_EQ(got, c.keys) << c.name << ": " << show(got);
+    EXPECT_EQ(text, c.text) << c.name;
+  }
+  // Without the mode set, a record is an answer nobody asked for.
+  EXPECT_TRUE(decode("\x1b[68;32;100;1;0;1_a").size() == 1) << show(decode("\x1b[68;32;100;1;0;1_a"));
+  // Legacy bytes still decode with the mode on (what came before it took).
+  EXPECT_EQ(decode_win32("a\x03"), (std::vector<Input>{key('A'), key('C', true)}));
+}
+
+// Strings and reports that are not keys: each consumed whole between two
+// keys, with text on, whatever the console is reading; nothing of them is a
+// key or typed text.
+TEST(KeyDecoder, StringsAndReportsAreNoKeys) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool gbk = false;
+  } cases[] = {
+      {"OSC 11 answer, BEL", "\x1b]11;rgb:0000/0000/0000\x07"},
+      {"OSC 11 answer, ST", "\x1b]11;rgb:ffff/ffff/ffff\x1b\\"},
+      {"OSC 52 clipboard", "\x1b]52;c;" + std::string(3000, 'Q') + "==\x07"},
+      {"OSC with UTF-8 and controls in it", "\x1b]2;\xe4\xb8\x9c\x03\x01\r\n\x1b\\"},
+      {"DCS (XTGETTCAP answer)", "\x1bP1+r736d756c78=1B5B\x1b\\"},
+      {"DCS (DECRQSS answer)", "\x1bP1$r0;1m\x1b\\"},
+      {"APC (kitty graphics answer)", "\x1b_Gi=31;OK\x1b\\"},
+      {"PM", "\x1b^privacy message 123\x1b\\"},
+      {"SOS", "\x1bXstart of string wasd\x1b\\"},
+      {"8-bit OSC, 8-bit ST", "\x9d" "11;rgb:0/0/0\x9c"},
+      {"8-bit DCS, 7-bit ST", "\x90" "1$r0m\x1b\\"},
+      {"8-bit APC, PM, SOS, BEL", "\x9f" "a\x07\x9e" "b\x07\x98" "c\x07"},
+      {"8-bit CSI: a mouse report", "\x9b<0;3;4M"},
+      {"X10 mouse click", "\x1b[M !!\x1b[M#!!"},
+      {"X10 mouse, coordinates past 95", "\x1b[M \xc8\xff"},
+      {"X10 mouse, UTF-8 coordinates (1005)", "\x1b[M \xc2\x88\xc3\x80"},
+      {"X10 mouse, a coordinate 127", "\x1b[M \x7f!"},
+      {"SGR mouse press and release", "\x1b[<0;12;5M\x1b[<0;12;5m\x1b[<64;1;1M"},
+      {"urxvt mouse", "\x1b[32;12;5M"},
+      {"cursor position report", "\x1b[12;40R\x1b[1;80R"},
+      {"the console's own queries answered late", "\x1b[?0u\x1b[?62;22c\x1b[?9001;2$y\x1b[>0;10;1c"},
+      {"a CSI string of 8-bit bytes", "\x1b[1;2\x9bu"},
+      {"stray continuation and C1 bytes", "\x80\x85\x9c\xbf\xc0\xc1\xf8\xff"},
+      {"GBK: a string with GBK text", "\x1b]2;\xc4\xe3\xba\xc3\x07", true},
+      {"GBK: X10 mouse past 95", "\x1b[M \xc8\xc8", true},
+      {"GBK: bytes that begin no pair", "\x80\xff", true},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder d;
+    d.set_event_types(true);
+    d.set_text(true, c.gbk);
+    std::vector<Input> out;
+    d.feed("1" + c.bytes + "w", out);
+    d.flush(out);
+    std::vector<Input> keys;
+    std::string text;
+    for (const Input& in : out) (in.type == Input::key ? keys.push_back(in) : (void)(text += in.typed()));
+    EXPECT_EQ(keys, (std::vector<Input>{key('1'), key('W')})) << c.name << ": " << show(out);
+    EXPECT_EQ(text, "1w") << c.name;
+  }
+}
+
+// How strings end when they do not end as they should.
+TEST(KeyDecoder, StringsCutShortOrEndless) {
+  using E = Input::Event;
+  // Another sequence ends a string: the exact protocols' keys all begin with
+  // ESC, so none is lost in a string that never ends.
+  EXPECT_EQ(decode("\x1b]11;rgb:0/0/0\x1b[119u"), std::vector<Input>{key('W', false, E::press, true)});
+  EXPECT_EQ(decode("\x1bPxyz\x1b\x1b[A"), std::vector<Input>{key(kVkUp, false, E::press, true)});
+  // CAN and SUB cancel it; what follows is keys.
+  EXPECT_EQ(decode("\x1b]0;title\x18w\x1b_abc\x1aw"), (std::vector<Input>{key('W'), key('W')}));
+  // Nothing came for a while (flush): dropped, the next byte is a key.
+  {
+    KeyDecoder d;
+    std::vector<Input> out;
+    d.feed("\x1b]52;c;QUFB", out);
+    EXPECT_TRUE(d.pending());
+    d.flush(out);
+    d.feed("w", out);
+    EXPECT_EQ(out, std::vector<Input>{key('W')});
+  }
+  // A string of the longest payload taken is still taken whole, cut into
+  // reads anywhere; one byte more and it is garbage that never ends: the
+  // bytes after the bound are read afresh.
+  const std::string longest(static_cast<std::size_t>(KeyDecoder::kMaxStringBytes), 'w');
+  EXPECT_TRUE(decode("\x1b]52;" + longest.substr(4) + "\x07").empty());
+  {
+    KeyDecoder d;
+    std::vector<Input> out;
+    const std::string s = "\x1bP" + longest + "\x1b\\1";
+    for (std::size_t at = 0; at < s.size(); at += 4093) d.feed(std::string_view(s).substr(at, 4093), out);
+    EXPECT_EQ(out, std::vector<Input>{key('1')});
+  }
+  EXPECT_EQ(decode("\x1b_" + longest + "ab\x07"), (std::vector<Input>{key('A'), key('B'), key('G', true)}));
+  // An X10 report cut short by a control: that byte stands for itself.
+  EXPECT_EQ(decode("\x1b[M \x03"), std::vector<Input>{key('C', true)});
+  // F3 with modifiers is still F3, beside the reports that look like it.
+  EXPECT_EQ(decode("\x1b[1;5R\x1b[R"), (std::vector<Input>{key(0x72, true, E::press, true), key(0x72, false, E::press, true)}));
 }
 
 // The bytes of several sequences, cut at every place, decode as a whole.

@@ -302,6 +302,21 @@ TEST(ExactKeys, RepeatsAreQueuedLikePresses) {
   EXPECT_FALSE(k.take(600));
 }
 
+// A Windows key record tells no repeat from a press: a key already down
+// that goes down again is its auto-repeat, a press of its own even within
+// the chord window of another key's press (S and D held, D repeating).
+TEST(ExactKeys, AKeyDownAgainIsItsRepeat) {
+  KeyTimeline k;
+  k.press(0, 'D', false, true);
+  EXPECT_TRUE(k.take(0));
+  k.chord_ends();
+  k.press(700, 'S', false, true);
+  k.press(705, 'D', false, true);  // D's repeat, 5 ms after S went down
+  EXPECT_TRUE(k.take(710));
+  EXPECT_TRUE(k.take(710)) << "the repeat ends a wait of its own";
+  EXPECT_TRUE(k.held(710, 'D') && k.held(710, 'S'));
+}
+
 TEST(ExactKeys, LosingTheKeyboardReleasesEverything) {
   KeyTimeline k;
   k.press(0, 'W', false, true);

@@ -1,6 +1,7 @@
 // The line editor fed what terminals send: the same keys as a legacy
 // terminal and as a kitty-protocol one send them, the resulting line and
-// cursor, and what the echo leaves on a small screen model.
+// cursor, and what the echo leaves on a terminal: through the real output
+// into the terminal model.
 #include "platform/term/line_editor.h"
 
 #include <gtest/gtest.h>
@@ -9,75 +10,57 @@
 #include <vector>
 
 #include "platform/term/key_decoder.h"
+#include "platform/term/term_output.h"
 #include "platform/text.h"
+#include "term/model/term_model.h"
 
 namespace qw::term {
 namespace {
 
-// A screen of rows x cols cells: a GBK character takes two cells; a
-// character that does not fit on the row goes to the next; the bottom row's
-// line break scrolls.
+// The terminal backend's screen: the echo goes through the real output
+// (TermOutput, as EchoOn hands it to the editor) and its frames into the
+// terminal model, whose cells the checks read.
 class Screen final : public LineEcho {
  public:
-  Screen(int rows, int cols) : rows_(rows), cols_(cols), cells_(static_cast<std::size_t>(rows), blank()) {}
+  Screen(int rows, int cols) : rows_(rows), cols_(cols), shown_(rows, cols, false) { out_.set_size(rows, cols); }
 
   void write(std::string_view gbk) override {
     written += gbk.size();
-    for (std::size_t i = 0; i < gbk.size();) {
-      if (gbk[i] == '\n') {
-        at_.col = 0;
-        down();
-        ++i;
-        continue;
-      }
-      std::size_t n = static_cast<unsigned char>(gbk[i]) >= 0x81 && i + 1 < gbk.size() ? 2 : 1;
-      if (at_.col + static_cast<int>(n) > cols_) {
-        at_.col = 0;
-        down();
-      }
-      cells_[static_cast<std::size_t>(at_.row)].replace(static_cast<std::size_t>(at_.col), n, gbk.substr(i, n));
-      at_.col += static_cast<int>(n);
-      i += n;
-    }
+    echo_.write(gbk);
   }
-  Cell pos() const override { return at_; }
+  Cell pos() const override { return echo_.pos(); }
   void move_to(Cell c) override {
     ASSERT_TRUE(c.row >= 0 && c.row < rows_ && c.col >= 0 && c.col <= cols_) << c.row << "," << c.col;
-    at_ = c;
+    echo_.move_to(c);
   }
-  void erase_to_end() override {
-    std::string& row = cells_[static_cast<std::size_t>(at_.row)];
-    row.replace(static_cast<std::size_t>(at_.col), std::string::npos, std::string(cols_ - at_.col, ' '));
-  }
-  int scrolled() override {
-    int s = scrolled_;
-    scrolled_ = 0;
-    return s;
-  }
+  void erase_to_end() override { echo_.erase_to_end(); }
+  int scrolled() override { return echo_.scrolled(); }
 
-  // A row without its trailing blanks.
-  std::string row(int r) const {
-    std::string s = cells_[static_cast<std::size_t>(r)];
-    return s.substr(0, s.find_last_not_of(' ') + 1);
+  // What the terminal shows of a row (GBK), without its trailing blanks,
+  // once it has the frame.
+  std::string row(int r) {
+    frame();
+    return utf8_to_gbk(shown_.text(r));
+  }
+  // Where the terminal shows the cursor.
+  Cell terminal_cursor() {
+    frame();
+    return {shown_.row(), shown_.col()};
   }
   std::size_t written = 0;
 
  private:
-  std::string blank() const { return std::string(static_cast<std::size_t>(cols_), ' '); }
-  void down() {
-    if (at_.row + 1 < rows_) {
-      ++at_.row;
-      return;
-    }
-    cells_.erase(cells_.begin());
-    cells_.push_back(blank());
-    ++scrolled_;
+  void frame() {
+    std::string f;
+    out_.take(f);
+    shown_.feed(f);
+    EXPECT_EQ(shown_.unknown(), "");
   }
 
   int rows_, cols_;
-  std::vector<std::string> cells_;
-  Cell at_;
-  int scrolled_ = 0;
+  TermOutput out_{true};
+  EchoOn<TermOutput> echo_{out_};
+  TermModel shown_;
 };
 
 // One key as each kind of terminal sends it. The kitty form is a press and
@@ -265,6 +248,10 @@ TEST(LineEditor, TheEchoShowsTheLineAndTheCursor) {
        {"> 1234", ""}, {0, 6}},
       {"a wide character that does not fit the row", 5, 6, 0, {text("123你"), kHome, text("a")},
        {"> a123", "你"}, {0, 3}},
+      {"a line one shorter: the cell a wide character skipped is blank", 5, 6, 0,
+       {text("x123你"), kHome, kRight, kBack}, {"> 123", "你"}, {0, 2}},
+      {"the same on 22 columns", 5, 22, 0, {text("xabcdefghijklmnopqrs中"), kHome, kRight, kBack},
+       {"> abcdefghijklmnopqrs", "中"}, {0, 2}},
       {"at the bottom the line scrolls the screen", 3, 6, 2, {text("1234567890"), kHome, text("a")},
        {"> a123", "456789", "0"}, {0, 3}},
       {"Enter: the cursor on the next row", 5, 20, 0, {text("12"), kHome, kEnter}, {"> 12", ""}, {1, 0}},
@@ -283,6 +270,10 @@ TEST(LineEditor, TheEchoShowsTheLineAndTheCursor) {
         EXPECT_EQ(s.row(top + static_cast<int>(r)), c.screen[r]) << c.name << ", row " << r;
       LineEcho::Cell want{top + c.cursor.row, c.cursor.col};
       EXPECT_EQ(s.pos(), want) << c.name << ": at " << s.pos().row << "," << s.pos().col;
+      if (want.col < c.cols) {
+        LineEcho::Cell shown = s.terminal_cursor();
+        EXPECT_EQ(shown, want) << c.name << ": the terminal's cursor at " << shown.row << "," << shown.col;
+      }
     }
   }
 }

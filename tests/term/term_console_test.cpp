@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/term/key_decoder.h"
 #include "platform/term/term_console.h"
+#include "shell/game.h"
+#include "shell/state.h"
 #include "term/model/term_model.h"
 
 namespace qw::term {
@@ -23,7 +26,10 @@ struct OutOfInput {};
 // to come is the end of the script.
 class ScriptedTransport final : public TermConsole {
  public:
-  ScriptedTransport() : TermConsole(true, false), screen(24, 80, false) { resize(24, 80); }
+  ScriptedTransport() : TermConsole(true, false), screen(24, 80, false) {
+    resize(24, 80);
+    decoder.set_text(true);
+  }
 
   struct At {
     Ms t;
@@ -56,7 +62,43 @@ class ScriptedTransport final : public TermConsole {
     }
   }
   void enter(Ms t) { key(t, kVkReturn); }
+  // Bytes as a terminal sends them, through a key decoder (text on, UTF-8;
+  // win32-input-mode as the decoder has it).
+  void bytes(Ms t, std::string_view b) {
+    std::vector<Input> got;
+    decoder.feed(b, got);
+    for (const Input& in : got) script.push_back({t, in});
+  }
+  KeyDecoder decoder;
+  // The terminal takes a new size at t (SIGWINCH, a page's fit): what it
+  // showed is lost, as in a real one that rearranges its lines.
+  void size_at(Ms t, int rows, int cols) { sizes.push_back({t, rows, cols}); }
   Ms clock() const { return now_; }
+  // The terminal's size before anything is drawn.
+  void start(int rows, int cols) {
+    resize(rows, cols);
+    screen = TermModel(rows, cols, false);
+    screen_rows_ = rows;
+  }
+
+  struct Size {
+    Ms t;
+    int rows, cols;
+  };
+  std::vector<Size> sizes;
+  // Each frame as the screen then showed it (its rows, UTF-8) and when.
+  struct Shown {
+    Ms t;
+    std::vector<std::string> rows;
+  };
+  std::vector<Shown> shown;
+  bool showed(std::string_view text, Ms from = 0, Ms to = 1LL << 60) const {
+    for (const Shown& s : shown)
+      if (s.t >= from && s.t < to)
+        for (const std::string& r : s.rows)
+          if (r.find(text) != std::string::npos) return true;
+    return false;
+  }
   // The game's own work between two calls takes this long.
   void spend(Ms ms) { now_ += ms; }
   // A wait that runs its time out ends this much late (a loaded machine).
@@ -69,6 +111,16 @@ class ScriptedTransport final : public TermConsole {
   Ms now() override { return now_; }
   bool pump(int timeout_ms) override {
     ++pumps;
+    if (next_size_ < sizes.size() && (next_ == script.size() || sizes[next_size_].t <= script[next_].t) &&
+        (timeout_ms < 0 || sizes[next_size_].t <= now_ + timeout_ms)) {
+      const Size& z = sizes[next_size_++];
+      now_ = std::max(now_, z.t);
+      resize(z.rows, z.cols);
+      screen = TermModel(z.rows, z.cols, false);
+      screen_rows_ = z.rows;
+      if (timeout_ms != 0) flush();  // as the terminal backend: a new size is drawn at once
+      return false;
+    }
     if (next_ == script.size()) {
       if (timeout_ms < 0) throw OutOfInput{};
       now_ += timeout_ms + (timeout_ms > 0 ? late : 0);
@@ -88,10 +140,14 @@ class ScriptedTransport final : public TermConsole {
   void send(std::string_view bytes) override {
     screen.feed(bytes);
     bool blank = true;
-    for (int r = 0; r < 24 && blank; ++r) blank = screen.text(r).empty();
+    for (int r = 0; r < screen_rows_ && blank; ++r) blank = screen.text(r).empty();
     blank_frames += blank;
     tops.push_back(screen.text(0));
+    Shown s{now_, {}};
+    for (int r = 0; r < screen_rows(); ++r) s.rows.push_back(screen.text(r));
+    shown.push_back(std::move(s));
   }
+  int screen_rows() const { return screen_rows_; }
   bool transfer(const std::string&, const std::string&) override { return false; }
   void open(const std::string&) override {}
   [[noreturn]] void end(int status, std::string_view farewell) override {
@@ -100,10 +156,14 @@ class ScriptedTransport final : public TermConsole {
 
  private:
   Ms now_ = 0;
-  std::size_t next_ = 0;
+  std::size_t next_ = 0, next_size_ = 0;
+  int screen_rows_ = 24;
 };
 
 std::string the_code() { return "code 00000\n"; }
+
+// The sources' string literals are GBK; what the screen shows is UTF-8.
+std::string U(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 // Ctrl+C ends the game through the one rule, status 130 and the farewell,
 // whatever the game is doing when it comes.
@@ -198,6 +258,191 @@ TEST(TermConsole, TheMessageBoxKeepsItsKeyAndGivesTheScreenBack) {
   EXPECT_EQ(c.screen.text(0), "under the box");
   EXPECT_FALSE(c.held('D'));
   EXPECT_GE(c.clock(), 200 + KeyTimeline::kChordMs);  // the chord window after the press
+}
+
+// What another program's late answers and a mouse left reporting send: the
+// decoder gives nothing of them, so at a prompt the line is what was typed,
+// and a wait is ended only by the key after them, which is the only key
+// held.
+const char* const kStrays[] = {
+    "\x1b]11;rgb:0000/0000/0000\x07", "\x1b]52;c;U1NTREREMDAw\x1b\\", "\x1b_Gi=31;OK\x1b\\",
+    "\x1bP1+r736d756c78=1B5B\x1b\\",  "\x1b[M !!\x1b[M#!!",              "\x1b[<0;12;5M\x1b[<0;12;5m",
+    "\x1b[12;40R",                      "\x1b[?9001;2$y\x1b[?0u\x1b[?62;22c",
+};
+
+TEST(TermConsole, StringsAndReportsAreNothingAtAPromptOrAWait) {
+  {
+    ScriptedTransport c;
+    for (const char* s : kStrays) c.bytes(10, s);
+    c.bytes(20, "00000\r");
+    for (const char* s : kStrays) c.bytes(30, s);
+    c.bytes(40, "0\r");
+    EXPECT_EQ(c.read_word(), "00000");
+    EXPECT_EQ(c.read_word(), "0");
+  }
+  {
+    ScriptedTransport c;
+    for (const char* s : kStrays) c.bytes(10, s);
+    c.bytes(200, "d");
+    c.wait_key();
+    EXPECT_GE(c.clock(), 200);
+    for (int vk : {int{'0'}, int{'1'}, int{'S'}, int{'G'}, int{'M'}, int{'R'}, int{kVkControl}}) EXPECT_FALSE(c.held(vk)) << vk;
+    EXPECT_TRUE(c.held('D'));
+  }
+}
+
+// win32-input-mode's records: held from key-down to key-up, their
+// characters typed at a prompt, Ctrl+C from the records the end.
+TEST(TermConsole, Win32RecordsAreExactKeysAndTypedText) {
+  {
+    ScriptedTransport c;
+    c.decoder.set_win32(true);
+    c.bytes(100, "\x1b[68;32;100;1;0;1_");  // D down
+    c.bytes(400, "\x1b[68;32;100;0;0;1_");  // D up
+    c.wait_key();
+    c.sleep_ms(100);
+    EXPECT_TRUE(c.held('D')) << "held after the wait, until its key-up";
+    c.sleep_ms(300);
+    EXPECT_FALSE(c.held('D'));
+  }
+  {
+    ScriptedTransport c;
+    c.decoder.set_win32(true);
+    for (const char* r : {"\x1b[49;2;49;1;0;1_", "\x1b[49;2;49;0;0;1_", "\x1b[50;3;50;1;0;1_", "\x1b[13;28;13;1;0;1_"})
+      c.bytes(10, r);
+    EXPECT_EQ(c.read_word(), "12");
+  }
+  {
+    ScriptedTransport c;
+    c.decoder.set_win32(true);
+    c.set_farewell(&the_code);
+    c.bytes(10, "\x1b[17;29;0;1;8;1_\x1b[67;46;3;1;8;1_");
+    try {
+      c.read_word();
+      FAIL() << "the game went on";
+    } catch (const Ended& e) {
+      EXPECT_EQ(e.status, 130);
+    }
+  }
+}
+
+// A screen larger than the terminal is never drawn cut: one line says what
+// it needs, the game waits (a timer does not run, a key pressed meanwhile is
+// not the game's), and once the terminal has the room the whole screen goes
+// out at once, laid out at the new size.
+TEST(TermConsole, AScreenLargerThanTheTerminalWaitsForRoomThenShowsWhole) {
+  struct Case {
+    const char* name;
+    int rows, cols;       // the terminal first
+    std::string text;     // the screen
+    const char8_t* need_cols;  // what the line says it needs
+    const char8_t* need_rows;
+  } cases[] = {
+      {"30 lines on 24 rows", 24, 80, "", u8"需要 80 列", u8"31 行"},
+      {"a line of 70 cells on 60 columns", 24, 60, std::string(70, '#') + "\nend", u8"需要 70 列", u8"2 行"},
+  };
+  for (int i = 0; i < 30; ++i) cases[0].text += "row " + std::to_string(i) + "\n";
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ScriptedTransport c;
+    c.start(k.rows, k.cols);
+    c.key(1000, 'A');  // while it waits: not the game's
+    c.size_at(3000, 40, 100);
+    c.key(4000, 'B');
+    c.write(k.text);
+    c.sleep_ms(100);
+    EXPECT_TRUE(c.showed(U(u8"终端窗口太小"), 0, 3000));
+    EXPECT_TRUE(c.showed(U(k.need_cols), 0, 3000));
+    EXPECT_TRUE(c.showed(U(k.need_rows), 0, 3000));
+    EXPECT_FALSE(c.showed("row 0", 0, 3000)) << "nothing of the screen drawn cut";
+    EXPECT_FALSE(c.showed("#", 0, 3000)) << "nothing of the screen drawn cut";
+    EXPECT_EQ(c.clock(), 3100) << "the sleep's time began once the screen was shown";
+    if (k.text[0] == 'r') {
+      for (int r = 0; r < 30; ++r) EXPECT_EQ(c.screen.text(r), "row " + std::to_string(r));
+    } else {
+      EXPECT_EQ(c.screen.text(0), std::string(70, '#'));
+      EXPECT_EQ(c.screen.text(1), "end");
+    }
+    c.wait_key();
+    EXPECT_GE(c.clock(), 4000) << "the wait took B, not the A pressed while the terminal was too small";
+  }
+}
+
+// A typed line longer than the terminal wraps and scrolls, as on the
+// console: neither it nor what follows on that screen waits for room.
+TEST(TermConsole, ALongTypedLineWrapsWithoutAWait) {
+  ScriptedTransport c;
+  c.start(5, 20);
+  c.write("Code:");
+  c.type(10, std::string(150, '7'));
+  c.enter(10);
+  EXPECT_EQ(c.read_word(), std::string(150, '7'));
+  c.write("next\n");
+  c.sleep_ms(10);  // (a wait for room would run out of script here)
+  EXPECT_EQ(c.clock(), 20);
+  EXPECT_FALSE(c.showed(U(u8"终端窗口太小")));
+  EXPECT_EQ(c.screen.text(3), "next");
+}
+
+// Level 7 at 80 x 24 (it needs more rows): its screens wait for the room
+// and come whole; the jet-pack flight, its terminal made smaller during the
+// flight, stops where it is and goes on once the terminal is large again,
+// to the same end, later by the wait.
+TEST(TermConsole, LevelSevenAndTheFlightWaitForRoomOnASmallTerminal) {
+  {
+    reset_state();
+    c[1] = 2;
+    cs[1] = 6;
+    c[2] = 1;
+    shop[0] = 1;
+    ScriptedTransport t;
+    install(&t);
+    t.key(1000, 'X');
+    t.key(1500, 'X');
+    t.size_at(10000, 40, 100);
+    t.key(12000, 'S');
+    try {
+      case7(t);
+    } catch (const OutOfInput&) {
+    }
+    EXPECT_TRUE(t.showed(U(u8"终端窗口太小"), 0, 10000));
+    EXPECT_FALSE(t.showed(U(u8"剩余弹药"), 0, 10000)) << "level 7 never drawn cut at 80 x 24";
+    EXPECT_TRUE(t.showed(U(u8"剩余弹药"), 10000));
+    install(nullptr);
+  }
+  constexpr Ms kStart = 10000;  // after the story: the first frame's key
+  Ms landed[2] = {0, 0};
+  std::string last_distance[2];
+  for (int small : {0, 1}) {
+    SCOPED_TRACE(small ? "made small during the flight" : "as it is");
+    reset_state();
+    c[2] = 0;
+    ScriptedTransport t;
+    install(&t);
+    t.key(kStart, 'S');
+    if (small) {
+      t.size_at(kStart + 350, 10, 80);
+      t.size_at(kStart + 5350, 24, 80);
+    }
+    try {
+      case8(t);
+    } catch (const OutOfInput&) {
+    }
+    install(nullptr);
+    // The last distance drawn, and when it first was.
+    const std::string mark = U(u8"累计里程:");
+    for (const auto& s : t.shown)
+      for (const std::string& r : s.rows)
+        if (r.rfind(mark, 0) == 0 && r != last_distance[small]) last_distance[small] = r, landed[small] = s.t;
+    ASSERT_GT(landed[small], kStart) << "the flight was drawn";
+    if (small) {
+      EXPECT_TRUE(t.showed(U(u8"终端窗口太小"), kStart + 350, kStart + 5350));
+      EXPECT_FALSE(t.showed(mark, kStart + 351, kStart + 5350)) << "no frame while it waits";
+    }
+  }
+  EXPECT_EQ(last_distance[1], last_distance[0]) << "the same flight to the same end";
+  EXPECT_GE(landed[1] - landed[0], 4900) << "the flight waited, it did not run on unseen";
+  EXPECT_LE(landed[1] - landed[0], 5100);
 }
 
 // Every screen the game draws goes out, even one cleared without a wait;

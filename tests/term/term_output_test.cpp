@@ -60,28 +60,32 @@ struct Term {
 TEST(Sgr, MapsConsoleAttributesToTheSixteenColours) {
   struct Case {
     int attr;
-    const char* sgr;
+    const char* console;   // grey on black as the console has them
+    const char* terminal;  // grey and black the terminal's own defaults
   } cases[] = {
-      {7, "\x1b[0m"},          // plain: the terminal's own colours
-      {1, "\x1b[0;34m"},       // blue
-      {2, "\x1b[0;32m"},       // green
-      {3, "\x1b[0;36m"},       // cyan
-      {4, "\x1b[0;31m"},       // red
-      {5, "\x1b[0;35m"},       // purple
-      {6, "\x1b[0;33m"},       // dark yellow
-      {8, "\x1b[0;90m"},       // grey: bright black
-      {9, "\x1b[0;94m"},       // bright blue
-      {12, "\x1b[0;91m"},      // bright red
-      {13, "\x1b[0;95m"},      // pink
-      {14, "\x1b[0;93m"},      // bright yellow
-      {15, "\x1b[0;97m"},      // bright white
-      {0, "\x1b[0;30m"},       // black
-      {0x17, "\x1b[0;44m"},    // plain on blue
-      {0x1F, "\x1b[0;97;44m"}, // bright white on blue
-      {0x4E, "\x1b[0;93;41m"}, // bright yellow on red
-      {0xC0, "\x1b[0;30;101m"},// black on bright red
+      {7, "\x1b[0;37;40m", "\x1b[0m"},          // plain
+      {1, "\x1b[0;34;40m", "\x1b[0;34m"},       // blue
+      {2, "\x1b[0;32;40m", "\x1b[0;32m"},       // green
+      {3, "\x1b[0;36;40m", "\x1b[0;36m"},       // cyan
+      {4, "\x1b[0;31;40m", "\x1b[0;31m"},       // red
+      {5, "\x1b[0;35;40m", "\x1b[0;35m"},       // purple
+      {6, "\x1b[0;33;40m", "\x1b[0;33m"},       // dark yellow
+      {8, "\x1b[0;90;40m", "\x1b[0;90m"},       // grey: bright black
+      {9, "\x1b[0;94;40m", "\x1b[0;94m"},       // bright blue
+      {12, "\x1b[0;91;40m", "\x1b[0;91m"},      // bright red
+      {13, "\x1b[0;95;40m", "\x1b[0;95m"},      // pink
+      {14, "\x1b[0;93;40m", "\x1b[0;93m"},      // bright yellow
+      {15, "\x1b[0;97;40m", "\x1b[0;97m"},      // bright white
+      {0, "\x1b[0;30;40m", "\x1b[0;30m"},       // black
+      {0x17, "\x1b[0;37;44m", "\x1b[0;44m"},    // plain on blue
+      {0x1F, "\x1b[0;97;44m", "\x1b[0;97;44m"}, // bright white on blue
+      {0x4E, "\x1b[0;93;41m", "\x1b[0;93;41m"}, // bright yellow on red
+      {0xC0, "\x1b[0;30;101m", "\x1b[0;30;101m"},// black on bright red
   };
-  for (const Case& c : cases) EXPECT_EQ(sgr(c.attr), c.sgr) << c.attr;
+  for (const Case& c : cases) {
+    EXPECT_EQ(sgr(c.attr), c.console) << c.attr;
+    EXPECT_EQ(sgr(c.attr, Colours::terminal), c.terminal) << c.attr;
+  }
 }
 
 TEST(TermOutput, TheFirstFrameStartsFromABlankScreen) {
@@ -89,7 +93,7 @@ TEST(TermOutput, TheFirstFrameStartsFromABlankScreen) {
   o.set_size(24, 80);
   std::string f;
   o.take(f);
-  EXPECT_EQ(body(f), "\x1b[0m\x1b[H\x1b[J\x1b[?25h") << "plain, home, erased, the cursor shown";
+  EXPECT_EQ(body(f), "\x1b[0;37;40m\x1b[H\x1b[J\x1b[?25h") << "grey on black, home, erased, the cursor shown";
   f.clear();
   o.take(f);
   EXPECT_EQ(f, "") << "nothing changed: nothing is sent";
@@ -113,10 +117,10 @@ TEST(TermOutput, ChangesColourByTheShortestSequence) {
     const char* sgr;
   } cases[] = {
       {7, 12, "\x1b[91m"},
-      {12, 7, "\x1b[m"},             // plain: a reset is shorter than 39
+      {12, 7, "\x1b[37m"},
       {12, 0x1F, "\x1b[97;44m"},     // both change
       {0x1F, 0x4F, "\x1b[41m"},      // only the backdrop
-      {0x1F, 12, "\x1b[0;91m"},      // reset and one colour beats 91;49
+      {0x1F, 12, "\x1b[91;40m"},
       {0x70, 0x7F, "\x1b[97m"},
   };
   for (const Case& c : cases) {
@@ -183,7 +187,9 @@ TEST(TermOutput, PassesGbkUnchangedOnAGbkLocale) {
   o.write("\xC4\xE3" "\xFF" "x");
   f.clear();
   o.take(f);
-  EXPECT_EQ(body(f), "新·奇纹你?x");
+  // "·" is ambiguous in width there too (luit draws it one cell): it keeps
+  // its two cells whatever the terminal does, as on a UTF-8 terminal.
+  EXPECT_EQ(body(f), "新\x1b[C \b\b·\x1b[5G奇纹你?x");
 }
 
 TEST(TermOutput, AClearReplacesTheOldScreenSendingOnlyWhatDiffers) {
@@ -327,6 +333,30 @@ TEST(TermOutput, ErasesAndScrollsWithThePlainBackground) {
   EXPECT_EQ(t.shown.attr(2, 0), 7);
 }
 
+TEST(TermOutput, TheScreenHasTheConsolesColoursOnAnyThemeOrTheTerminalsOwnIfAsked) {
+  // Grey on black is the console's plain text: every cell, blanks, erased
+  // and scrolled-in space among them, shows the console's colours, never
+  // the theme's (bright yellow on a white theme cannot be read). Asked
+  // for the terminal's own, plain text and blanks take the theme's.
+  for (Colours colours : {Colours::console, Colours::terminal}) {
+    SCOPED_TRACE(colours == Colours::console ? "console" : "terminal");
+    Term t(4, 10);
+    t.out.set_colours(colours);
+    t.put(14, "new");
+    t.put(7, " text\n");
+    t.put(0x1F, "blue");
+    t.frame();
+    t.out.clear();
+    t.put(7, "a\n\n\n\n\nb");  // scrolls
+    t.frame();
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 10; ++c) {
+        ASSERT_EQ(t.shown.attr(r, c), 7) << r << "," << c;
+        ASSERT_EQ(t.shown.terminal_colour(r, c), colours == Colours::terminal) << r << "," << c << "\n" << t.shown.dump();
+      }
+  }
+}
+
 TEST(TermOutput, ATallScreenEndsWithItsLastRows) {
   // More lines than rows: the grid scrolls as the terminal would, and the
   // frame shows its last rows.
@@ -411,7 +441,7 @@ TEST(TermOutput, RedrawsAllWhenTheTerminalMayDiffer) {
     t.frame();
     c.happen(t.out);
     std::string f = t.frame();
-    EXPECT_EQ(f.rfind("\x1b[0m\x1b[H\x1b[J", 0), 0u) << f;
+    EXPECT_EQ(f.rfind("\x1b[0;37;40m\x1b[H\x1b[J", 0), 0u) << f;
     EXPECT_NE(f.find("menu"), std::string::npos);
     EXPECT_NE(f.find("second"), std::string::npos);
   }
@@ -476,21 +506,46 @@ TEST(TermOutput, AMessageBoxIsDrawnOverTheScreenWhichComesBackAfter) {
 }
 
 TEST(TermOutput, AnAmbiguousCharacterHoldsItsTwoCellsOnEveryTerminal) {
-  // "·" is one cell on most Western terminals, two on Chinese ones: the
-  // text after it stays in its own cells either way.
+  // "“" is one cell on most Western terminals, two on Chinese ones, on a
+  // UTF-8 terminal and on a GBK one (luit draws the GBK pair as its
+  // Unicode character): the text after it stays in its own cells either way.
+  for (bool utf8 : {true, false}) {
+    for (bool wide : {false, true}) {
+      SCOPED_TRACE(std::string(utf8 ? "UTF-8, " : "GBK, ") + (wide ? "two cells" : "one cell"));
+      TermOutput out(utf8);
+      TermModel shown(3, 20, wide);
+      out.set_size(3, 20);
+      out.cursor(false);
+      auto frame = [&] {
+        std::string f;
+        out.take(f);
+        shown.feed(utf8 ? f : gbk_to_utf8(f));  // luit: GBK to UTF-8, sequences unchanged
+        EXPECT_EQ(shown.unknown(), "");
+      };
+      out.write("abcdefgh");
+      frame();
+      out.clear();
+      out.write("新“奇X");
+      frame();
+      EXPECT_EQ(shown.text(0), wide ? U(u8"新“奇X") : U(u8"新“ 奇X"));
+      out.move_to({0, 7});
+      out.write("Y");
+      frame();
+      EXPECT_EQ(shown.text(0), wide ? U(u8"新“奇XY") : U(u8"新“ 奇XY"));
+    }
+  }
+}
+
+TEST(TermOutput, TheTitlesDotIsFullWidthAsOnTheConsole) {
+  // "·" takes two cells on the console: a UTF-8 terminal gets U+30FB, two
+  // cells wide on every terminal, whatever it does with ambiguous ones.
   for (bool wide : {false, true}) {
-    SCOPED_TRACE(wide ? "two cells" : "one cell");
+    SCOPED_TRACE(wide ? "ambiguous two cells" : "ambiguous one cell");
     Term t(3, 20, wide);
-    t.put(7, "abcdefgh");
-    t.frame();
-    t.out.clear();
-    t.put(7, "新·奇X");
-    t.frame();
-    EXPECT_EQ(t.shown.text(0), wide ? U(u8"新·奇X") : U(u8"新· 奇X"));
-    t.out.move_to({0, 7});
-    t.out.write("Y");
-    t.frame();
-    EXPECT_EQ(t.shown.text(0), wide ? U(u8"新·奇XY") : U(u8"新· 奇XY"));
+    t.put(7, "新·奇纹");
+    const std::string full_width = U(u8"新") + "\xE3\x83\xBB" + U(u8"奇纹");  // U+30FB
+    EXPECT_EQ(t.frame(), full_width);
+    EXPECT_EQ(t.shown.text(0), full_width);
   }
 }
 
@@ -528,6 +583,7 @@ TEST(TermOutput, RandomScreensShowFrameByFrameAsDrawnWhole) {
     int rows = 6, cols = 13;
     TermOutput out(true), whole(true);
     TermModel shown(rows, cols, ambiguous_wide);
+    shown.lose_wide_under_delete();  // as kitty 0.26.5: the output must not depend on how DCH treats them
     for (TermOutput* o : {&out, &whole}) o->set_size(rows, cols);
     for (int step = 0; step < 4000; ++step) {
       std::uint32_t what = next(100);
@@ -537,7 +593,10 @@ TEST(TermOutput, RandomScreensShowFrameByFrameAsDrawnWhole) {
       bool resize = what == 99 && step % 3 == 0;
       if (resize) {
         int r = 3 + static_cast<int>(next(6)), c = 4 + static_cast<int>(next(12));
-        if (r != rows || c != cols) shown = TermModel(r, c, ambiguous_wide);  // the old content is lost
+        if (r != rows || c != cols) {  // the old content is lost
+          shown = TermModel(r, c, ambiguous_wide);
+          shown.lose_wide_under_delete();
+        }
         rows = r, cols = c;
       }
       for (TermOutput* o : {&out, &whole}) {

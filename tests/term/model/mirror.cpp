@@ -79,6 +79,12 @@ void Mirror::frame() {
   std::string f;
   out_.take(f);
   shown_.feed(f);
+  if (!f.empty()) {
+    record_ += f;
+    Checkpoint c{record_.size(), {}};
+    for (int r = 0; r < rows_; ++r) c.rows.push_back(shown_.text(r));
+    checkpoints_.push_back(std::move(c));
+  }
   frame_bytes_.push_back(f.size());
   frame_screens_.push_back(screens().size() - 1);
 
@@ -112,6 +118,8 @@ void Mirror::frame() {
   }
   for (std::size_t r = 0; r < lines.size(); ++r) {
     std::string want = gbk_to_utf8(lines[r]);
+    // "·" takes two cells on the console: it goes out as the full-width dot.
+    for (std::size_t at; (at = want.find("\xC2\xB7")) != std::string::npos;) want.replace(at, 2, "\xE3\x83\xBB");
     want = want.substr(0, want.find_last_not_of(' ') + 1);
     if (fresh.text(static_cast<int>(r)) != want) {
       mismatch_ = where + "row " + std::to_string(r) + " shows \"" + fresh.text(static_cast<int>(r)) +

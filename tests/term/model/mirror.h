@@ -30,7 +30,18 @@ class Mirror : public Script {
   const std::vector<std::size_t>& frame_bytes() const { return frame_bytes_; }
   // The screen each frame belongs to (its index in screens()).
   const std::vector<std::size_t>& frame_screens() const { return frame_screens_; }
+  // Every byte of every frame sent, one after the other, and after each
+  // frame that sent something, where it ended in that record and what the
+  // terminal model then shows (its rows, UTF-8): what a real terminal fed
+  // the same bytes must show at the same points.
+  struct Checkpoint {
+    std::size_t offset;
+    std::vector<std::string> rows;
+  };
+  const std::string& record() const { return record_; }
+  const std::vector<Checkpoint>& checkpoints() const { return checkpoints_; }
   const TermModel& terminal() const { return shown_; }
+  TermModel& terminal() { return shown_; }  // to give it a real terminal's quirks
 
   void wait_key() override;
   void sleep_ms(long ms) override;
@@ -52,6 +63,8 @@ class Mirror : public Script {
   TermModel shown_;
   std::string mismatch_;
   std::vector<std::size_t> frame_bytes_, frame_screens_;
+  std::string record_;
+  std::vector<Checkpoint> checkpoints_;
   bool boxed_ = false;
 };
 

@@ -137,6 +137,8 @@ void TermModel::csi(std::string_view params, char final) {
       int k = std::min(n, cols_ - col_);
       line.erase(line.begin() + col_, line.begin() + col_ + k);
       line.insert(line.end(), static_cast<std::size_t>(k), Cell{" ", 7, bg_});
+      if (lose_wide_ && col_ + 1 < cols_ && line[col_ + 1].ch.empty())
+        line[col_] = line[col_ + 1] = Cell{" ", 7, line[col_].bg};
       break;
     }
     case 'K':
@@ -162,13 +164,13 @@ void TermModel::sgr(std::string_view params) {
   for (std::size_t at = 0;;) {
     std::size_t semi = params.find(';', at);
     int p = number(params.substr(at, semi == std::string_view::npos ? std::string_view::npos : semi - at), 0);
-    if (p == 0) fg_ = 7, bg_ = 0;
+    if (p == 0) fg_ = bg_ = kDefault;
     else if (p >= 30 && p <= 37) fg_ = kConsole[p - 30];
     else if (p >= 90 && p <= 97) fg_ = kConsole[p - 90] | 8;
-    else if (p == 39) fg_ = 7;
+    else if (p == 39) fg_ = kDefault;
     else if (p >= 40 && p <= 47) bg_ = kConsole[p - 40];
     else if (p >= 100 && p <= 107) bg_ = kConsole[p - 100] | 8;
-    else if (p == 49) bg_ = 0;
+    else if (p == 49) bg_ = kDefault;
     else unknown_ += "SGR " + std::to_string(p) + "; ";
     if (semi == std::string_view::npos) break;
     at = semi + 1;
@@ -183,13 +185,21 @@ std::string TermModel::text(int row) const {
 
 int TermModel::attr(int row, int col) const {
   const Cell& c = cells_[row][col];
-  return (c.ch == " " ? 7 : c.fg) | c.bg << 4;
+  int fg = c.ch == " " || c.fg == kDefault ? 7 : c.fg;
+  return fg | (c.bg == kDefault ? 0 : c.bg) << 4;
+}
+
+bool TermModel::terminal_colour(int row, int col) const {
+  const Cell& c = cells_[row][col];
+  return c.bg == kDefault || (c.ch != " " && c.fg == kDefault);
 }
 
 bool TermModel::same_cells(const TermModel& o) const {
   for (int r = 0; r < rows_; ++r)
     for (int c = 0; c < cols_; ++c)
-      if (cells_[r][c].ch != o.cells_[r][c].ch || attr(r, c) != o.attr(r, c)) return false;
+      if (cells_[r][c].ch != o.cells_[r][c].ch || attr(r, c) != o.attr(r, c) ||
+          terminal_colour(r, c) != o.terminal_colour(r, c))
+        return false;
   return true;
 }
 
@@ -200,9 +210,10 @@ std::string TermModel::dump() const {
     out += "  |";
     int last = -1;
     for (int c = 0; c < cols_; ++c) {
-      if (attr(r, c) == last) continue;
-      last = attr(r, c);
-      out += ' ' + std::to_string(c) + ':' + std::to_string(last);
+      int look = attr(r, c) | (terminal_colour(r, c) ? 0x100 : 0);  // "t": the terminal's own colour
+      if (look == last) continue;
+      last = look;
+      out += ' ' + std::to_string(c) + ':' + std::to_string(look & 0xFF) + (look & 0x100 ? "t" : "");
     }
     out += '\n';
   }

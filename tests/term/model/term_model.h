@@ -26,6 +26,9 @@ class TermModel {
   // Be a terminal that leaves what is left of a wide character half
   // written over as a broken half ("?") instead of blanking it.
   void leave_broken_halves() { broken_halves_ = true; }
+  // Be kitty 0.26.5 under DCH: a wide character that the deletion slides
+  // into the cursor's column is lost (both its cells blank).
+  void lose_wide_under_delete() { lose_wide_ = true; }
 
   // A row as text (UTF-8), blanks at its end left out.
   std::string text(int row) const;
@@ -34,6 +37,9 @@ class TermModel {
   // The console attribute a cell shows (foreground | backdrop << 4); a blank
   // shows only its backdrop, so its foreground reads as 7.
   int attr(int row, int col) const;
+  // Whether a cell shows a colour of the terminal's own theme: its default
+  // background, or (not a blank) its default foreground.
+  bool terminal_colour(int row, int col) const;
   // Every row, with the colour of each cell, for comparing two screens and
   // reading where they differ.
   std::string dump() const;
@@ -45,9 +51,10 @@ class TermModel {
   const std::string& unknown() const { return unknown_; }
 
  private:
+  static constexpr int kDefault = -1;  // the terminal's own colour
   struct Cell {
     std::string ch = " ";  // "" for the right half of a wide character
-    int fg = 7, bg = 0;
+    int fg = kDefault, bg = kDefault;
   };
   void put(std::string ch, int width);
   void line_feed();
@@ -62,7 +69,8 @@ class TermModel {
   bool wrap_ = false;  // the cursor waits past the last column
   bool visible_ = true;
   bool broken_halves_ = false;
-  int fg_ = 7, bg_ = 0;
+  bool lose_wide_ = false;
+  int fg_ = kDefault, bg_ = kDefault;
   std::string unknown_;
   std::string pending_;  // an escape sequence or a UTF-8 character cut by the end of a feed
 };

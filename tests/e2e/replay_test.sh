@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Replays for real in tmux (a terminal that reports presses only):
+#  1. --record: the login, the save key, then Ctrl+C (status 130, the
+#     terminal restored): the replay holds the session up to there;
+#  2. --replay of it: the same screens without a key, to its end (status 0,
+#     the terminal restored), and no save written;
+#  3. --replay of a game recorded in the Windows console (exact keys: every
+#     release reported) plays to its end here, where only presses come;
+#  4. Ctrl+C in the middle of a playback ends it and restores the terminal;
+#  5. a file that is no replay: one line naming its line, status 2; so is
+#     a speed out of its range.
+# Arguments: the qiwen executable, the source directory.
+qiwen=$1
+src=$2
+. "$src/tests/e2e/terminal_lib.sh"
+exe="$(cd "$(dirname "$qiwen")" && pwd)/$(basename "$qiwen")"
+
+run_with() { # ARGS...: the game with arguments, noting stty -g before and after
+  rm -f "$E2E_DIR/status" "$E2E_DIR/after"
+  tm send-keys -l "clear; echo SHELL-SCREEN-BEFORE; stty -g > before; env QIWEN_SITE= '$exe' $*; echo \$? > status; stty -g > after"
+  tm send-keys Enter
+}
+
+start_pane record
+run_with --record game.qwr
+to_menu
+press 0
+wait_screen "修改已生效:00000"
+tm send-keys C-c
+status=$(wait_exit)
+[ "$status" = 130 ] || fail "Ctrl+C while recording ended with status $status, not 130"
+expect_restored
+grep -q '^qiwen-replay 1$' "$E2E_DIR/game.qwr" || fail "no replay header: $(head -3 "$E2E_DIR/game.qwr")"
+grep -q ' L =00000$' "$E2E_DIR/game.qwr" || fail "the typed code is not in the replay"
+stop_server
+
+rm -f "$E2E_DIR/userdata.txt"
+start_pane replay
+run_with --replay game.qwr --speed 2
+wait_screen "请选择想要游玩的章节:"
+wait_screen "修改已生效:00000"
+status=$(wait_exit)
+[ "$status" = 0 ] || fail "the playback ended with status $status, not 0"
+expect_restored
+wait_screen "回放结束 (the replay is over)"
+[ ! -e "$E2E_DIR/userdata.txt" ] || fail "the playback wrote a save"
+stop_server
+
+start_pane windows
+grep -q '^input exact$' "$src/tests/replays/windows_console_menu.qwr" || fail "the Windows console's replay is not one of exact keys"
+run_with --replay "'$src/tests/replays/windows_console_menu.qwr'"
+wait_screen "成就列表"
+status=$(wait_exit)
+[ "$status" = 0 ] || fail "the Windows console's replay ended with status $status, not 0"
+wait_screen "回放结束 (the replay is over)"
+stop_server
+
+start_pane stop
+with_notices "$src"
+run_with --replay "'$src/tests/replays/level1_easy.qwr'"
+wait_screen "尝试着使用W,A,S,D控制角色进入大门吧!"
+tm send-keys C-c
+status=$(wait_exit)
+[ "$status" = 130 ] || fail "Ctrl+C in a playback ended with status $status, not 130"
+expect_restored
+stop_server
+
+printf 'GIF89a\n' > "$E2E_DIR/junk.qwr"
+start_pane junk
+run_with --replay junk.qwr
+status=$(wait_exit)
+[ "$status" = 2 ] || fail "a file that is no replay ended with status $status, not 2"
+wait_screen "无法回放 (cannot replay) junk.qwr: line 1: not a qiwen replay"
+run_with --replay game.qwr --speed 0
+status=$(wait_exit)
+[ "$status" = 2 ] || fail "--speed 0 ended with status $status, not 2"
+wait_screen "(--speed takes a number from 0.1 to 100)"
+echo "ok"

@@ -1,0 +1,434 @@
+// Replays: the format read and written, its bounds, a game recorded and
+// played back frame for frame, a playback that goes another way, and every
+// recorded real play under tests/replays/ played back in virtual time.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "platform/files.h"
+#include "platform/replay.h"
+#include "shell/game.h"
+#include "shell/prims.h"
+#include "shell_support.h"
+#include "shell/state.h"
+#include "support/game_test.h"
+
+namespace qw {
+namespace {
+
+using testing::GameTest;
+using testing::u8;
+namespace fs = std::filesystem;
+
+// Where the tests run from: the source tree (before a fixture moves away).
+const fs::path kSourceDir = fs::current_path();
+
+const char kHead[] = "qiwen-replay 1\nversion v9\n";
+
+// --- the format ---------------------------------------------------------------
+
+TEST(ReplayFormat, EscapeRoundTripsEveryByte) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  const std::string field = replay::escape(all);
+  EXPECT_EQ(field.find_first_of(" \n\r\t"), std::string::npos);
+  EXPECT_EQ(replay::unescape(field), all);
+  for (const char* bad : {"%", "%4", "%zz", "a b", "\xb0\xa1", "%4g"}) EXPECT_FALSE(replay::unescape(bad)) << bad;
+}
+
+TEST(ReplayFormat, EveryEventReadsBackAsWritten) {
+  replay::Header h;
+  h.version = "v1.1-pre1";
+  h.input = "exact";
+  h.rows = 24;
+  h.cols = 80;
+  std::vector<replay::Event> events = {
+      {0, replay::Kind::frame, 0, 0, "0123456789abcdef"},
+      {10, replay::Kind::line, 0, 0, "00000 \xc4\xe3%"},
+      {10, replay::Kind::line, 0, 0, ""},
+      {12, replay::Kind::time, 1700000000, 0, ""},
+      {20, replay::Kind::wait, 0, 0, ""},
+      {25, replay::Kind::held, 3, 'W', ""},
+      {30, replay::Kind::download, 1, 0, "3\r\n"},
+      {30, replay::Kind::download, 0, 0, ""},
+      {40, replay::Kind::box, 0, 0, ""},
+      {50, replay::Kind::quit, 1, 0, ""},
+  };
+  std::string text = replay::format_header(h);
+  for (const auto& e : events) text += replay::format_event(e);
+  replay::Parsed p = replay::parse(text);
+  ASSERT_TRUE(p.replay) << p.error.message();
+  EXPECT_EQ(p.replay->header.version, h.version);
+  EXPECT_EQ(p.replay->header.input, "exact");
+  EXPECT_EQ(p.replay->header.rows, 24);
+  EXPECT_EQ(p.replay->header.cols, 80);
+  ASSERT_EQ(p.replay->events.size(), events.size());
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const auto& got = p.replay->events[i];
+    EXPECT_EQ(got.ms, events[i].ms) << i;
+    EXPECT_EQ(got.kind, events[i].kind) << i;
+    EXPECT_EQ(got.a, events[i].a) << i;
+    EXPECT_EQ(got.b, events[i].b) << i;
+    EXPECT_EQ(got.text, events[i].text) << i;
+    EXPECT_EQ(got.line, static_cast<int>(i) + 5) << i;  // after the four lines of the header
+  }
+}
+
+// Every kind of bad file: one error, naming the line.
+TEST(ReplayFormat, BadFilesNameTheirLine) {
+  struct Case {
+    std::string text;
+    int line;
+    const char* says;
+  } cases[] = {
+      {"", 1, "empty"},
+      {"GIF89a\x01\x02", 1, "not a qiwen replay"},
+      {"qiwen-replay\n", 1, "damaged"},
+      {"qiwen-replay x\n", 1, "damaged"},
+      {"qiwen-replay 2\nversion v9\n", 1, "newer"},
+      {"qiwen-replay 1\n0 W\n", 2, "no game version"},
+      {"qiwen-replay 1\n", 2, "no game version"},
+      {"qiwen-replay 1\ncolour blue\n", 2, "unknown header"},
+      {std::string(kHead) + "0 W\n5 W", 4, "cut short"},
+      {std::string(kHead) + "0 W\n5 X\n", 4, "not an event"},
+      {std::string(kHead) + "0 W\n5 WW\n", 4, "not an event"},
+      {std::string(kHead) + "9 W\n5 W\n", 4, "goes back"},
+      {std::string(kHead) + "-1 W\n", 3, "damaged time"},
+      {std::string(kHead) + "99999999999999999999 W\n", 3, "damaged time"},
+      {std::string(kHead) + "0 W 1\n", 3, "wrong number"},
+      {std::string(kHead) + "0 H 1\n", 3, "wrong number"},
+      {std::string(kHead) + "0 H 1 300\n", 3, "key code"},
+      {std::string(kHead) + "0 H -1 87\n", 3, "key code"},
+      {std::string(kHead) + "0 T soon\n", 3, "not a number"},
+      {std::string(kHead) + "0 L abc\n", 3, "=TEXT"},
+      {std::string(kHead) + "0 L =a%z1\n", 3, "=TEXT"},
+      {std::string(kHead) + "0 D 2 =\n", 3, "0 or 1"},
+      {std::string(kHead) + "0 D 1 =" + std::string(64 * 1024 + 1, 'x') + "\n", 3, "longer than a download"},
+      {std::string(kHead) + "0 F 0123\n", 3, "16 lowercase"},
+      {std::string(kHead) + "0 F 0123456789ABCDEF\n", 3, "16 lowercase"},
+      {std::string(kHead) + "0 E\n1 W\n", 4, "after the recording stopped"},
+      {std::string(kHead) + "0 L =" + std::string(replay::kMaxLine, 'a') + "\n", 3, "longer than"},
+  };
+  for (const Case& k : cases) {
+    replay::Parsed p = replay::parse(k.text);
+    EXPECT_FALSE(p.replay) << k.says;
+    EXPECT_EQ(p.error.line, k.line) << k.says << ": " << p.error.message();
+    EXPECT_NE(p.error.message().find(k.says), std::string::npos) << p.error.message();
+    EXPECT_EQ(p.error.message().find('\n'), std::string::npos);
+  }
+}
+
+TEST(ReplayFormat, CommentsBlankLinesAndWindowsLineEndsAreRead) {
+  replay::Parsed p = replay::parse("qiwen-replay 1\r\n# made by hand\r\nversion v9\r\n\r\n0 W\r\n# between\r\n3 T 5\r\n");
+  ASSERT_TRUE(p.replay) << p.error.message();
+  ASSERT_EQ(p.replay->events.size(), 2u);
+  EXPECT_EQ(p.replay->events[1].a, 5);
+}
+
+TEST(ReplayFormat, TheReadersBoundsHold) {
+  // Too many events: refused at the first one past the bound.
+  std::string many = kHead;
+  for (std::size_t i = 0; i <= replay::kMaxEvents; ++i) many += "0 W\n";
+  replay::Parsed p = replay::parse(many);
+  EXPECT_FALSE(p.replay);
+  EXPECT_EQ(p.error.line, static_cast<int>(replay::kMaxEvents) + 3);
+  // Too big: refused whatever it holds.
+  std::string big = kHead;
+  big += std::string(replay::kMaxBytes, '#');
+  p = replay::parse(big);
+  EXPECT_FALSE(p.replay);
+  EXPECT_NE(p.error.message().find("larger"), std::string::npos);
+}
+
+TEST(ReplayFormat, AnotherVersionIsNamed) {
+  replay::Parsed p = replay::parse("qiwen-replay 1\n# x\nversion v1.0\n0 W\n");
+  ASSERT_TRUE(p.replay);
+  std::optional<replay::Error> e = replay::check_version(p.replay->header, "v1.1-pre1");
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->message(), "line 3: made by version v1.0 of the game; this is v1.1-pre1");
+  EXPECT_FALSE(replay::check_version(p.replay->header, "v1.0"));
+}
+
+// --- writing ----------------------------------------------------------------------
+
+TEST(ReplayWriter, StopsAtItsBoundAndSaysSo) {
+  struct Case {
+    std::string text;  // of every line event written
+    bool by_bytes;
+  } cases[] = {{std::string(1000, 'x'), true}, {"", false}};
+  for (const Case& k : cases) {
+    std::string out;
+    replay::Header h;
+    h.version = "v9";
+    replay::Writer w([&out](std::string_view s) { out += s; }, h);
+    std::size_t written = 0;
+    for (long long t = 0; w.add({t, replay::Kind::line, 0, 0, k.text}); ++t) ++written;
+    EXPECT_TRUE(w.stopped());
+    EXPECT_FALSE(w.add({0, replay::Kind::wait, 0, 0, ""}));
+    EXPECT_LE(out.size(), replay::kMaxBytes);
+    EXPECT_EQ(out.size(), w.bytes());
+    if (k.by_bytes) {
+      EXPECT_GT(out.size(), replay::kMaxBytes - 2000);
+    }
+    replay::Parsed p = replay::parse(out);
+    ASSERT_TRUE(p.replay) << p.error.message();
+    EXPECT_LE(p.replay->events.size(), replay::kMaxEvents);
+    EXPECT_EQ(p.replay->events.size(), written + 1);
+    EXPECT_EQ(p.replay->events.back().kind, replay::Kind::bound);
+  }
+}
+
+TEST(ReplayWriter, AFileSinkHasEveryEventOnDiskAtOnce) {
+  const fs::path path = fs::temp_directory_path() / ("qiwen-replay-sink-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  {
+    replay::Header h;
+    h.version = "v9";
+    replay::Writer w(replay::file_sink(create_file(path.string())), h);
+    w.add({5, replay::Kind::wait, 0, 0, ""});
+    // Still open: what a crash would leave.
+    std::ifstream f(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(f)), {});
+    replay::Parsed p = replay::parse(text);
+    ASSERT_TRUE(p.replay) << p.error.message();
+    EXPECT_EQ(p.replay->events.size(), 1u);
+  }
+  fs::remove(path);
+}
+
+// --- recording and playing ---------------------------------------------------------
+
+class ReplayTest : public GameTest {
+ protected:
+  // Plays the scripted session in s through the whole game (or `game`),
+  // recording it.
+  std::string record(const std::function<void()>& game = [] { qw::main(); }) {
+    std::string text;
+    replay::Header h;
+    h.version = "v9";
+    replay::Writer w([&text](std::string_view b) { text += b; }, h);
+    replay::Recorder rec(s, w, [this] { return s.now(); });
+    {
+      ScriptRun installed(rec);
+      try {
+        game();
+      } catch (const ScriptEnd&) {
+      } catch (const ScriptExit&) {
+      }
+    }
+    install(&s);
+    return text;
+  }
+
+  struct Played {
+    int status = -1;
+    std::string farewell;
+    std::unique_ptr<Script> out = std::make_unique<Script>();
+    std::size_t played = 0, events = 0;
+  };
+  // Plays a replay back on a scripted console of its own, from a fresh game.
+  static Played play(const std::string& text, const std::function<void()>& game = [] { qw::main(); }) {
+    Played r;
+    replay::Parsed p = replay::parse(text);
+    if (!p.replay) throw std::runtime_error(p.error.message());
+    r.events = p.replay->events.size();
+    reset_state();
+    replay::Player player(*r.out, std::move(*p.replay), 1.0, false);
+    {
+      ScriptRun installed(player);
+      try {
+        game();
+        player.quit(0, "");  // as main does when the game returns
+      } catch (const ScriptExit& e) {
+        r.status = e.status;
+        r.farewell = e.farewell;
+      } catch (const ScriptEnd&) {
+      }
+    }
+    r.played = player.played();
+    return r;
+  }
+
+  // A session that reaches most of what a replay holds: typed lines, the
+  // clock, waits, held keys (a chord held over a span), the save.
+  void session() {
+    s.line("00000").line("0");
+    s.press('9').press('X');  // the achievement list, closed
+    s.hold({'S'}, 5000, 300);  // the shop, left
+    s.press('X');
+    s.press('0');  // the save
+  }
+
+  static std::string texts(const Script& t) {
+    std::string all;
+    for (const Screen& sc : t.screens()) {
+      all += "---\n";
+      for (const Piece& p : sc.runs()) all += "[" + std::to_string(p.attr) + "]" + p.text;
+    }
+    return all;
+  }
+};
+
+TEST_F(ReplayTest, APlaybackDrawsEveryScreenAsRecorded) {
+  session();
+  const std::string text = record();
+  Played r = play(text);
+  EXPECT_EQ(r.status, 0) << r.farewell;
+  EXPECT_EQ(r.farewell, "回放结束 (the replay is over)\n");
+  EXPECT_EQ(r.played, r.events) << text;
+  EXPECT_EQ(u8(texts(*r.out)), u8(texts(s)));
+  EXPECT_GT(s.clears(), 4);
+  // What was asked of the player came from the file: nothing was typed or
+  // pressed on the console that showed it.
+  EXPECT_EQ(r.out->waits(), 0);
+  EXPECT_TRUE(r.out->downloads().empty());
+  // The frames came at the recorded times (the clock only moved on the
+  // console's sleeps).
+  EXPECT_EQ(r.out->now(), s.now()) << text;
+}
+
+// The typewriter: one byte at a time with a sleep after each, a character's
+// lead byte showing nothing until its trail comes; Ctrl+Z held cuts it short.
+TEST_F(ReplayTest, AStoryTypedOutPlaysBackByteForByte) {
+  for (bool cut : {false, true}) {
+    s = Script();
+    if (cut) s.hold({kVkControl, 'Z'}, 200, 100);
+    auto story = [] {
+      print("你好 世界*再见,abc", con());
+      con().wait_key();
+    };
+    s.press('X');
+    const std::string text = record(story);
+    Played r = play(text, story);
+    EXPECT_EQ(r.status, 0) << cut << ": " << u8(r.farewell) << "\n" << text;
+    EXPECT_EQ(r.played, r.events) << cut;
+    EXPECT_EQ(u8(texts(*r.out)), u8(texts(s))) << cut;
+    EXPECT_EQ(r.out->now(), s.now()) << cut;
+  }
+}
+
+TEST_F(ReplayTest, APlaybackSavesNothing) {
+  session();
+  const std::string text = record();
+  ASSERT_EQ(saved(), "00000") << s.utf8();
+  fs::remove(kSaveFile);
+  set_saving(false);
+  Played r = play(text);
+  set_saving(true);
+  EXPECT_EQ(r.status, 0) << r.farewell;
+  EXPECT_EQ(saved(), "<none>");
+  EXPECT_NE(texts(*r.out).find("修改已生效"), std::string::npos);  // as it showed when recorded
+}
+
+TEST_F(ReplayTest, TheNetworkAnswerIsReplayedWithoutADownload) {
+  testing::SiteEnv env("http://example.invalid");
+  s.serve("http://example.invalid/nvx/data.txt", "3\n");
+  s.line("00000").line("1");
+  s.press('9').press('1');
+  const std::string text = record();
+  ASSERT_EQ(s.downloads().size(), 1u);
+  EXPECT_NE(text.find(" D 1 =3%0a\n"), std::string::npos) << text;
+  fs::remove("data.txt");
+  Played r = play(text);
+  EXPECT_EQ(r.status, 0) << r.farewell;
+  EXPECT_TRUE(r.out->downloads().empty());
+  EXPECT_EQ(u8(texts(*r.out)), u8(texts(s)));
+}
+
+// A playback that goes another way stops at the first line where it does.
+TEST_F(ReplayTest, AGameThatGoesAnotherWayStopsAtTheLine) {
+  session();
+  const std::string text = record();
+  auto line_of = [&text](std::size_t at) { return 1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'); };
+  struct Case {
+    const char* what;
+    std::string changed;
+    std::size_t at;  // the changed line's offset
+    const char* says;
+  };
+  std::vector<Case> cases;
+  {  // a frame's digest
+    std::size_t at = text.find(" F ", text.find(" W\n"));
+    std::string t = text;
+    t[at + 3] = t[at + 3] == '0' ? '1' : '0';
+    cases.push_back({"frame", t, text.rfind('\n', at) + 1, "frame differs"});
+  }
+  {  // the key a held test found
+    std::size_t at = text.find(" H ");
+    std::size_t end = text.find('\n', at);
+    std::string t = text.substr(0, text.rfind(' ', end)) + " 88" + text.substr(end);
+    cases.push_back({"key", t, text.rfind('\n', at) + 1, "another key"});
+  }
+  {  // a typed line: the login takes another code, which the menu shows
+    std::size_t at = text.find(" L =00000");
+    std::string t = text.substr(0, at) + " L =6c510" + text.substr(at + 9);
+    cases.push_back({"line", t, text.rfind('\n', text.find(" F ", text.find(" T "))) + 1, "frame differs"});
+  }
+  for (const Case& k : cases) {
+    Played r = play(k.changed);
+    EXPECT_EQ(r.status, replay::kDiverged) << k.what << ": " << u8(r.farewell);
+    const std::string want = "line " + std::to_string(line_of(k.at)) + ": ";
+    EXPECT_NE(r.farewell.find(want), std::string::npos) << k.what << ": " << u8(r.farewell) << " wanted " << want;
+    EXPECT_NE(r.farewell.find(k.says), std::string::npos) << k.what << ": " << u8(r.farewell);
+  }
+}
+
+// A recording cut anywhere at a line's end (Ctrl+C, a closed terminal, a
+// crash) plays up to there and ends as a replay that is over.
+TEST_F(ReplayTest, ACutRecordingPlaysToItsEnd) {
+  session();
+  const std::string text = record();
+  std::size_t cuts = 0;
+  for (std::size_t at = text.find('\n', text.find("version")) + 1; at < text.size(); at = text.find('\n', at) + 1) {
+    Played r = play(text.substr(0, at));
+    EXPECT_EQ(r.status, 0) << "cut at " << at << ": " << u8(r.farewell);
+    EXPECT_EQ(r.played, r.events);
+    ++cuts;
+  }
+  EXPECT_GT(cuts, 10u);
+}
+
+// A recording that reached its bound stopped with a bound event: the
+// playback shows up to there and ends as a replay that is over.
+TEST_F(ReplayTest, ARecordingStoppedAtItsBoundPlaysToThere) {
+  session();
+  const std::string text = record();
+  std::size_t at = text.find(" W\n");
+  at = text.find('\n', at + 3) + 1;
+  const std::string stopped = text.substr(0, at) + "99999 E\n";
+  Played r = play(stopped);
+  EXPECT_EQ(r.status, 0) << u8(r.farewell);
+  EXPECT_EQ(r.played, r.events - 1);  // all but the bound itself
+  EXPECT_GT(r.out->clears(), 1);
+}
+
+// Every real play kept under tests/replays/ (recorded with the game itself,
+// `qiwen --record`) plays back to its end, each frame as recorded.
+TEST_F(ReplayTest, EveryKeptReplayPlaysAsRecorded) {
+  const fs::path dir = kSourceDir / "tests" / "replays";
+  ASSERT_TRUE(fs::is_directory(dir)) << dir;
+  // The notice pages the plays read.
+  for (const char* page : {"strings/notice1.nvx", "strings/notice2.nvx"}) {
+    std::ifstream f(kSourceDir / page, std::ios::binary);
+    put_file(page, std::string((std::istreambuf_iterator<char>(f)), {}));
+  }
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().extension() == ".qwr") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  EXPECT_FALSE(files.empty());
+  set_saving(false);
+  for (const fs::path& f : files) {
+    std::optional<std::string> text = read_regular_file(f.string(), replay::kMaxBytes + 1);
+    ASSERT_TRUE(text) << f;
+    Played r = play(*text);
+    EXPECT_EQ(r.status, 0) << f.filename() << ": " << u8(r.farewell) << "\n" << r.out->screen().utf8();
+    EXPECT_EQ(r.played, r.events) << f.filename();
+  }
+  set_saving(true);
+}
+
+}  // namespace
+}  // namespace qw
