@@ -282,6 +282,23 @@ TEST(TermOutput, MovesTheCursorTheCheapestWay) {
   }
 }
 
+TEST(TermOutput, MovesTheCursorAcrossTheLargestScreen) {
+  // The longest moves there are, with numbers of three and four digits.
+  Term t(TermOutput::kMaxRows, TermOutput::kMaxCols);
+  t.out.write("X");
+  t.frame();
+  t.out.move_to({511, 1022});
+  t.out.write("Y");
+  EXPECT_EQ(t.frame(), "\x1b[512;1023HY");
+  t.out.move_to({3, 1000});
+  t.out.write("Z");
+  EXPECT_EQ(t.frame(), "\x1b[4;1001HZ");
+  t.out.move_to({500, 1000});
+  t.out.write("W");
+  EXPECT_EQ(t.frame(), "\x1b[497B\bW") << "down, keeping the column";
+  EXPECT_EQ(t.shown.text(500).substr(1000, 1), "W");
+}
+
 TEST(TermOutput, ErasesWhereThatIsCheaperThanBlanks) {
   struct Case {
     const char* name;
