@@ -219,15 +219,6 @@ void TermOutput::Grid::put(int r, int c, Cell ch, Cell vacated) {
   mark(r);
 }
 
-void TermOutput::Grid::put_in(Cell* line, int cols, int c, Cell ch, Cell vacated) {
-  int w = wide(ch) ? 2 : 1;
-  if (line[c].ch == kRight && c > 0) line[c - 1] = vacated;
-  int last = c + w - 1;
-  if (wide(line[last]) && last + 1 < cols) line[last + 1] = vacated;
-  line[c] = ch;
-  if (w == 2) line[c + 1] = Cell{kRight, ch.attr};
-}
-
 // --- the game's side -----------------------------------------------------------
 
 TermOutput::Cell TermOutput::make(std::uint16_t ch, int attr) {
@@ -296,8 +287,7 @@ void TermOutput::write(std::string_view gbk) {
       // A wide character that does not fit in the last column leaves it
       // blank, as the console does: whatever was there goes (a line
       // rewritten one character shorter must not keep its old last cell).
-      if (col < cols && line == nullptr) line = next_.written(row_);
-      for (int c = col; c < cols; ++c) Grid::put_in(line, cols, c, make(' ', attr), Cell{});
+      for (int c = col; c < cols; ++c) next_.put(row_, c, make(' ', attr), Cell{});
       line_end();
       col = 0;
       line = nullptr;

@@ -178,7 +178,14 @@ class TermOutput {
     // overwrites becomes `vacated`.
     void put(int r, int c, Cell ch, Cell vacated);
     // The same within a row of `cols` cells, marking nothing.
-    static void put_in(Cell* line, int cols, int c, Cell ch, Cell vacated);
+    static void put_in(Cell* line, int cols, int c, Cell ch, Cell vacated) {
+      int w = wide(ch) ? 2 : 1;
+      if (line[c].ch == kRight && c > 0) line[c - 1] = vacated;
+      int last = c + w - 1;
+      if (wide(line[last]) && last + 1 < cols) line[last + 1] = vacated;
+      line[c] = ch;
+      if (w == 2) line[c + 1] = Cell{kRight, ch.attr};
+    }
     // n cells from `at` plain blank.
     static void blank_cells(Cell* at, int n);
     static const Cell kBlanks[kMaxCols];    // a row of plain blanks
