@@ -287,10 +287,15 @@ void TermOutput::write(std::string_view gbk) {
       // A wide character that does not fit in the last column leaves it
       // blank, as the console does: whatever was there goes (a line
       // rewritten one character shorter must not keep its old last cell).
-      for (int c = col; c < cols; ++c) next_.put(row_, c, make(' ', attr), Cell{});
+      if (keep_cells_)
+        for (int c = col; c < cols; ++c) next_.put(row_, c, make(' ', attr), Cell{});
       line_end();
       col = 0;
       line = nullptr;
+    }
+    if (!keep_cells_) {
+      col += w;
+      continue;
     }
     if (line == nullptr) line = next_.written(row_);
     Grid::put_in(line, cols, col, cell, Cell{});

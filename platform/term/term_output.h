@@ -124,6 +124,13 @@ class TermOutput {
   // everything again from a blank screen.
   void invalidate();
 
+  // From now on write() only moves the cursor (and counts the scrolls) as
+  // it would, and keeps no cells: for a model that lays a screen out only to
+  // learn where its text ends (the terminal console's size check, which
+  // reads pos() and scrolled() and never takes a frame). Costs a screen's
+  // text no more than the walk through it.
+  void positions_only() { keep_cells_ = false; }
+
   // Appends what makes the terminal show the next frame to `frame`;
   // appends nothing when the terminal shows it already. The frame is
   // framed in synchronized output (`CSI ? 2026 h` ... `l`: the terminal
@@ -191,8 +198,9 @@ class TermOutput {
     static const Cell kBlanks[kMaxCols];    // a row of plain blanks
     // Row r, marked changed (for cells put into it with put_in).
     Cell* written(int r) {
-      mark(r);
-      return row(r);
+      std::size_t i = index(r);
+      flags_[i] = kTouched | kInked;
+      return &cells_[i * static_cast<std::size_t>(cols_)];
     }
     void clear();                           // all blank, the size kept
     bool touched(int r) const { return (flags_[index(r)] & kTouched) != 0; }
@@ -234,6 +242,7 @@ class TermOutput {
   int text_cost(Cell c);                // bytes of one character, -1: not for overwriting
 
   bool transcode_;
+  bool keep_cells_ = true;  // write() keeps the cells (positions_only(): not)
   bool own_colours_ = false;  // the terminal's default colours for grey on black
   int rows_ = 24, cols_ = 80;
   int attr_ = 7;        // what the game set
