@@ -132,11 +132,13 @@ function(qiwen_gbk_literals)
   endforeach()
 
   # Every header of the project, found from wherever an include may look:
-  # all top directories but the build trees, the hidden ones and node_modules.
+  # all top directories but the build trees (any holding a CMakeCache.txt, and
+  # every build* one, as .gitignore has them: CI keeps a whole Debian root in
+  # build-bare/), the hidden ones and node_modules.
   file(GLOB tops LIST_DIRECTORIES true ${qiwen_gbk_root}/*)
   foreach(top IN LISTS tops)
     get_filename_component(name ${top} NAME)
-    if(NOT IS_DIRECTORY ${top} OR name MATCHES "^\\." OR name STREQUAL "node_modules"
+    if(NOT IS_DIRECTORY ${top} OR name MATCHES "^\\." OR name MATCHES "^build" OR name STREQUAL "node_modules"
        OR EXISTS ${top}/CMakeCache.txt)
       continue()
     endif()

@@ -69,6 +69,13 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # the download page.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS curl)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS xdg-utils)
+# Debian's layout (the binary in /usr/games, compressed manual pages, the
+# copyright file, the changelog, lintian's overrides): cmake/deb-layout.cmake
+# on the staged tree.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/deb-layout.cmake)
+set(CPACK_QIWEN_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+set(CPACK_QIWEN_STRIP ${CMAKE_STRIP})
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

@@ -7,7 +7,9 @@
 //  - a replay read is written again as the same events, which read back
 //    the same (the writer and the reader agree);
 //  - playing a replay read through the whole game ends, with "the replay is
-//    over" or "the game went another way", never anything else.
+//    over" or "the game went another way", never anything else;
+//  - the raw input in it plays no part: without it the playback ends the
+//    same way, with the same words.
 #include <string>
 
 #include "fuzz/fuzz.h"
@@ -21,6 +23,34 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("QIWEN_SITE", "", 1);  // the login asks no server
   return 0;
 }
+
+namespace {
+
+struct Ending {
+  int status = -1;
+  std::string farewell;
+};
+
+// Plays the replay through the whole game on a scripted console.
+Ending play(qw::replay::Replay r) {
+  qw::reset_state();
+  qw::set_saving(false);
+  qw::Script out;
+  qw::replay::Player player(out, std::move(r), 1.0, false);
+  qw::ScriptRun run(player);
+  Ending end;
+  try {
+    qw::main();
+  } catch (const qw::ScriptExit& e) {
+    end.status = e.status;
+    end.farewell = e.farewell;
+  } catch (const qw::ScriptEnd&) {
+    end.status = -2;  // the virtual clock's own bound: a week of sleeps
+  }
+  return end;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -43,19 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QW_FUZZ_CHECK(a.ms == b.ms && a.kind == b.kind && a.a == b.a && a.b == b.b && a.text == b.text);
   }
 
-  qw::reset_state();
-  qw::set_saving(false);
-  qw::Script out;
-  qw::replay::Player player(out, std::move(*p.replay), 1.0, false);
-  qw::ScriptRun run(player);
-  int status = -1;
-  try {
-    qw::main();
-  } catch (const qw::ScriptExit& e) {
-    status = e.status;
-  } catch (const qw::ScriptEnd&) {
-    status = -2;  // the virtual clock's own bound: a week of sleeps
+  // The raw input plays no part: the same replay without it ends the same.
+  qw::replay::Replay bare = *p.replay;
+  std::erase_if(bare.events, [](const qw::replay::Event& e) { return qw::replay::is_raw(e.kind); });
+  const bool raw = bare.events.size() != p.replay->events.size();
+  const Ending full = play(std::move(*p.replay));
+  QW_FUZZ_CHECK(full.status == 0 || full.status == qw::replay::kDiverged || full.status == -2);
+  if (raw) {
+    const Ending without = play(std::move(bare));
+    QW_FUZZ_CHECK(without.status == full.status && without.farewell == full.farewell);
   }
-  QW_FUZZ_CHECK(status == 0 || status == qw::replay::kDiverged || status == -2);
   return 0;
 }

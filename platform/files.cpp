@@ -1,6 +1,17 @@
 // The platform-independent half of platform/files.h.
 #include "platform/files.h"
 
+// The way from the installed executable's directory to the installed data
+// directory; the build sets it from its install directories. On Windows the
+// data sits beside the executable.
+#ifndef QIWEN_DATA_FROM_BIN
+#ifdef _WIN32
+#define QIWEN_DATA_FROM_BIN ""
+#else
+#define QIWEN_DATA_FROM_BIN "../share/qiwen"
+#endif
+#endif
+
 namespace qw {
 
 namespace {
@@ -31,6 +42,25 @@ std::string data_dir_of(std::string_view exe, std::string_view from_bin) {
     dir += step;
   }
   return dir;
+}
+
+std::string choose_data_dir(std::string_view exe, std::string_view from_bin,
+                            bool (*has_notices)(const std::string& dir)) {
+  const std::string installed = data_dir_of(exe, from_bin);
+  if (!installed.empty() && has_notices(installed)) return installed;
+  const std::string own = data_dir_of(exe, "");
+  if (!own.empty() && own != installed && has_notices(own)) return own;
+  return {};
+}
+
+bool holds_notices(const std::string& dir) {
+  // Read zero bytes: only whether a regular file is there counts.
+  return read_regular_file(dir + "/strings/notice1.nvx", 0) || read_regular_file(dir + "/strings/notice2.nvx", 0);
+}
+
+std::string installed_data_dir() {
+  const std::string exe = executable_path();
+  return exe.empty() ? std::string() : choose_data_dir(exe, QIWEN_DATA_FROM_BIN, holds_notices);
 }
 
 }  // namespace qw

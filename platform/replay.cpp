@@ -6,6 +6,7 @@
 
 #include "platform/download_limits.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace qw::replay {
 
@@ -54,10 +55,19 @@ std::optional<std::string> text_field(std::string_view w) {
 bool known(char k) {
   switch (static_cast<Kind>(k)) {
     case Kind::time: case Kind::wait: case Kind::held: case Kind::line: case Kind::box:
-    case Kind::download: case Kind::frame: case Kind::quit: case Kind::bound:
+    case Kind::download: case Kind::frame: case Kind::quit: case Kind::bound: case Kind::key:
+    case Kind::typed: case Kind::resize: case Kind::focus:
       return true;
   }
   return false;
+}
+
+// A key event's flags as written: "-", or "c" (Ctrl), "x" (exact), "cx".
+std::string key_flags(long long b) {
+  std::string f;
+  if (b & kCtrl) f += 'c';
+  if (b & kExact) f += 'x';
+  return f.empty() ? "-" : f;
 }
 
 // The fields after the time and the letter, as each kind has them; the
@@ -101,6 +111,41 @@ std::string fields(Event& e, const std::vector<std::string_view>& w) {
       if (t->size() > static_cast<std::size_t>(DownloadLimits{}.max_bytes)) return "the download is longer than a download can be";
       e.a = *a;
       e.text = std::move(*t);
+      return {};
+    }
+    case Kind::key: {
+      if (std::string c = count(3); !c.empty()) return c;
+      auto vk = number(w[3]);
+      long long flags = -1;
+      for (long long b = 0; b <= (kCtrl | kExact); ++b)
+        if (w[4] == key_flags(b)) flags = b;
+      if ((w[2] != "d" && w[2] != "r" && w[2] != "u") || !vk || *vk < 0 || *vk > 255 || flags < 0)
+        return "a key needs d, r or u, a key code (0-255) and its flags (-, c, x or cx)";
+      e.text = std::string(w[2]);
+      e.a = *vk;
+      e.b = flags;
+      return {};
+    }
+    case Kind::typed: {
+      if (std::string c = count(1); !c.empty()) return c;
+      auto t = text_field(w[2]);
+      if (!t || t->empty() || t->size() > 4) return "a typed character needs =TEXT of 1 to 4 bytes";
+      e.text = std::move(*t);
+      return {};
+    }
+    case Kind::resize: {
+      if (std::string c = count(2); !c.empty()) return c;
+      auto rows = number(w[2]), cols = number(w[3]);
+      if (!rows || !cols || *rows < 0 || *cols < 0 || *rows > 10000 || *cols > 10000) return "a damaged size";
+      e.a = *rows;
+      e.b = *cols;
+      return {};
+    }
+    case Kind::focus: {
+      if (std::string c = count(1); !c.empty()) return c;
+      auto a = number(w[2]);
+      if (!a || (*a != 0 && *a != 1)) return "a focus change needs 0 (lost) or 1 (got)";
+      e.a = *a;
       return {};
     }
     case Kind::frame: {
@@ -159,7 +204,17 @@ std::string format_event(const Event& e) {
   switch (e.kind) {
     case Kind::time:
     case Kind::quit:
+    case Kind::focus:
       s += ' ' + std::to_string(e.a);
+      break;
+    case Kind::key:
+      s += ' ' + e.text + ' ' + std::to_string(e.a) + ' ' + key_flags(e.b);
+      break;
+    case Kind::typed:
+      s += " =" + escape(e.text);
+      break;
+    case Kind::resize:
+      s += ' ' + std::to_string(e.a) + ' ' + std::to_string(e.b);
       break;
     case Kind::held:
       s += ' ' + std::to_string(e.a) + ' ' + std::to_string(e.b);
@@ -394,9 +449,13 @@ void Relay::clear_screen() {
 // --- recording --------------------------------------------------------------
 
 Recorder::Recorder(Console& out, Writer& w, std::function<long long()> now)
-    : Relay(out), w_(w), now_(std::move(now)), start_(now_()) {}
+    : Relay(out), w_(w), now_(std::move(now)), start_(now_()) {
+  set_input_log(this);
+}
 
-void Recorder::add(Kind k, long long a, long long b, std::string text) {
+Recorder::~Recorder() { set_input_log(nullptr); }
+
+void Recorder::write(Kind k, long long a, long long b, std::string text) {
   Event e;
   e.ms = std::max(0LL, now_() - start_);
   e.kind = k;
@@ -404,7 +463,38 @@ void Recorder::add(Kind k, long long a, long long b, std::string text) {
   e.b = b;
   e.text = std::move(text);
   w_.add(e);
+}
+
+void Recorder::add(Kind k, long long a, long long b, std::string text) {
+  write(k, a, b, std::move(text));
   keys_up_ = 0;
+}
+
+// The raw input leaves the count of key tests alone: a playback, which
+// skips it, counts the tests between the answers.
+void Recorder::raw(const RawInput& in) {
+  switch (in.type) {
+    case RawInput::down:
+    case RawInput::repeat:
+    case RawInput::up: {
+      if (in.vk < 0 || in.vk > 255) return;
+      const char* what = in.type == RawInput::down ? "d" : in.type == RawInput::repeat ? "r" : "u";
+      write(Kind::key, in.vk, (in.ctrl ? kCtrl : 0) | (in.exact && in.type != RawInput::up ? kExact : 0), what);
+      return;
+    }
+    case RawInput::typed: {
+      std::string gbk = in.utf8 ? utf8_to_gbk(in.text) : std::string(in.text);
+      if (!gbk.empty() && gbk.size() <= 4) write(Kind::typed, 0, 0, std::move(gbk));
+      return;
+    }
+    case RawInput::focus_in:
+    case RawInput::focus_out:
+      write(Kind::focus, in.type == RawInput::focus_in ? 1 : 0, 0, {});
+      return;
+    case RawInput::resize:
+      if (in.rows >= 0 && in.cols >= 0 && in.rows <= 10000 && in.cols <= 10000) write(Kind::resize, in.rows, in.cols, {});
+      return;
+  }
 }
 
 void Recorder::frame() {
@@ -471,7 +561,10 @@ std::string Recorder::read_line() {
 // --- playing ----------------------------------------------------------------
 
 Player::Player(Console& out, Replay r, double speed, bool echo)
-    : Relay(out), r_(std::move(r)), speed_(speed > 0 ? speed : 1.0), echo_(echo) {}
+    : Relay(out), r_(std::move(r)), speed_(speed > 0 ? speed : 1.0), echo_(echo) {
+  // The raw input is there to read; the game is played from the answers.
+  std::erase_if(r_.events, [](const Event& e) { return is_raw(e.kind); });
+}
 
 void Player::set_farewell(std::string (*)()) {}
 

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/input_log.h"
 
 namespace qw::replay {
 
@@ -62,14 +63,29 @@ enum class Kind : char {
   time = 'T',      // the clock's seconds were asked: a = the answer
   wait = 'W',      // a wait for a key ended
   held = 'H',      // a key test found its key held: a = key tests that
-                   // found theirs up since the last event, b = the key
+                   // found theirs up since the last event (raw input
+                   // aside), b = the key
   line = 'L',      // a typed line: text
   box = 'B',       // the message box was closed
   download = 'D',  // the download's answer: a = 1 when it arrived, text = the file
   frame = 'F',     // a frame was shown: text = its digest (16 hex digits)
   quit = 'Q',      // the game ended itself: a = the exit status
   bound = 'E',     // the recording stopped here: the file reached its bound
+  // The raw input as it arrived (platform/input_log.h): for reading only,
+  // a playback skips them.
+  key = 'K',       // a key: text = "d" down, "r" repeat, "u" up; a = the key;
+                   // b = kCtrl | kExact
+  typed = 'C',     // a typed character: text = its bytes (GBK)
+  resize = 'R',    // the screen's new size: a = rows, b = columns
+  focus = 'O',     // the window lost (a = 0) or got (a = 1) the focus
 };
+
+// A key event's b.
+constexpr long long kCtrl = 1;   // Ctrl was held with it
+constexpr long long kExact = 2;  // its release is reported too
+
+// Whether events of this kind are raw input, which a playback skips.
+constexpr bool is_raw(Kind k) { return k == Kind::key || k == Kind::typed || k == Kind::resize || k == Kind::focus; }
 
 struct Event {
   long long ms = 0;  // on the game's clock
@@ -195,10 +211,15 @@ class Relay : public Console {
 // `now` is the game's clock in milliseconds (any steady clock; the scripted
 // console's virtual one in tests). Installed as con() by main for
 // `--record`; the backend's own quit (Ctrl+C, a closed terminal) ends the
-// program with the replay written up to the last event.
-class Recorder final : public Relay {
+// program with the replay written up to the last event. While it lives it
+// is the listener of platform/input_log.h and writes each raw input as it
+// arrives, at the time it arrives.
+class Recorder final : public Relay, private InputLog {
  public:
   Recorder(Console& out, Writer& w, std::function<long long()> now);
+  ~Recorder();
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
 
   void wait_key() override;
   bool held(int vk) override;
@@ -214,7 +235,9 @@ class Recorder final : public Relay {
 
  private:
   void add(Kind k, long long a = 0, long long b = 0, std::string text = {});
+  void write(Kind k, long long a, long long b, std::string text);  // the event, now
   void frame();  // a frame shows now: its digest, when it changed
+  void raw(const RawInput& in) override;
   Writer& w_;
   std::function<long long()> now_;
   long long start_;
@@ -227,7 +250,8 @@ class Recorder final : public Relay {
 // for no key, no line, no download, no browser. Ends the program through
 // out.quit: status 0 and "回放结束" (GBK) when the replay is over (its events
 // ran out, or the game ended as recorded), kDiverged and a line naming the
-// replay's line when the game went another way than recorded. `echo`:
+// replay's line when the game went another way than recorded. The raw
+// input in the replay plays no part. `echo`:
 // typed lines are shown as the backend's line editor showed them (the
 // scripted console of the tests shows none).
 class Player final : public Relay {
@@ -245,7 +269,7 @@ class Player final : public Relay {
   void open_url(const std::string&) override {}
   [[noreturn]] void quit(int status, std::string_view farewell) override;
 
-  // The events played so far.
+  // The events played so far (the raw input not counted).
   std::size_t played() const { return next_; }
 
  protected:

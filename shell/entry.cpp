@@ -10,25 +10,12 @@
 #include "platform/replay.h"
 #include "platform/text.h"
 #include "shell/game.h"
+#include "shell/usage.h"
 #ifndef _WIN32
 #include "platform/posix/charset.h"
 #endif
 
 namespace {
-
-constexpr const char* kVersion = "新·奇纹迷阵录 v1.1-pre1";
-
-constexpr const char* kUsage =
-    "用法: qiwen [--help | --version | --record 文件 | --replay 文件 [--speed 倍数]]\n"
-    "  --help     显示本说明并退出\n"
-    "  --version  显示版本并退出\n"
-    "  --record 文件  照常游戏,同时把这一局录成回放文件 (record the game into FILE)\n"
-    "  --replay 文件  在终端里重播回放文件,不存档、不联网 (play FILE back; no save, no download)\n"
-    "  --speed 倍数   回放速度,0.1到100 (the playback's speed, 0.1 to 100)\n"
-    "在终端里运行,不带参数即开始游戏;按Ctrl+C结束游戏。\n"
-    "Usage: qiwen [--help | --version | --record FILE | --replay FILE [--speed N]].\n"
-    "Without arguments the game starts in "
-    "this terminal; Ctrl+C ends it.\n";
 
 // GBK text as the shell's screen shows it.
 void say(std::FILE* f, std::string_view gbk) {
@@ -40,13 +27,14 @@ void say(std::FILE* f, std::string_view gbk) {
   std::fputs(text.c_str(), f);
 }
 
-// A path as the file system holds it: bytes on POSIX systems (shown as they
-// are), UTF-8 on Windows (shown in GBK like every other text there).
+// A path as the file system holds it, its control bytes escaped: bytes on
+// POSIX systems (shown as they are), UTF-8 on Windows (shown in GBK like
+// every other text there).
 void say_path(std::FILE* f, const std::string& path) {
 #ifdef _WIN32
-  std::fputs(qw::utf8_to_gbk(path).c_str(), f);
+  std::fputs(qw::shown_path(qw::utf8_to_gbk(path), false).c_str(), f);
 #else
-  std::fputs(path.c_str(), f);
+  std::fputs(qw::shown_path(path, !qw::term::locale_is_gbk()).c_str(), f);
 #endif
 }
 
@@ -61,7 +49,7 @@ void say_files(std::FILE* f) {
       "      the two notice pages, read only; when the working directory has none, from\n"
       "      ");
   if (installed.empty())
-    say(f, "(安装目录不明 / the installed data directory is unknown)");
+    say(f, "(没有找到安装的公告 / no installed notices were found)");
   else
 #ifdef _WIN32
     say_path(f, installed + "\\strings\\");
@@ -86,7 +74,7 @@ namespace qiwen_entry {
 
 // The version a replay names: the last word of the version line.
 std::string_view version_tag() {
-  std::string_view v = kVersion;
+  std::string_view v = qw::kVersionText;
   return v.substr(v.rfind(' ') + 1);
 }
 
@@ -154,18 +142,25 @@ int main(int argc, char** argv) {
       continue;
     }
     if (arg == "--help" || arg == "-h") {
-      say(stdout, kUsage);
+      say(stdout, qw::kUsageText);
+      say(stdout, qw::kKeysText);
       say_files(stdout);
       return 0;
     }
     if (arg == "--version") {
-      say(stdout, kVersion);
+      say(stdout, qw::kVersionText);
       say(stdout, "\n");
       return 0;
     }
     say(stderr, "未知参数: ");
-    std::fprintf(stderr, "%s (unknown argument)\n", argv[i]);
-    say(stderr, kUsage);
+    // As given, in the system's own character set; control bytes escaped.
+#ifdef _WIN32
+    std::fputs(qw::shown_path(argv[i], false).c_str(), stderr);
+#else
+    std::fputs(qw::shown_path(argv[i], !qw::term::locale_is_gbk()).c_str(), stderr);
+#endif
+    std::fputs(" (unknown argument)\n", stderr);
+    say(stderr, qw::kUsageText);
     return 2;
   }
   if (record && replay) {

@@ -23,10 +23,12 @@ void read(Console& h);
 // working directory when a regular file is there, else under installed_dir
 // (installed_data_dir() of platform/files.h unless given); at most 256 KiB
 // of it. Missing, unreadable or not a regular file: empty text. notice runs
-// the board until the player leaves it.
+// the board until the player leaves it (its pages from installed_dir too,
+// installed_data_dir() unless given).
 std::string notice_in(int page);
 std::string notice_in(int page, const std::string& installed_dir);
 void notice(Console& h);
+void notice(Console& h, const std::string& installed_dir);
 
 // The site the version file and the download page live on: QIWEN_SITE over
 // the build's default; empty when none is configured.

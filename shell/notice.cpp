@@ -113,9 +113,11 @@ std::string notice_in(int page, const std::string& installed_dir) {
   return text;
 }
 
-void notice(Console& h) {
+void notice(Console& h) { notice(h, installed_data_dir()); }
+
+void notice(Console& h, const std::string& installed_dir) {
   // Both pages are loaded once for the whole visit.
-  const std::string pages[2] = {notice_in(1), notice_in(2)};
+  const std::string pages[2] = {notice_in(1, installed_dir), notice_in(2, installed_dir)};
   int page = 1;
   for (;;) {
     show(h, pages[page - 1]);

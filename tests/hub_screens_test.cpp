@@ -1,5 +1,7 @@
 // The hub screens the main menu opens: the control panel, the shop and the
 // achievement list. State and keys in; lines, colours and state out.
+#include <array>
+
 #include "shell/game.h"
 #include "shell_support.h"
 #include "support/game_test.h"

@@ -1,5 +1,6 @@
 // The login: the screen, the save code decoded in its order, the fatal bad
 // code, the network answer and the version check (scripted downloads).
+#include <array>
 #include <fstream>
 
 #include "shell/game.h"

@@ -33,7 +33,7 @@ TEST_F(NoticeTest, LoadingJoinsLines) {
   for (const Case& k : cases) {
     std::filesystem::remove_all("strings");
     if (k.file) put_file("strings/notice1.nvx", *k.file);
-    EXPECT_EQ(notice_in(1), k.loaded) << k.name;
+    EXPECT_EQ(notice_in(1, ""), k.loaded) << k.name;
   }
 }
 
@@ -161,7 +161,7 @@ TEST_F(NoticeTest, TitleShowsABrokenCharacterAsAMark) {
 TEST_F(NoticeTest, ShortAndMissingTexts) {
   put_file("strings/notice1.nvx", "短");
   s.press('D').press('B');
-  ASSERT_TRUE(run([&] { notice(s); }));
+  ASSERT_TRUE(run([&] { notice(s, ""); }));
   ASSERT_EQ(s.clears(), 2);
   EXPECT_EQ(u8(s.screens()[1].text()), u8(std::string("短\n\n") + kFooter)) << "all title, no body";
   EXPECT_EQ(s.screens()[1].attr_of("短"), 9);

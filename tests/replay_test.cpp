@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/files.h"
+#include "platform/input_log.h"
 #include "platform/replay.h"
 #include "shell/game.h"
 #include "shell/prims.h"
@@ -56,6 +57,15 @@ TEST(ReplayFormat, EveryEventReadsBackAsWritten) {
       {30, replay::Kind::download, 0, 0, ""},
       {40, replay::Kind::box, 0, 0, ""},
       {50, replay::Kind::quit, 1, 0, ""},
+      {50, replay::Kind::key, 'W', replay::kCtrl | replay::kExact, "d"},
+      {51, replay::Kind::key, 'W', replay::kExact, "r"},
+      {52, replay::Kind::key, 'W', 0, "u"},
+      {52, replay::Kind::key, 0x11, replay::kCtrl, "u"},
+      {53, replay::Kind::typed, 0, 0, "\xc4\xe3"},
+      {53, replay::Kind::typed, 0, 0, " "},
+      {60, replay::Kind::resize, 30, 100, ""},
+      {61, replay::Kind::focus, 0, 0, ""},
+      {62, replay::Kind::focus, 1, 0, ""},
   };
   std::string text = replay::format_header(h);
   for (const auto& e : events) text += replay::format_event(e);
@@ -110,6 +120,18 @@ TEST(ReplayFormat, BadFilesNameTheirLine) {
       {std::string(kHead) + "0 F 0123\n", 3, "16 lowercase"},
       {std::string(kHead) + "0 F 0123456789ABCDEF\n", 3, "16 lowercase"},
       {std::string(kHead) + "0 E\n1 W\n", 4, "after the recording stopped"},
+      {std::string(kHead) + "0 K d 87\n", 3, "wrong number"},
+      {std::string(kHead) + "0 K p 87 -\n", 3, "d, r or u"},
+      {std::string(kHead) + "0 K d 256 -\n", 3, "d, r or u"},
+      {std::string(kHead) + "0 K d 87 xc\n", 3, "d, r or u"},
+      {std::string(kHead) + "0 K d 87 \n", 3, "d, r or u"},
+      {std::string(kHead) + "0 C =\n", 3, "1 to 4 bytes"},
+      {std::string(kHead) + "0 C =abcde\n", 3, "1 to 4 bytes"},
+      {std::string(kHead) + "0 C a\n", 3, "1 to 4 bytes"},
+      {std::string(kHead) + "0 R 30\n", 3, "wrong number"},
+      {std::string(kHead) + "0 R 30 -1\n", 3, "damaged size"},
+      {std::string(kHead) + "0 O 2\n", 3, "0 (lost) or 1"},
+      {std::string(kHead) + "0 W\n0 E\n0 K u 87 -\n", 5, "after the recording stopped"},
       {std::string(kHead) + "0 L =" + std::string(replay::kMaxLine, 'a') + "\n", 3, "longer than"},
   };
   for (const Case& k : cases) {
@@ -233,7 +255,8 @@ class ReplayTest : public GameTest {
     Played r;
     replay::Parsed p = replay::parse(text);
     if (!p.replay) throw std::runtime_error(p.error.message());
-    r.events = p.replay->events.size();
+    r.events = static_cast<std::size_t>(std::count_if(p.replay->events.begin(), p.replay->events.end(),
+                                                      [](const replay::Event& e) { return !replay::is_raw(e.kind); }));
     reset_state();
     replay::Player player(*r.out, std::move(*p.replay), 1.0, false);
     {
@@ -402,6 +425,75 @@ TEST_F(ReplayTest, ARecordingStoppedAtItsBoundPlaysToThere) {
   EXPECT_EQ(r.status, 0) << u8(r.farewell);
   EXPECT_EQ(r.played, r.events - 1);  // all but the bound itself
   EXPECT_GT(r.out->clears(), 1);
+}
+
+RawInput raw_key(RawInput::Type t, int vk, bool ctrl = false, bool exact = false) {
+  return RawInput::key(t, vk, ctrl, exact);
+}
+
+// The raw input a backend tells while the game records is written as it
+// arrives, at its time on the game's clock, between the answers; the key
+// tests it falls between are still counted as one run, and the playback,
+// which skips it, goes the same way without it.
+TEST_F(ReplayTest, TheRawInputIsWrittenAsItArrivesAndPlaysNoPart) {
+  auto game = [] {
+    log_input(raw_key(RawInput::down, 'W', true, true));
+    EXPECT_FALSE(con().held('W'));
+    RawInput typed;
+    typed.type = RawInput::typed;
+    typed.text = "\xe4\xbd\xa0";  // 你, from a UTF-8 terminal
+    typed.utf8 = true;
+    log_input(typed);
+    EXPECT_FALSE(con().held('W'));
+    con().sleep_ms(200);
+    const bool down = con().held('W');
+    RawInput size;
+    size.type = RawInput::resize;
+    size.rows = 30;
+    size.cols = 100;
+    log_input(size);
+    RawInput focus;
+    focus.type = RawInput::focus_out;
+    log_input(focus);
+    log_input(raw_key(RawInput::up, 'W', false, true));  // a release is never "exact"
+    con().write(down ? "down" : "up");
+    con().wait_key();
+  };
+  s.hold({'W'}, 150, 100);
+  s.press('X');
+  const std::string text = record(game);
+  const std::string events = text.substr(text.find('\n', text.find("version")) + 1);
+  EXPECT_EQ(events,
+            "0 K d 87 cx\n"
+            "0 C =%c4%e3\n"
+            "200 H 2 87\n"
+            "200 R 30 100\n"
+            "200 O 0\n"
+            "200 K u 87 -\n"
+            "200 F " + text.substr(text.find(" F ") + 3, 16) + "\n" +
+            text.substr(text.rfind('\n', text.size() - 2) + 1));
+  EXPECT_NE(events.find(" W\n"), std::string::npos);
+
+  // Once the recorder is gone nobody listens.
+  log_input(raw_key(RawInput::down, 'X'));
+
+  Played r = play(text, game);
+  EXPECT_EQ(r.status, 0) << u8(r.farewell);
+  EXPECT_EQ(r.played, r.events);
+  EXPECT_EQ(u8(texts(*r.out)), "---\n[7]down");
+}
+
+// A flood of raw input fills the replay only up to its bound, like anything else.
+TEST_F(ReplayTest, RawInputStopsAtTheReplaysBound) {
+  auto game = [] {
+    for (std::size_t i = 0; i <= replay::kMaxEvents; ++i) log_input(raw_key(RawInput::repeat, 'S'));
+  };
+  const std::string text = record(game);
+  EXPECT_LE(text.size(), replay::kMaxBytes);
+  replay::Parsed p = replay::parse(text);
+  ASSERT_TRUE(p.replay) << p.error.message();
+  EXPECT_EQ(p.replay->events.size(), replay::kMaxEvents);  // the bound event the last
+  EXPECT_EQ(p.replay->events.back().kind, replay::Kind::bound);
 }
 
 // Every real play kept under tests/replays/ (recorded with the game itself,

@@ -1,4 +1,6 @@
 // The save code both ways and the save file.
+#include <array>
+
 #include "shell/state.h"
 
 #include "support/game_test.h"

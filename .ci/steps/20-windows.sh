@@ -11,36 +11,26 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 src=$PWD
 
+. .ci/lib.sh
+
 need=()
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
 command -v wine >/dev/null || need+=(wine)
 [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null || need+=(wine64)
 [ -e /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 command -v tmux >/dev/null || need+=(tmux)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "windows: installing ${need[*]}"
-  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
+ci_install windows "${need[@]}"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 build=$src/build-win
 
 echo "windows: cross-build"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQIWEN_BENCH=OFF >/dev/null
+  -DQIWEN_BENCH=OFF -DQIWEN_TESTS=ON >/dev/null
 cmake --build "$build" -j"$jobs"
 
 echo "windows: qiwen.exe needs only the DLLs every Windows has"
-dlls=$(x86_64-w64-mingw32-objdump -p "$build/qiwen.exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
-for dll in $dlls; do
-  case "$dll" in
-    kernel32.dll | user32.dll | shell32.dll | ole32.dll | msvcrt.dll | advapi32.dll) ;;
-    *) echo "windows: qiwen.exe needs $dll, which a bare Windows lacks" >&2; exit 1 ;;
-  esac
-done
-echo "  $(echo $dlls)"
+ci_windows_dlls "$build/qiwen.exe"
 
 # A wine of its own: a fresh prefix in a temporary directory, no debug
 # chatter, no offer to install Mono or Gecko.

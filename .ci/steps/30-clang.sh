@@ -17,7 +17,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 echo "clang: build ($(clang++ --version | head -1))"
 cmake -S . -B build-clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS=-Werror $(ci_launcher) >/dev/null
+  -DCMAKE_CXX_FLAGS=-Werror -DQIWEN_TESTS=ON $(ci_launcher) >/dev/null
 cmake --build build-clang -j"$jobs"
 
 echo "clang: game and native tests"

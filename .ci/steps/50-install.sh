@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Install: builds the Debian package and the .tar.gz with CPack, checks the
-# package's metadata and contents, installs it (dpkg -i), plays the installed
+# Install: builds the Debian package (with dpkg-buildflags' hardening) and
+# the .tar.gz with CPack, checks the package's metadata and contents, runs
+# lintian on it (no error, no warning but the overridden ones, each with its
+# reason), installs it (dpkg -i), plays the installed
 # qiwen in tmux from an empty directory (tests/e2e/installed_test.sh:
 # login, the installed notices on the board, the save in that directory),
 # checks that `man qiwen` renders in English and Chinese, and removes the
@@ -9,17 +11,17 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 src=$PWD
 
+. .ci/lib.sh
+
 need=()
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+command -v file >/dev/null || need+=(file)
+command -v lintian >/dev/null || need+=(lintian)
 command -v man >/dev/null || need+=(man-db)
 command -v tmux >/dev/null || need+=(tmux)
 command -v iconv >/dev/null || need+=(libc-bin)
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-if [ ${#need[@]} -gt 0 ]; then
-  echo "install: installing ${need[*]}"
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
+ci_install install "${need[@]}"
 
 if dpkg-query -W -f='${Status}' qiwen 2>/dev/null | grep -q "ok installed"; then
   echo "install: a qiwen package is installed already; this step would replace and remove it" >&2
@@ -29,7 +31,8 @@ fi
 jobs=$(nproc 2>/dev/null || echo 2)
 build=$src/build-pkg
 echo "install: build and package"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQIWEN_TESTS=OFF -DQIWEN_BENCH=OFF >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQIWEN_TESTS=OFF -DQIWEN_BENCH=OFF \
+  -DQIWEN_DEB_BUILDFLAGS=ON >/dev/null
 cmake --build "$build" -j"$jobs" --target qiwen
 rm -f "$build"/*.deb "$build"/*.tar.gz
 (cd "$build" && cpack -G "DEB;TGZ" >/dev/null)
@@ -57,24 +60,36 @@ echo "  $(field Package) $(field Version), $(field Section); Depends: $(field De
 
 echo "install: contents"
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-for f in ./usr/bin/qiwen ./usr/share/qiwen/strings/notice1.nvx ./usr/share/qiwen/strings/notice2.nvx \
-  ./usr/share/man/man6/qiwen.6 ./usr/share/man/zh_CN/man6/qiwen.6 ./usr/share/doc/qiwen/README.md; do
+for f in ./usr/games/qiwen ./usr/share/qiwen/strings/notice1.nvx ./usr/share/qiwen/strings/notice2.nvx \
+  ./usr/share/man/man6/qiwen.6.gz ./usr/share/man/zh_CN/man6/qiwen.6.gz ./usr/share/doc/qiwen/README.md \
+  ./usr/share/doc/qiwen/copyright ./usr/share/doc/qiwen/changelog.gz ./usr/share/lintian/overrides/qiwen; do
   grep -qxF "$f" <<<"$contents" || fail "the package lacks $f"
 done
 tar tzf "$tgz" | grep -q '/bin/qiwen$' || fail "$(basename "$tgz") lacks bin/qiwen"
 tar tzf "$tgz" | grep -q '/share/qiwen/strings/notice1.nvx$' || fail "$(basename "$tgz") lacks the notices"
+
+echo "install: lintian -I -E --pedantic"
+# Every tag but the overridden ones (O:) and lintian's own notes (N:) fails.
+lint=$(lintian -I -E --pedantic --show-overrides "$deb" 2>/dev/null) || fail "lintian failed: $lint"
+tags=$(grep -v '^[ON]: ' <<<"$lint" || true)
+[ -z "$tags" ] || fail "lintian: $tags"
+grep '^O: ' <<<"$lint" | sed 's/^/  overridden: /'
+grep -q '^N: .*GBK on purpose' <<<"$lint" || fail "lintian shows no reason for the overrides: $lint"
 
 echo "install: dpkg -i"
 remove() { "${sudo[@]}" dpkg -r qiwen >/dev/null 2>&1 || true; }
 trap remove EXIT
 # Minimal images exclude manual pages and documents from every package; this
 # one's are what is being tested.
-"${sudo[@]}" dpkg --path-include='/usr/share/man/*/qiwen.6' --path-include='/usr/share/man/*/*/qiwen.6' \
+"${sudo[@]}" dpkg --path-include='/usr/share/man/*/qiwen.6.gz' --path-include='/usr/share/man/*/*/qiwen.6.gz' \
   --path-include='/usr/share/doc/qiwen/*' -i "$deb"
-[ "$(command -v qiwen)" = /usr/bin/qiwen ] || fail "qiwen on PATH is '$(command -v qiwen)'"
+[ -x /usr/games/qiwen ] || fail "no /usr/games/qiwen"
+# /usr/games is on a player's PATH (Debian's /etc/profile), not always on root's.
+export PATH=$PATH:/usr/games
+[ "$(command -v qiwen)" = /usr/games/qiwen ] || fail "qiwen on PATH is '$(command -v qiwen)'"
 
 echo "install: the installed qiwen in tmux, from an empty directory"
-bash "$src/tests/e2e/installed_test.sh" /usr/bin/qiwen "$src" --installed
+bash "$src/tests/e2e/installed_test.sh" /usr/games/qiwen "$src" --installed
 
 echo "install: man qiwen"
 page=$(MANPAGER=cat MANWIDTH=80 LANG=C.UTF-8 man qiwen 2>/dev/null) || fail "man qiwen failed"
@@ -88,5 +103,9 @@ grep -q "存档码" <<<"$page" || fail "the Chinese page did not render"
 echo "install: dpkg -r"
 "${sudo[@]}" dpkg -r qiwen >/dev/null
 trap - EXIT
-[ ! -e /usr/bin/qiwen ] || fail "/usr/bin/qiwen is still there after dpkg -r"
+left=$(dpkg -L qiwen 2>/dev/null || true)
+[ -z "$left" ] || fail "dpkg still lists files of qiwen after dpkg -r: $left"
+for f in /usr/games/qiwen /usr/share/qiwen /usr/share/doc/qiwen /usr/share/man/man6/qiwen.6.gz; do
+  [ ! -e "$f" ] || fail "$f is still there after dpkg -r"
+done
 echo "install: all green"

@@ -24,8 +24,7 @@ command -v xvfb-run >/dev/null || need+=(xvfb xauth)
 /usr/bin/python3 -c 'import fontTools.subset, brotli' 2>/dev/null || need+=(python3-fonttools python3-brotli)
 ci_install web "${need[@]}"
 
-echo "web: npm ci"
-PUPPETEER_SKIP_DOWNLOAD=1 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund
+ci_npm
 
 echo "web: build"
 emcmake cmake -S . -B build-web $(ci_launcher) >/dev/null

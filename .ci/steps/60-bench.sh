@@ -5,6 +5,7 @@
 # only when a benchmark cannot run (a screen it waits for never comes, a
 # crash); it judges no figure: the README's table is measured on purpose,
 # not on a CI machine busy with other work.
+# ci: after-tests (it runs the main build's programs)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 

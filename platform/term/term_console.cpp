@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/input_log.h"
 #include "platform/text.h"
 
 namespace qw::term {
@@ -171,7 +172,48 @@ std::string TermConsole::read_line() {
 
 // --- what the backend calls -------------------------------------------------
 
+namespace {
+
+// An input as the replay's log of raw input tells it (platform/input_log.h).
+void log_raw(const Input& in, bool text_gbk) {
+  RawInput r;
+  switch (in.type) {
+    case Input::key:
+      r = RawInput::key(in.event == Input::press    ? RawInput::down
+                        : in.event == Input::repeat ? RawInput::repeat
+                                                    : RawInput::up,
+                        in.vk, in.ctrl, in.exact);
+      break;
+    case Input::text:
+      r.type = RawInput::typed;
+      r.text = in.typed();
+      r.utf8 = !text_gbk;
+      break;
+    case Input::focus_in: r.type = RawInput::focus_in; break;
+    case Input::focus_out: r.type = RawInput::focus_out; break;
+    case Input::kitty_flags:
+    case Input::device_attributes:
+    case Input::mode_state:
+      return;  // answers to the backend's queries, not input
+  }
+  log_input(r);
+}
+
+}  // namespace
+
+void TermConsole::resize(int rows, int cols) {
+  if (rows != out_.rows() || cols != out_.cols()) {
+    RawInput r;
+    r.type = RawInput::resize;
+    r.rows = rows;
+    r.cols = cols;
+    log_input(r);
+  }
+  out_.set_size(rows, cols);
+}
+
 void TermConsole::input(Ms t, const Input& in) {
+  log_raw(in, text_gbk_);
   switch (in.type) {
     case Input::key:
       if (in.vk == 'C' && in.ctrl && in.event != Input::release) interrupt();

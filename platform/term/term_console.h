@@ -24,7 +24,9 @@
 //
 // Where to add (each is one place):
 //   - a log of the raw input: input() is the only way an input reaches the
-//     console (keys, text, focus). (Replays are recorded above the console,
+//     console (keys, text, focus), resize() the way a new size does; both
+//     tell platform/input_log.h, which a replay's recorder listens to.
+//     (Replays play back from what is recorded above the console,
 //     platform/replay.h: the answers the game gets, the same on every
 //     backend.)
 //   - a check of the screen at each frame: flush(), after before_frame()
@@ -126,7 +128,7 @@ class TermConsole : public Console {
   // never come here.
   void input(Ms t, const Input& in);
   // The screen's size in cells, when it is learnt or changes.
-  void resize(int rows, int cols) { out_.set_size(rows, cols); }
+  void resize(int rows, int cols);
   // Whose colours grey on black are (the console's unless the player asks
   // for the theme's own); at start-up.
   void colours(Colours c) { out_.set_colours(c); }

@@ -20,6 +20,7 @@
 // back, so nothing the game writes afterwards lands after the farewell.
 
 // The platform headers come first: <windows.h> makes VK_CONTROL a macro.
+#include "platform/input_log.h"
 #include "platform/native.h"
 #include "platform/process.h"
 #include "platform/windows/code_page.h"
@@ -296,6 +297,7 @@ class WinConsole final : public Console {
       const KEY_EVENT_RECORD& k = rec[i].Event.KeyEvent;
       win::KeyEvent e{k.bKeyDown != FALSE, k.wVirtualKeyCode,
                       (k.dwControlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0, k.uChar.UnicodeChar};
+      log_input(RawInput::key(e.down ? RawInput::down : RawInput::up, e.vk, e.ctrl, true));  // for a replay to read
       if (win::is_ctrl_c(e)) interrupt();
       win::feed(keys_, e, k.wRepeatCount, now, emulated_);
     }

@@ -25,7 +25,7 @@ std::string to_utf8(const std::wstring& wide) {
 
 }  // namespace
 
-std::string installed_data_dir() {
+std::string executable_path() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -36,7 +36,7 @@ std::string installed_data_dir() {
     }
     path.resize(path.size() * 2);  // cut short: try a longer buffer
   }
-  return data_dir_of(to_utf8(path), "");
+  return to_utf8(path);
 }
 
 std::optional<std::string> read_regular_file(const std::string& path, std::size_t max) {

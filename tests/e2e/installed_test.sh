@@ -13,7 +13,7 @@ qiwen=$1
 
 if [ "${3:-}" = --installed ]; then
   game=$qiwen
-  notices=$(dirname "$(readlink -f "$qiwen")")/../share/qiwen/strings
+  notices=$(cd "$(dirname "$qiwen")" && pwd -P)/../share/qiwen/strings
 else
   command -v cmake >/dev/null || { echo "SKIP: cmake is not installed"; exit 0; }
   cmake --install "$(dirname "$qiwen")" --prefix "$E2E_DIR/staged" >/dev/null || fail "cmake --install failed"

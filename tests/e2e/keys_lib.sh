@@ -128,7 +128,7 @@ k_fail() {
 # key event on: a screen that comes and goes before the wait begins is not
 # missed.
 K_EVENT=0
-k_event() { K_EVENT=$(stat -c %s "$K_DUMP"); }
+k_event() { K_EVENT=$(wc -c <"$K_DUMP" | tr -d " "); }
 
 k_wait() {
   python3 "$K_DIR/helper.py" wait "$K_DUMP" "$1" "${2:-10}" "$K_EVENT" || k_fail "the screen never showed: $1"
@@ -176,7 +176,7 @@ k_to_menu() {
   k_wait "请选择想要游玩的章节:"
 }
 
-k_mark() { stat -c %s "$K_DUMP"; }
+k_mark() { wc -c <"$K_DUMP" | tr -d " "; }
 # Until the game has written BYTES after the place MARK in the record.
 k_wait_written() {
   local until=$((SECONDS + 10))

@@ -40,7 +40,7 @@ fi
 [ -x "$build/game_tests" ] || { echo "SKIP: no game_tests beside $1"; exit 0; }
 QIWEN_SCENE_RECORD=$dir "$build/game_tests" --gtest_filter='SceneRecord.*' >"$dir/record.log" 2>&1 ||
   { cat "$dir/record.log"; echo "FAIL: the scenes did not record"; exit 1; }
-echo "recorded: $(stat -c %s "$dir/record") bytes, $(grep -c '"offset"' "$dir/checkpoints.json") checkpoints"
+echo "recorded: $(wc -c <"$dir/record" | tr -d " ") bytes, $(grep -c '"offset"' "$dir/checkpoints.json") checkpoints"
 
 if command -v tmux >/dev/null; then
   check "tmux $(tmux -V)" python3 "$src/tests/e2e/real_terminals.py" tmux "$dir"

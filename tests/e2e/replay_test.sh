@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Replays for real in tmux (a terminal that reports presses only):
 #  1. --record: the login, the save key, then Ctrl+C (status 130, the
-#     terminal restored): the replay holds the session up to there;
+#     terminal restored): the replay holds the session up to there, the raw
+#     keys among it;
 #  2. --replay of it: the same screens without a key, to its end (status 0,
 #     the terminal restored), and no save written;
 #  3. --replay of a game recorded in the Windows console (exact keys: every
@@ -32,6 +33,11 @@ status=$(wait_exit)
 expect_restored
 grep -q '^qiwen-replay 1$' "$E2E_DIR/game.qwr" || fail "no replay header: $(head -3 "$E2E_DIR/game.qwr")"
 grep -q ' L =00000$' "$E2E_DIR/game.qwr" || fail "the typed code is not in the replay"
+# The raw input as it came, to read: the presses of 0 and their characters
+# (tmux sends presses only: no release, no "x"), and the Ctrl+C that ended it.
+grep -q ' K d 48 -$' "$E2E_DIR/game.qwr" || fail "no press of 0 in the replay"
+grep -q ' C =0$' "$E2E_DIR/game.qwr" || fail "no character 0 in the replay"
+[ "$(tail -1 "$E2E_DIR/game.qwr" | cut -d' ' -f2-)" = "K d 67 c" ] || fail "the replay does not end with the Ctrl+C: $(tail -1 "$E2E_DIR/game.qwr")"
 stop_server
 
 rm -f "$E2E_DIR/userdata.txt"
@@ -48,6 +54,7 @@ stop_server
 
 start_pane windows
 grep -q '^input exact$' "$src/tests/replays/windows_console_menu.qwr" || fail "the Windows console's replay is not one of exact keys"
+grep -q ' K u 57 -$' "$src/tests/replays/windows_console_menu.qwr" || fail "the Windows console's replay holds no release of the 9"
 run_with --replay "'$src/tests/replays/windows_console_menu.qwr'"
 wait_screen "成就列表"
 status=$(wait_exit)

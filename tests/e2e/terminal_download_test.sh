@@ -14,7 +14,12 @@ exec sleep 120
 SH
 chmod +x "$E2E_DIR/bin/curl"
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# Milliseconds of the wall clock: bash 5's EPOCHREALTIME ("s.micro"), not
+# GNU date's %N.
+now_ms() {
+  local t=${EPOCHREALTIME/[.,]/}
+  echo $((10#$t / 1000))
+}
 
 start_pane download
 tm send-keys "export PATH='$E2E_DIR/bin':\$PATH QIWEN_SITE=http://127.0.0.1:1" Enter

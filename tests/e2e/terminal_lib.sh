@@ -63,7 +63,8 @@ start_pane() {
       "cd '$E2E_DIR' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile" && break
     [ "$tries" = 5 ] && fail "tmux did not start"
   done
-  for _ in $(seq 50); do
+  local until=$((SECONDS + 6))
+  while [ "$SECONDS" -lt "$until" ]; do
     tm capture-pane -p | grep -q '\$' && return 0
     sleep 0.1
   done

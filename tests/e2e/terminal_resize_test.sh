@@ -12,7 +12,7 @@ tm pipe-pane -O "cat >> '$E2E_DIR/output'"
 run_game "$qiwen"
 to_menu
 sleep 0.3
-before=$(stat -c %s "$E2E_DIR/output")
+before=$(wc -c <"$E2E_DIR/output" | tr -d " ")
 tm resize-window -x 70 -y 20
 whole=$'\e[0;37;40m\e[H\e[J'
 until=$((SECONDS + 10))

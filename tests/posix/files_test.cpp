@@ -83,15 +83,42 @@ TEST_F(FilesTest, AFifoOnTheNoticeBoardCountsAsMissing) {
   EXPECT_EQ(notice_in(1, "inst"), "");
 }
 
-#if defined(__linux__) && defined(QIWEN_DATA_FROM_BIN)
-TEST(InstalledDataDir, BesideTheRunningExecutable) {
-  // The test executable lies in the build directory; the data directory is
-  // worked out from it like the game's from bin/qiwen.
-  const std::string dir = installed_data_dir();
-  ASSERT_FALSE(dir.empty());
-  EXPECT_EQ(dir, data_dir_of(fs::read_symlink("/proc/self/exe").string(), QIWEN_DATA_FROM_BIN));
+TEST(ExecutablePath, NamesThisTestProgram) {
+  // Each system's own lookup (/proc/self/exe, sysctl, _NSGetExecutablePath):
+  // an absolute path, links resolved, of this very program.
+  const std::string exe = executable_path();
+  ASSERT_FALSE(exe.empty());
+  EXPECT_EQ(exe[0], '/');
+  EXPECT_EQ(fs::path(exe).filename(), "native_tests");
+  EXPECT_EQ(fs::canonical(exe), fs::path(exe)) << "links resolved";
+  struct stat by_path {};
+  ASSERT_EQ(stat(exe.c_str(), &by_path), 0);
+  EXPECT_TRUE(S_ISREG(by_path.st_mode));
 }
-#endif
+
+TEST(InstalledDataDir, TheBuildDirectorysCopyOfTheNotices) {
+  // The test program lies in the build directory, which has no share/qiwen
+  // above it but a copy of strings/ beside the game; an installed tree's
+  // lookup is ChooseDataDir's.
+  const std::string exe = executable_path();
+  ASSERT_FALSE(exe.empty());
+  const std::string build = fs::path(exe).parent_path().string();
+  ASSERT_TRUE(holds_notices(build)) << "the build copies strings/ into " << build;
+  EXPECT_EQ(installed_data_dir(), build);
+}
+
+TEST_F(FilesTest, HoldsNoticesOnlyWithARegularNoticeFile) {
+  fs::create_directories("holds/none/strings");
+  fs::create_directories("holds/dir/strings/notice1.nvx");
+  fs::create_directories("holds/fifo/strings");
+  ASSERT_EQ(mkfifo("holds/fifo/strings/notice2.nvx", 0600), 0);
+  put("holds/two/strings/notice2.nvx", "second page only");
+  EXPECT_FALSE(holds_notices("holds/none"));
+  EXPECT_FALSE(holds_notices("holds/dir"));
+  EXPECT_FALSE(holds_notices("holds/fifo"));
+  EXPECT_FALSE(holds_notices("holds/missing"));
+  EXPECT_TRUE(holds_notices("holds/two"));
+}
 
 }  // namespace
 }  // namespace qw

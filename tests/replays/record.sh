@@ -6,6 +6,7 @@
 # then plays every .qwr here back and compares each frame.
 #
 #   tests/replays/record.sh build/qiwen [NAME...]   (all plays without names)
+#   QIWEN_EXE=build-win/qiwen.exe tests/replays/record.sh build/qiwen windows_console_menu
 #
 # A new version of the game makes the kept replays another version's: record
 # them again with this script.
@@ -99,14 +100,20 @@ route() {
 }
 
 # Until the screen stays the same for a moment: a story typed out, or the
-# turn drawn, before the next key.
+# turn drawn, before the next key. Level 7's catch on hard holds its screen
+# for two seconds in which no key is read: until the turn after it is drawn.
 settle() {
   local last now k
   last=$(tm capture-pane -p)
   for k in $(seq 100); do
     sleep 0.12
     now=$(tm capture-pane -p)
-    [ "$now" = "$last" ] && return 0
+    if [ "$now" = "$last" ]; then
+      case "$now" in
+        *你被怪物抓住了*) ;;
+        *) return 0 ;;
+      esac
+    fi
     last=$now
   done
 }
@@ -114,7 +121,19 @@ settle() {
 # Level N won on difficulty D from the save code CODE by ROUTE: the save the
 # first win writes then shows progress N.
 level() { # NAME N D CODE ROUTE [LINE: typed after the route]
-  local keys=(4 5 6 7 8 9 0) progress=0abcdefg
+  enter_level "$1" "$2" "$3" "$4"
+  route "$5"
+  if [ $# -ge 6 ]; then
+    settle
+    tm send-keys "$6" Enter
+  fi
+  leave_level "$1" "$2"
+}
+
+# Into level N on difficulty D from the save code CODE, recording NAME.qwr,
+# up to its first turn.
+enter_level() { # NAME N D CODE
+  local keys=(4 5 6 7 8 9 0)
   start_pane "$1"
   record_game "$1"
   to_menu "$4"
@@ -124,11 +143,11 @@ level() { # NAME N D CODE ROUTE [LINE: typed after the route]
   press "${keys[$(($2 - 1))]}"
   wait_screen "游戏将在3秒后开始"
   sleep 3.5
-  route "$5"
-  if [ $# -ge 6 ]; then
-    settle
-    tm send-keys "$6" Enter
-  fi
+}
+
+# Back to the menu after level N's end, its save checked, the replay kept.
+leave_level() { # NAME N
+  local progress=0abcdefg
   back_to_menu
   local saved
   saved=$(game_file userdata.txt)
@@ -158,6 +177,38 @@ play_level6_hard() { left level6_hard_left 6 3 0e000 "DDDD ^Z"; }
 play_level7_easy() { level level7_easy 7 1 0f010 "SSS D (DS) DDD (DS) SS . S D . DD (DS) . SS DDDD W DD SS D (AS) SS DDDD SSSSSSS DDD ^W"; }
 play_level5_easy() { level level5_easy 5 1 0d000 "SSSSSSS WWDDWWDWDDDWWDDD AAASSDSDDWDWDWDDDDSSSSDDDWWWDDDDDSSSDDWWDDWW"; }
 play_level5_hard() { level level5_hard 5 3 0d000 "DDDDDDSSDSDDS WWDWDWDDDSDWDDDSDDSDDSDDSDDWDW"; }
+# Level 3 on hard, as a player finds its code: the D presses at (1, 3)
+# counted until the wall at (1, 4) gives way (the second digit: the screen
+# stays the same while it holds), the flowers visited for the number the hint
+# line then shows (the third), and the code 1, count, flowers typed at the
+# monster. Both digits are random: the recording's seed fixes them.
+play_level3_hard() {
+  enter_level level3_hard 3 3 0b000
+  route "DD"
+  local n2=0 before after
+  while [ $n2 -lt 9 ]; do
+    settle
+    before=$(tm capture-pane -p)
+    press D
+    n2=$((n2 + 1))
+    settle
+    after=$(tm capture-pane -p)
+    [ "$after" = "$before" ] || break
+  done
+  [ "$after" != "$before" ] || fail "level3_hard: the wall at (1, 4) did not open in 9 presses"
+  route "DDD SS AAAA SS DDD S DDDD"
+  settle
+  local n1
+  n1=$(tm capture-pane -p | sed -n 's/.*你在地上发现了\([1-9]\)朵小花.*/\1/p' | head -1)
+  [ -n "$n1" ] || fail "level3_hard: the flowers' hint did not show"
+  route "AAAA W AAA S D SSS AA S A"
+  settle
+  tm send-keys "1$n2$n1" Enter
+  echo "level3_hard: the code is 1$n2$n1"
+  leave_level level3_hard 3
+}
+
+play_level7_hard() { level level7_hard 7 3 0f010 "SSS D (DS) DDD (DS) SS . S D . DD (DS) . SS DDDD W DD SS D (AS) SS DDDD SSSSSSS DDD ^W"; }
 play_level7_normal() { level level7_normal 7 2 0f010 "SSS D (DS) DDD (DS) SS . S D . DD (DS) . SS DDDD W DD SS D (AS) SS DDDD SSSSSSS DDD ^W"; }
 
 # Legs of level 1's routes (tests/level1_test.cpp).
@@ -172,6 +223,8 @@ key3_to_door=DDDDDDSSSSSSAAASAAAA
 play_level1_easy() { level1 level1_easy 1 "$to_door$door_to_key1$key1_to_key2$key2_to_key3$key3_to_door" "通关失败"; }
 play_level1_normal() { level1 level1_normal 2 "${to_door}SAAAA" "恭喜获得:[金币]x10"; }
 play_level1_hard() { level1 level1_hard 3 "$to_door$thrown_to_key1$key1_to_key2$key2_to_door" "通关失败"; }
+play_level1_easy_won() { level1 level1_easy_won 1 "$to_door$door_to_key1$key1_to_key2$key2_to_door" "恭喜获得:[金币]x10"; }
+play_level1_hard_won() { level1 level1_hard_won 3 "${to_door}SAAAA" "恭喜获得:[金币]x10"; }
 
 # The shop: 60 coins buy the gun; the save after it.
 play_shop() {
@@ -223,7 +276,29 @@ play_jetpack_lifts() {
   finish jetpack_lifts
 }
 
+# A game in the Windows console (wine in the pane; QIWEN_EXE names the
+# cross-built qiwen.exe): the login, the achievement list opened and closed,
+# Ctrl+C. Not among the plays recorded without names.
+play_windows_console_menu() {
+  [ -n "${QIWEN_EXE:-}" ] || fail "windows_console_menu: set QIWEN_EXE to the cross-built qiwen.exe"
+  local exe k
+  exe=$(cd "$(dirname "$QIWEN_EXE")" && pwd)/$(basename "$QIWEN_EXE")
+  start_pane windows_console_menu
+  rm -f "$E2E_DIR/status"
+  tm send-keys -l "clear; env WINEPREFIX='$E2E_DIR/wine' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' QIWEN_SITE= wine '$exe' --record windows_console_menu.qwr; echo \$? > status; echo x > after"
+  tm send-keys Enter
+  for k in $(seq 450); do  # a fresh wine prefix starts slowly
+    tm capture-pane -p | grep -qF "初始存档码:00000" && break
+    sleep 0.2
+  done
+  to_menu
+  press 9
+  wait_screen "成就列表"
+  press x
+  finish windows_console_menu
+}
+
 names=("$@")
-[ ${#names[@]} -gt 0 ] || names=(level1_easy level1_normal level1_hard level2_easy level2_normal level2_hard level3_easy level3_normal level4_easy level4_normal level4_hard
-  level5_easy level5_normal level5_hard level6_easy level6_normal level6_hard level7_easy level7_normal shop jetpack jetpack_lifts)
+[ ${#names[@]} -gt 0 ] || names=(level1_easy level1_easy_won level1_normal level1_hard level1_hard_won level2_easy level2_normal level2_hard level3_easy level3_normal level3_hard level4_easy level4_normal level4_hard
+  level5_easy level5_normal level5_hard level6_easy level6_normal level6_hard level7_easy level7_normal level7_hard shop jetpack jetpack_lifts)
 for n in "${names[@]}"; do "play_$n"; done

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input_log.h"
 #include "platform/keys.h"
 #include "platform/term/key_decoder.h"
 #include "platform/term/term_console.h"
@@ -62,6 +63,7 @@ class ScriptedTransport final : public TermConsole {
     }
   }
   void enter(Ms t) { key(t, kVkReturn); }
+  void resized(int rows, int cols) { resize(rows, cols); }
   // Bytes as a terminal sends them, through a key decoder (text on, UTF-8;
   // win32-input-mode as the decoder has it).
   void bytes(Ms t, std::string_view b) {
@@ -144,10 +146,10 @@ class ScriptedTransport final : public TermConsole {
     blank_frames += blank;
     tops.push_back(screen.text(0));
     Shown s{now_, {}};
-    for (int r = 0; r < screen_rows(); ++r) s.rows.push_back(screen.text(r));
+    for (int r = 0; r < shown_rows(); ++r) s.rows.push_back(screen.text(r));
     shown.push_back(std::move(s));
   }
-  int screen_rows() const { return screen_rows_; }
+  int shown_rows() const { return screen_rows_; }
   bool transfer(const std::string&, const std::string&) override { return false; }
   void open(const std::string&) override {}
   [[noreturn]] void end(int status, std::string_view farewell) override {
@@ -236,6 +238,60 @@ TEST(TermConsole, TheLineIsEchoedAndEdited) {
 
 // Inputs typed ahead are bounded where they enter: past the bound they are
 // dropped, the Enter with them, so a flood cannot grow the console.
+// Every input the core takes in is told to the log of raw input (what a
+// replay's recorder writes down) as it arrives, in order, Ctrl+C before it
+// ends the game; answers to the backend's queries are not input, and a size
+// told again unchanged is no news.
+TEST(TermConsole, EveryInputIsToldToTheRawInputLogAsItArrives) {
+  ScriptedTransport c;
+  struct Log final : InputLog {
+    ScriptedTransport* c = nullptr;
+    std::vector<std::string> got;
+    void raw(const RawInput& in) override {
+      static const char* const kTypes[] = {"down", "repeat", "up", "typed", "focus_in", "focus_out", "resize"};
+      std::string s = std::to_string(c->clock()) + " " + kTypes[in.type];
+      if (in.type <= RawInput::up) s += " " + std::to_string(in.vk) + (in.ctrl ? " c" : "") + (in.exact ? " x" : "");
+      if (in.type == RawInput::typed) s += " " + std::string(in.text) + (in.utf8 ? " utf8" : "");
+      if (in.type == RawInput::resize) s += " " + std::to_string(in.rows) + "x" + std::to_string(in.cols);
+      got.push_back(s);
+    }
+  } log;
+  log.c = &c;
+  set_input_log(&log);
+  Input a;
+  a.vk = 'A';
+  a.exact = true;
+  c.script.push_back({100, a});
+  c.text(100, "a");
+  Input flags;
+  flags.type = Input::kitty_flags;
+  c.script.push_back({120, flags});
+  Input held = a;
+  held.event = Input::repeat;
+  c.script.push_back({150, held});
+  Input up = a;
+  up.event = Input::release;
+  c.script.push_back({180, up});
+  Input away;
+  away.type = Input::focus_out;
+  c.script.push_back({200, away});
+  c.key(900, 'C', true);
+  c.wait_key();
+  c.sleep_ms(300);
+  c.resized(24, 80);
+  c.resized(30, 100);
+  const std::string at = std::to_string(c.clock());
+  try {
+    for (int i = 0; i < 3; ++i) c.wait_key();  // (the repeat was a press of its own)
+    ADD_FAILURE() << "Ctrl+C did not end the game";
+  } catch (const Ended& e) {
+    EXPECT_EQ(e.status, Console::kInterrupted);
+  }
+  set_input_log(nullptr);
+  EXPECT_EQ(log.got, (std::vector<std::string>{"100 down 65 x", "100 typed a utf8", "150 repeat 65 x", "180 up 65 x",
+                                               "200 focus_out", at + " resize 30x100", "900 down 67 c"}));
+}
+
 TEST(TermConsole, TypedAheadIsBounded) {
   ScriptedTransport c;
   std::string flood(TermConsole::kMaxTypedAhead, '7');

@@ -3,6 +3,7 @@
 // blank and presses stand in for held keys (wine in a terminal).
 #include "platform/windows/keys.h"
 
+#include <array>
 #include <gtest/gtest.h>
 
 #include "platform/console.h"

@@ -1,0 +1,65 @@
+// The texts of --help and --version, and paths shown on a terminal.
+#include "shell/usage.h"
+
+#include <cstdio>
+
+namespace qw {
+
+const char kVersionText[] = "新·奇纹迷阵录 v1.1-pre1";
+
+const char kUsageText[] =
+    "用法: qiwen [-h | --help | --version | --record 文件 | --replay 文件 [--speed 倍数]]\n"
+    "  -h, --help     显示本说明并退出\n"
+    "  --version      显示版本并退出\n"
+    "  --record 文件  照常游戏,同时把这一局录成回放文件 (record the game into FILE)\n"
+    "  --replay 文件  在终端里重播回放文件,不存档、不联网 (play FILE back; no save, no download)\n"
+    "  --speed 倍数   回放速度,0.1到100 (the playback's speed, 0.1 to 100)\n"
+    "在终端里运行,不带参数即开始游戏;按Ctrl+C结束游戏。\n"
+    "Usage: qiwen [-h | --help | --version | --record FILE | --replay FILE [--speed N]].\n"
+    "Without arguments the game starts in this terminal; Ctrl+C ends it.\n";
+
+const char kKeysText[] =
+    "按键 (Keys):\n"
+    "  登录 (login): 输入存档码(新游戏 00000)和回车;联网问题答 0 否 / 1 是\n"
+    "      type the save code (00000 for a new game) and Enter; then 0 (no network) or 1\n"
+    "  主菜单 (main menu):\n"
+    "    1       第一章节 (chapter 1): 4-9、0 进入第1-7关 / keys 4-9, 0 start levels 1-7\n"
+    "    2       第二章节 (chapter 2): 4 进入喷气背包关 / 4 starts the jet-pack level\n"
+    "    9       成就列表 (achievements)\n"
+    "    S       商店 (the shop)\n"
+    "    Ctrl+E  控制台 (control panel): 1 2 3 难度, T 重新输入存档码, D 下一页, B 返回\n"
+    "            difficulty, T types another code, D next page, B back\n"
+    "    Ctrl+Z  公告 (notices): A/D 翻页,其他键返回 / A and D turn the page\n"
+    "    G       打开下载页 (opens the download page)\n"
+    "    0       存档 (save): 显示存档码并写入 userdata.txt\n"
+    "    Ctrl+C  结束游戏 (ends the game; no quit key), 显示当前存档码\n"
+    "  关卡里 (in a level):\n"
+    "    W A S D          走一格;同时按住的键都会生效 / one step; keys held together all act\n"
+    "    Ctrl+W/A/S/D     第五、七关买了能量弹枪后开枪 / levels 5, 7 with the energy gun: fire\n"
+    "    Ctrl+Z           退出关卡;播放剧情时跳过剧情 / leaves the level; skips a story\n"
+    "    W (喷气背包)     按住上升,松开下降 / jet-pack: hold to rise, let go to sink\n";
+
+std::string shown_path(std::string_view path, bool utf8) {
+  std::string out;
+  out.reserve(path.size());
+  auto hex = [&out](unsigned char b) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "\\x%02X", b);
+    out += buf;
+  };
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const auto b = static_cast<unsigned char>(path[i]);
+    if (b < 0x20 || b == 0x7F) {
+      hex(b);
+    } else if (utf8 && b == 0xC2 && i + 1 < path.size() && static_cast<unsigned char>(path[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(path[i + 1]) <= 0x9F) {
+      hex(b);
+      hex(static_cast<unsigned char>(path[++i]));
+    } else {
+      out += path[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace qw
