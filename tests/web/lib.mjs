@@ -185,6 +185,33 @@ export class Game {
     return out;
   }
 
+  // Once a jet-pack frame since the mark shows the player risen, runs
+  // `release` (a script) inside the page at once: a watcher in the page does
+  // it, so the release follows that frame by a few milliseconds however busy
+  // the machine is (a look from here per frame could come frames late, with
+  // the player already in the ceiling; some drivers poll from here too).
+  async releaseOnRise(mark, release, ms = WAIT_MS) {
+    await this.page.evaluate(([m, script]) => {
+      window.qiwenReleased = false;
+      const watch = setInterval(() => {
+        let last = null;
+        for (const rows of window.qiwenFrames.slice(m)) {
+          if (!/累计里程:\d+/.test(rows.join('\n'))) continue;
+          let row = null;
+          for (let r = 2; r < rows.length; ++r) if (rows[r].includes('我')) { row = r - 2; break; }
+          if (row !== null && last !== null && row < last) {
+            clearInterval(watch);
+            new Function(script)();
+            window.qiwenReleased = true;
+            return;
+          }
+          if (row !== null) last = row;
+        }
+      }, 2);
+    }, [mark, release]);
+    await this.page.waitForFunction(() => window.qiwenReleased, undefined, { timeout: ms, polling: 20 });
+  }
+
   down(key) { return this.page.keyboard.down(key); }
   up(key) { return this.page.keyboard.up(key); }
   async press(key, ms = 50) {

@@ -176,9 +176,12 @@ test('the jet-pack: W held rises, released (or the keyboard lost) falls', async 
   // row a frame; W goes down at distance 2 or later and is let go once a
   // frame shows him risen (by its keyup, or by the page losing the
   // keyboard while W is still down), and he sinks again to the floor.
+  // Each is done inside the page the moment a frame shows the rise (the
+  // page takes a key-up event as the keyboard's); the keyboard's own W comes
+  // up after the flight.
   const letGo = {
-    keyup: () => g.up('KeyW'),
-    blur: () => g.page.evaluate(() => window.dispatchEvent(new Event('blur'))),
+    keyup: "window.dispatchEvent(new KeyboardEvent('keyup', { code: 'KeyW', key: 'w' }))",
+    blur: "window.dispatchEvent(new Event('blur'))",
   };
   for (const [how, release] of Object.entries(letGo)) {
     mark = await g.mark();
@@ -191,14 +194,9 @@ test('the jet-pack: W held rises, released (or the keyboard lost) falls', async 
     await g.up('Control');
     await g.waitDrawn(mark, /累计里程:([2-9]|\d\d)/);
     await g.down('KeyW');
-    const rose = async () => {
-      const f = await g.flight(mark);
-      return f.some(([, row], i) => i > 0 && row !== null && f[i - 1][1] !== null && row < f[i - 1][1]);
-    };
-    while (!(await rose())) await g.page.waitForTimeout(5);
-    await release();
+    await g.releaseOnRise(mark, release);
     await g.waitFor('请选择想要游玩的章节:');
-    if (how === 'blur') await g.up('KeyW');
+    await g.up('KeyW');
     const f = await g.flight(mark);
     const steps = f.slice(1).map(([, row], i) => row - f[i][1]);
     const first = steps.indexOf(-3), last = steps.lastIndexOf(-3);
