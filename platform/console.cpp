@@ -35,12 +35,12 @@ void Console::clear() {
 
 void Console::write(std::string_view gbk) {
   if (gbk.empty()) return;
-  std::string joined;  // the held lead byte and the rest, when one is held
-  if (lead_ >= 0) {
-    joined += static_cast<char>(lead_);
+  if (lead_ >= 0) {  // the held lead byte and the rest
+    std::string joined(1, static_cast<char>(lead_));
     joined.append(gbk);
     lead_ = -1;
-    gbk = joined;
+    write(joined);
+    return;
   }
   // Does the text end in a lead byte that waits? Only a walk from the start
   // tells: a lead byte can also be the trail of the byte before it.

@@ -16,7 +16,9 @@ constexpr int kConsoleCols = 80;
 
 }  // namespace
 
-TermConsole::TermConsole(bool utf8, bool text_gbk) : out_(utf8), echo_(out_), text_gbk_(text_gbk), layout_(utf8) {}
+TermConsole::TermConsole(bool utf8, bool text_gbk) : out_(utf8), echo_(out_), text_gbk_(text_gbk), layout_(utf8) {
+  layout_.positions_only();  // needs() reads where its text ends, never its cells
+}
 
 void TermConsole::apply_attr(int attr) {
   out_.set_attr(attr);

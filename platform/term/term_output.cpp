@@ -19,43 +19,90 @@ using gbk::is_trail;
 // Windows colour bits (blue 1, green 2, red 4) to the ANSI colour number.
 constexpr char kAnsi[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
 
+// A control sequence being built or priced: a few bytes in place, no
+// allocation (the longest, a row and a column move on the largest screen,
+// is 16 bytes; an SGR at most 17).
+struct Seq {
+  char b[32];
+  std::size_t n = 0;
+  void put(char ch) { b[n++] = ch; }
+  void put(char ch, int times) {
+    while (times-- > 0) put(ch);
+  }
+  void num(int v) {
+    char d[8];
+    int k = 0;
+    do d[k++] = static_cast<char>('0' + v % 10);
+    while ((v /= 10) > 0);
+    while (k > 0) put(d[--k]);
+  }
+  // CSI n final, a 1 left out.
+  void csi(int v, char final) {
+    put('\x1b');
+    put('[');
+    if (v != 1) num(v);
+    put(final);
+  }
+  std::string_view view() const { return {b, n}; }
+};
+
 // The SGR parameter of a foreground and of a backdrop (0-15). With the
 // terminal's own colours, a foreground of 7 and a backdrop of 0 are the
 // terminal's defaults; otherwise they are grey and black, as on the console.
-std::string fg_param(int fg, bool own) {
-  if (fg == 7 && own) return "39";
-  return std::string(fg & 8 ? "9" : "3") + kAnsi[fg & 7];
+void fg_param(Seq& s, int fg, bool own) {
+  if (fg == 7 && own) {
+    s.put('3');
+    s.put('9');
+    return;
+  }
+  s.put(fg & 8 ? '9' : '3');
+  s.put(kAnsi[fg & 7]);
 }
-std::string bg_param(int bg, bool own) {
-  if (bg == 0 && own) return "49";
-  return std::string(bg & 8 ? "10" : "4") + kAnsi[bg & 7];
+void bg_param(Seq& s, int bg, bool own) {
+  if (bg == 0 && own) {
+    s.put('4');
+    s.put('9');
+    return;
+  }
+  if (bg & 8) s.put('1'), s.put('0');
+  else s.put('4');
+  s.put(kAnsi[bg & 7]);
 }
 
 // From the plain state: "0", then what is not the terminal's default (all
 // of it with the console's colours).
-std::string from_plain(int attr, bool own) {
+Seq from_plain(int attr, bool own) {
   int fg = attr & 0x0F, bg = attr >> 4;
-  std::string s = "\x1b[0";
-  if (fg != 7 || !own) s += ';' + fg_param(fg, own);
-  if (bg != 0 || !own) s += ';' + bg_param(bg, own);
-  return s + 'm';
+  Seq s;
+  s.put('\x1b');
+  s.put('[');
+  s.put('0');
+  if (fg != 7 || !own) s.put(';'), fg_param(s, fg, own);
+  if (bg != 0 || !own) s.put(';'), bg_param(s, bg, own);
+  s.put('m');
+  return s;
 }
 
 // The shortest SGR that turns `from` (-1: not known) into `to`.
-std::string sgr_change(int from, int to, bool own) {
-  std::string full = to == 7 && own ? std::string("\x1b[m") : from_plain(to, own);
+Seq sgr_change(int from, int to, bool own) {
+  Seq full;
+  if (to == 7 && own) {
+    full.csi(1, 'm');
+  } else {
+    full = from_plain(to, own);
+  }
   if (from < 0) return full;
-  std::string parts;
-  if ((from & 0x0F) != (to & 0x0F)) parts = fg_param(to & 0x0F, own);
-  if ((from >> 4) != (to >> 4)) parts += (parts.empty() ? "" : ";") + bg_param(to >> 4, own);
-  std::string step = "\x1b[" + parts + 'm';
-  return step.size() < full.size() ? step : full;
-}
-
-// A number as the parameter of a CSI sequence.
-std::string csi(int n, char final) {
-  if (n == 1) return std::string("\x1b[") + final;
-  return "\x1b[" + std::to_string(n) + final;
+  Seq step;
+  step.put('\x1b');
+  step.put('[');
+  bool fg = (from & 0x0F) != (to & 0x0F);
+  if (fg) fg_param(step, to & 0x0F, own);
+  if ((from >> 4) != (to >> 4)) {
+    if (fg) step.put(';');
+    bg_param(step, to >> 4, own);
+  }
+  step.put('m');
+  return step.n < full.n ? step : full;
 }
 
 // The characters every terminal shows two cells wide (East Asian Wide and
@@ -98,10 +145,18 @@ std::string_view fit(std::string_view gbk, int cells) {
 std::string sgr(int attr, Colours colours) {
   attr &= 0xFF;
   bool own = colours == Colours::terminal;
-  return attr == 7 && own ? std::string("\x1b[0m") : from_plain(attr, own);
+  return attr == 7 && own ? std::string("\x1b[0m") : std::string(from_plain(attr, own).view());
 }
 
 // --- the grid ----------------------------------------------------------------
+
+// Blanking cells is a copy from a row of blanks, and a blank row is found by
+// comparing with it.
+const TermOutput::Cell TermOutput::Grid::kBlanks[TermOutput::kMaxCols] = {};
+
+void TermOutput::Grid::blank_cells(Cell* at, int n) {
+  std::memcpy(static_cast<void*>(at), kBlanks, static_cast<std::size_t>(n) * sizeof(Cell));
+}
 
 void TermOutput::Grid::reset(int rows, int cols) {
   rows_ = rows;
@@ -126,7 +181,7 @@ void TermOutput::Grid::clear() {
   for (int r = 0; r < rows_; ++r) {
     std::uint8_t& f = flags_[index(r)];
     if ((f & kInked) == 0) continue;
-    std::fill(row(r), row(r) + cols_, Cell{});
+    blank_cells(row(r), cols_);
     f = kTouched;
   }
 }
@@ -138,7 +193,7 @@ void TermOutput::Grid::untouch() {
 bool TermOutput::Grid::blank(int r) const {
   if ((flags_[index(r)] & kInked) == 0) return true;
   const Cell* line = row(r);
-  return std::all_of(line, line + cols_, [](Cell c) { return c == Cell{}; });
+  return std::memcmp(line, kBlanks, static_cast<std::size_t>(cols_) * sizeof(Cell)) == 0;
 }
 
 bool TermOutput::Grid::same_row(int r, const Grid& o) const {
@@ -146,7 +201,7 @@ bool TermOutput::Grid::same_row(int r, const Grid& o) const {
 }
 
 void TermOutput::Grid::scroll() {
-  std::fill(row(0), row(0) + cols_, Cell{});
+  blank_cells(row(0), cols_);
   flags_[index(0)] = 0;
   top_ = (top_ + 1) % rows_;
   for (std::uint8_t& f : flags_) f |= kTouched;  // every row shows another one now
@@ -155,18 +210,12 @@ void TermOutput::Grid::scroll() {
 void TermOutput::Grid::blank_from(int r, int c) {
   Cell* line = row(r);
   if (c > 0 && line[c].ch == kRight) line[c - 1] = Cell{};
-  std::fill(line + c, line + cols_, Cell{});
+  blank_cells(line + c, cols_ - c);
   flags_[index(r)] = c == 0 ? kTouched : kTouched | kInked;
 }
 
 void TermOutput::Grid::put(int r, int c, Cell ch, Cell vacated) {
-  Cell* line = row(r);
-  int w = wide(ch) ? 2 : 1;
-  if (line[c].ch == kRight && c > 0) line[c - 1] = vacated;
-  int last = c + w - 1;
-  if (wide(line[last]) && last + 1 < cols_) line[last + 1] = vacated;
-  line[c] = ch;
-  if (w == 2) line[c + 1] = Cell{kRight, ch.attr};
+  put_in(row(r), cols_, c, ch, vacated);
   mark(r);
 }
 
@@ -201,41 +250,58 @@ void TermOutput::set_size(int rows, int cols) {
 
 void TermOutput::set_attr(int attr) { attr_ = attr; }
 
+// A run of text on one row finds the row once: the cells go straight into
+// it, and the row is marked written once. The cursor's column and the
+// attribute stay in locals meanwhile (a cell stored could be any member, as
+// far as the compiler knows).
 void TermOutput::write(std::string_view gbk) {
-  if (!gbk.empty()) drawn_ = true;
+  if (gbk.empty()) return;
+  drawn_ = true;
+  const int cols = cols_, attr = attr_;
+  int col = col_;
+  Cell* line = nullptr;  // the cursor's row, marked written, while the text stays on it
   for (std::size_t i = 0, n = gbk.size(); i < n; ++i) {
     unsigned char b = static_cast<unsigned char>(gbk[i]);
+    std::uint16_t ch = kMark;
     if (b >= 0x20 && b < 0x7F) {
-      put_char(b);
+      ch = b;
     } else if (is_lead(b) && i + 1 < n && is_trail(static_cast<unsigned char>(gbk[i + 1]))) {
-      put_char(static_cast<std::uint16_t>(b << 8 | static_cast<unsigned char>(gbk[i + 1])));
+      ch = static_cast<std::uint16_t>(b << 8 | static_cast<unsigned char>(gbk[i + 1]));
       ++i;
     } else if (b == '\n') {
       line_end();
+      col = 0;
+      line = nullptr;
+      continue;
     } else if (b == '\r') {
-      col_ = 0;
+      col = 0;
+      continue;
     } else if (b == '\t') {
-      col_ = std::min((std::min(col_, cols_ - 1) / 8 + 1) * 8, cols_ - 1);
-    } else {
-      put_char(kMark);
+      col = std::min((std::min(col, cols - 1) / 8 + 1) * 8, cols - 1);
+      continue;
     }
+    Cell cell = make(ch, attr);
+    int w = wide(cell) ? 2 : 1;
+    if (w > cols) cell = make(kMark, attr), w = 1;
+    if (col + w > cols) {  // past the right edge: on with the next row
+      // A wide character that does not fit in the last column leaves it
+      // blank, as the console does: whatever was there goes (a line
+      // rewritten one character shorter must not keep its old last cell).
+      if (keep_cells_)
+        for (int c = col; c < cols; ++c) next_.put(row_, c, make(' ', attr), Cell{});
+      line_end();
+      col = 0;
+      line = nullptr;
+    }
+    if (!keep_cells_) {
+      col += w;
+      continue;
+    }
+    if (line == nullptr) line = next_.written(row_);
+    Grid::put_in(line, cols, col, cell, Cell{});
+    col += w;
   }
-}
-
-void TermOutput::put_char(std::uint16_t ch) {
-  Cell cell = make(ch, attr_);
-  int w = wide(cell) ? 2 : 1;
-  if (w > cols_) cell = make(kMark, attr_), w = 1;
-  if (col_ + w > cols_) {  // past the right edge: on with the next row
-    // A wide character that does not fit in the last column leaves it
-    // blank, as the console does: whatever was there goes (a line rewritten
-    // one character shorter must not keep its old last cell).
-    for (int c = col_; c < cols_; ++c) next_.put(row_, c, make(' ', attr_), Cell{});
-    col_ = 0;
-    line_end();
-  }
-  next_.put(row_, col_, cell, Cell{});
-  col_ += w;
+  col_ = col;
 }
 
 void TermOutput::line_end() {
@@ -391,66 +457,86 @@ int TermOutput::text_cost(Cell c) {
 void TermOutput::set_sgr(int attr, bool blank) {
   if (blank) {
     if (t_attr_ >= 0 && (t_attr_ & 0xF0) == (attr & 0xF0)) return;
-    std::string best = sgr_change(t_attr_, attr, own_colours_);
+    Seq best = sgr_change(t_attr_, attr, own_colours_);
     int keep_fg = t_attr_ >= 0 ? (t_attr_ & 0x0F) | (attr & 0xF0) : attr;
-    std::string other = sgr_change(t_attr_, keep_fg, own_colours_);
-    if (other.size() < best.size()) best = other, attr = keep_fg;
-    ctl(best);
+    Seq other = sgr_change(t_attr_, keep_fg, own_colours_);
+    if (other.n < best.n) best = other, attr = keep_fg;
+    ctl(best.view());
     t_attr_ = attr;
     return;
   }
   if (t_attr_ == attr) return;
-  ctl(sgr_change(t_attr_, attr, own_colours_));
+  ctl(sgr_change(t_attr_, attr, own_colours_).view());
   t_attr_ = attr;
 }
 
 void TermOutput::move(int r, int c) {
   if (t_row_ == r && t_col_ == c && !t_wrap_) return;
-  std::string best = c == 0 ? (r == 0 ? std::string("\x1b[H") : "\x1b[" + std::to_string(r + 1) + 'H')
-                            : "\x1b[" + std::to_string(r + 1) + ';' + std::to_string(c + 1) + 'H';
+  Seq best;
+  best.put('\x1b');
+  best.put('[');
+  if (r != 0 || c != 0) best.num(r + 1);
+  if (c != 0) best.put(';'), best.num(c + 1);
+  best.put('H');
   // Cells already right on the terminal, written again in the colour in
   // force, move the cursor right for what they cost.
-  auto overwrite = [&](int from, std::string& s) {
+  auto overwrite = [&](int from, Seq& s) {
     const Cell *n = next_.row(r), *sh = shown_.row(r);
     if (n[from].ch == kRight) return false;
-    std::size_t budget = best.size();
+    std::size_t budget = best.n;
     for (int k = from; k < c;) {
       Cell cell = n[k];
       int cost = text_cost(cell);
       bool same_look = cell.ch == ' ' ? (cell.attr & 0xF0) == (t_attr_ & 0xF0) : cell.attr == t_attr_;
-      if (!(cell == sh[k]) || cost < 0 || t_attr_ < 0 || !same_look || s.size() + cost >= budget) return false;
-      glyph(cell, s);
+      if (!(cell == sh[k]) || cost < 0 || t_attr_ < 0 || !same_look || s.n + static_cast<std::size_t>(cost) >= budget)
+        return false;
+      utf8_.clear();
+      glyph(cell, utf8_);
+      for (char b : utf8_) s.put(b);
       k += wide(cell) ? 2 : 1;
     }
     return true;
   };
-  auto consider = [&](std::string s) {
-    if (s.size() < best.size()) best = std::move(s);
+  auto consider = [&](const Seq& s) {
+    if (s.n < best.n) best = s;
   };
-  std::string v;  // the row, keeping the column
+  Seq v;  // the row, keeping the column
   int dr = r - t_row_;
-  if (dr > 0) v = dr <= 3 ? std::string(static_cast<std::size_t>(dr), '\n') : csi(dr, 'B');
-  if (dr < 0) v = csi(-dr, 'A');
+  if (dr > 0 && dr <= 3) v.put('\n', dr);
+  if (dr > 3) v.csi(dr, 'B');
+  if (dr < 0) v.csi(-dr, 'A');
   bool col_known = t_col_ >= 0 && !t_wrap_;
   if (col_known) {
     int dc = c - t_col_;
     if (dc == 0) consider(v);
     if (dc > 0) {
-      consider(v + csi(dc, 'C'));
-      std::string s = v;
+      Seq s = v;
+      s.csi(dc, 'C');
+      consider(s);
+      s = v;
       if (overwrite(t_col_, s)) consider(s);
     }
-    if (dc < 0) consider(v + (-dc <= 3 ? std::string(static_cast<std::size_t>(-dc), '\b') : csi(-dc, 'D')));
+    if (dc < 0) {
+      Seq s = v;
+      if (-dc <= 3) s.put('\b', -dc);
+      else s.csi(-dc, 'D');
+      consider(s);
+    }
   }
-  std::string s = v + '\r';
+  Seq s = v;
+  s.put('\r');
   if (c == 0) {
     consider(s);
   } else {
-    consider(s + csi(c, 'C'));
+    Seq right = s;
+    right.csi(c, 'C');
+    consider(right);
     if (overwrite(0, s)) consider(s);
   }
-  consider(v + csi(c + 1, 'G'));
-  ctl(best);
+  Seq g = v;
+  g.csi(c + 1, 'G');
+  consider(g);
+  ctl(best.view());
   t_row_ = r;
   t_col_ = c;
   t_wrap_ = false;
@@ -522,7 +608,9 @@ void TermOutput::shift_row(int r, int a) {
   if (best == 0) return;
   move(r, a);
   set_sgr(7, true);  // the cells coming in at the right take the background in force
-  ctl(csi(best, 'P'));
+  Seq dch;
+  dch.csi(best, 'P');
+  ctl(dch.view());
   std::copy(sh + a + best, sh + cols_, sh + a);
   std::fill(sh + cols_ - best, sh + cols_, Cell{});
   if (wide(sh[a])) sh[a] = sh[a + 1] = unknown();  // written again by the row's diff
@@ -530,20 +618,20 @@ void TermOutput::shift_row(int r, int a) {
 
 void TermOutput::diff_row(int r, bool rest_blank) {
   const Cell* n = next_.row(r);
+  const Cell* sh = shown_.row(r);  // (cells change in it, the row stays where it is)
   int first = 0;
-  while (first < cols_ && n[first] == shown_.row(r)[first]) ++first;
+  while (first < cols_ && n[first] == sh[first]) ++first;
   if (first == cols_) return;
   ++rows_sent_;
   shift_row(r, first);
   int tail = cols_;  // from here on the row is plain blank
   while (tail > 0 && n[tail - 1] == Cell{}) --tail;
   for (int c = 0; c < cols_;) {
-    if (n[c] == shown_.row(r)[c]) {
+    if (n[c] == sh[c]) {
       ++c;
       continue;
     }
     if (c >= tail) {
-      const Cell* sh = shown_.row(r);
       int last = cols_ - 1;
       while (n[last] == sh[last]) --last;
       bool below = rest_blank && r + 1 <= shown_last_;
@@ -637,7 +725,7 @@ void TermOutput::take(std::string& frame) {
   // plain one: the small frames after it (a step, the next character) write
   // plain text mostly.
   if (attr_ == 7 && t_attr_ != 7) {
-    ctl(sgr_change(t_attr_, 7, own_colours_));
+    ctl(sgr_change(t_attr_, 7, own_colours_).view());
     t_attr_ = 7;
   }
   frame += kSyncBegin;

@@ -22,6 +22,7 @@
 //                mode 2026) unless it is a small change of one or two rows
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -123,6 +124,13 @@ class TermOutput {
   // everything again from a blank screen.
   void invalidate();
 
+  // From now on write() only moves the cursor (and counts the scrolls) as
+  // it would, and keeps no cells: for a model that lays a screen out only to
+  // learn where its text ends (the terminal console's size check, which
+  // reads pos() and scrolled() and never takes a frame). Costs a screen's
+  // text no more than the walk through it.
+  void positions_only() { keep_cells_ = false; }
+
   // Appends what makes the terminal show the next frame to `frame`;
   // appends nothing when the terminal shows it already. The frame is
   // framed in synchronized output (`CSI ? 2026 h` ... `l`: the terminal
@@ -148,7 +156,8 @@ class TermOutput {
     std::uint16_t ch = ' ';
     std::uint8_t attr = 7;
     std::uint8_t zero = 0;
-    bool operator==(const Cell&) const = default;
+    // As one 32-bit word: rows are compared cell by cell on every take.
+    bool operator==(const Cell& o) const { return std::bit_cast<std::uint32_t>(*this) == std::bit_cast<std::uint32_t>(o); }
   };
   static constexpr std::uint16_t kRight = 0;        // the right half of a wide character
   static constexpr std::uint16_t kMark = 0xFFFF;    // the replacement mark
@@ -175,6 +184,24 @@ class TermOutput {
     // A character at (r, c); the other half of a wide character it
     // overwrites becomes `vacated`.
     void put(int r, int c, Cell ch, Cell vacated);
+    // The same within a row of `cols` cells, marking nothing.
+    static void put_in(Cell* line, int cols, int c, Cell ch, Cell vacated) {
+      int w = wide(ch) ? 2 : 1;
+      if (line[c].ch == kRight && c > 0) line[c - 1] = vacated;
+      int last = c + w - 1;
+      if (wide(line[last]) && last + 1 < cols) line[last + 1] = vacated;
+      line[c] = ch;
+      if (w == 2) line[c + 1] = Cell{kRight, ch.attr};
+    }
+    // n cells from `at` plain blank.
+    static void blank_cells(Cell* at, int n);
+    static const Cell kBlanks[kMaxCols];    // a row of plain blanks
+    // Row r, marked changed (for cells put into it with put_in).
+    Cell* written(int r) {
+      std::size_t i = index(r);
+      flags_[i] = kTouched | kInked;
+      return &cells_[i * static_cast<std::size_t>(cols_)];
+    }
     void clear();                           // all blank, the size kept
     bool touched(int r) const { return (flags_[index(r)] & kTouched) != 0; }
     void untouch();                         // every row
@@ -191,7 +218,6 @@ class TermOutput {
   };
 
   // The game's side.
-  void put_char(std::uint16_t ch);
   void line_end();
   void text_at(int row, int col, int attr, std::string_view gbk);  // for the box: no wrap, clipped
 
@@ -216,6 +242,7 @@ class TermOutput {
   int text_cost(Cell c);                // bytes of one character, -1: not for overwriting
 
   bool transcode_;
+  bool keep_cells_ = true;  // write() keeps the cells (positions_only(): not)
   bool own_colours_ = false;  // the terminal's default colours for grey on black
   int rows_ = 24, cols_ = 80;
   int attr_ = 7;        // what the game set
@@ -239,6 +266,7 @@ class TermOutput {
   int rows_sent_ = 0;        // rows a take changed on the terminal
   bool bare_ = true;         // the take may go out without the markers
   std::string out_;
+  std::string utf8_;                    // one character's UTF-8, for move()
   std::vector<std::int8_t> ambiguous_;  // per GBK character: -1 not known yet
 };
 

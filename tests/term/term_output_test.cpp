@@ -282,6 +282,47 @@ TEST(TermOutput, MovesTheCursorTheCheapestWay) {
   }
 }
 
+TEST(TermOutput, MovesTheCursorAcrossTheLargestScreen) {
+  // The longest moves there are, with numbers of three and four digits.
+  Term t(TermOutput::kMaxRows, TermOutput::kMaxCols);
+  t.out.write("X");
+  t.frame();
+  t.out.move_to({511, 1022});
+  t.out.write("Y");
+  EXPECT_EQ(t.frame(), "\x1b[512;1023HY");
+  t.out.move_to({3, 1000});
+  t.out.write("Z");
+  EXPECT_EQ(t.frame(), "\x1b[4;1001HZ");
+  t.out.move_to({500, 1000});
+  t.out.write("W");
+  EXPECT_EQ(t.frame(), "\x1b[497B\bW") << "down, keeping the column";
+  EXPECT_EQ(t.shown.text(500).substr(1000, 1), "W");
+}
+
+TEST(TermOutput, PositionsOnlyEndWhereTheCellsWould) {
+  // A model that keeps only where the text goes: the same cursor and the
+  // same scrolls as the full one, text by text (wraps, a wide character
+  // at the edge, tabs, returns, invalid bytes, scrolling).
+  const char* texts[] = {"abc",         "墙墙abcd\n", "012345678墙", "a\tb\rcd", "\x81",
+                         "\x01x墙\n\n", "0123456789", "墙",          "\n\n\n\n\n\n\n"};
+  TermOutput full(true), where(true);
+  where.positions_only();
+  full.set_size(5, 10);
+  where.set_size(5, 10);
+  for (const char* t : texts) {
+    SCOPED_TRACE(t);
+    full.write(t);
+    where.write(t);
+    EXPECT_EQ(where.pos(), full.pos());
+    EXPECT_EQ(where.scrolled(), full.scrolled());
+  }
+  full.clear();
+  where.clear();
+  full.write("a\n墙");
+  where.write("a\n墙");
+  EXPECT_EQ(where.pos(), full.pos()) << "after a clear";
+}
+
 TEST(TermOutput, ErasesWhereThatIsCheaperThanBlanks) {
   struct Case {
     const char* name;
