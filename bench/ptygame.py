@@ -247,6 +247,11 @@ class Screen:
                 return
             if final == "n":
                 return
+            if final == "p" and inter == "$" and nums and nums[0] is not None:
+                # DECRQM: a plain terminal knows no private mode the game
+                # asks about (win32-input-mode): "not recognised".
+                self.answer(b"\x1b[?%d;0$y" % nums[0])
+                return
             self.unknown.add("CSI " + seq + final)
             return
         if marker == ">":

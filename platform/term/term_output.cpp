@@ -575,11 +575,11 @@ void TermOutput::shift_row(int r, int a) {
   int tail = cols_;  // from here on the row is plain blank: one erase
   while (tail > a && n[tail - 1] == Cell{}) --tail;
   // About the bytes that write the row from `a` on once k cells are gone
-  // (the cursor is at `a` for either), or `limit` once it is clear they
-  // come to that much.
-  auto cost = [&](int k, int limit) {
+  // (the cursor at `a`, or `at_a` false: left of it), or `limit` once it is
+  // clear they come to that much.
+  auto cost = [&](int k, bool at_a, int limit) {
     int bytes = 0;
-    bool in_run = true;
+    bool in_run = at_a;
     for (int c = a; c < cols_ && bytes < limit; ++c) {
       Cell was = c + k < cols_ ? sh[c + k] : Cell{};
       if (n[c] == was) {
@@ -595,25 +595,37 @@ void TermOutput::shift_row(int r, int a) {
   };
   // kitty 0.26.5 loses a wide character that a deletion slides into the
   // cursor's column (xterm, tmux, xterm.js and libvterm keep it; the wide
-  // characters further on move right everywhere): that one is written
-  // again after the deletion (3 bytes), the same on every terminal.
+  // characters further on move right everywhere). Where the cells left of
+  // `a` repeat k cells on (blanks before a pillar, mostly), the deletion
+  // starts there instead: the row ends the same, and what lands in the
+  // cursor's column is no wide character. Otherwise the wide character is
+  // written again after the deletion (3 bytes). The same on every terminal.
+  auto slide = [&](int k) {
+    for (int p = a - 1; p >= 0 && sh[p] == sh[p + k]; --p)
+      if (sh[p].ch != kRight && sh[p + k].ch != kRight && !wide(sh[p + k])) return p;
+    return -1;
+  };
   constexpr int kDeletion = 4;
-  int best = 0, best_cost = cost(0, cols_ * 4);
+  int best = 0, best_cost = cost(0, true, cols_ * 4), best_at = a;
   for (int k = 1; k <= 2 && best_cost > kDeletion; ++k) {
     if (a + k >= cols_ || sh[a].ch == kRight || sh[a + k].ch == kRight) continue;
-    int again = wide(sh[a + k]) ? 3 : 0;
-    int c = cost(k, best_cost - kDeletion - again) + kDeletion + again;
-    if (c < best_cost) best = k, best_cost = c;
+    int at = a, again = 0;
+    if (wide(sh[a + k])) {
+      at = slide(k);
+      if (at < 0) at = a, again = 3;
+    }
+    int c = cost(k, at == a, best_cost - kDeletion - again) + kDeletion + again;
+    if (c < best_cost) best = k, best_cost = c, best_at = at;
   }
   if (best == 0) return;
-  move(r, a);
+  move(r, best_at);
   set_sgr(7, true);  // the cells coming in at the right take the background in force
   Seq dch;
   dch.csi(best, 'P');
   ctl(dch.view());
-  std::copy(sh + a + best, sh + cols_, sh + a);
+  std::copy(sh + best_at + best, sh + cols_, sh + best_at);
   std::fill(sh + cols_ - best, sh + cols_, Cell{});
-  if (wide(sh[a])) sh[a] = sh[a + 1] = unknown();  // written again by the row's diff
+  if (wide(sh[best_at])) sh[best_at] = sh[best_at + 1] = unknown();  // written again by the row's diff
 }
 
 void TermOutput::diff_row(int r, bool rest_blank) {

@@ -226,9 +226,10 @@ class TermOutput {
   void diff_row(int r, bool rest_blank);
   // Cells of the row that moved left (the jet-pack's view scrolling by):
   // deleting cells at the row's first change (DCH) moves them on the
-  // terminal too, where that is cheaper than writing them again (a wide
-  // character that lands in the cursor's column is written again after:
-  // kitty 0.26.5 loses it).
+  // terminal too, where that is cheaper than writing them again. kitty
+  // 0.26.5 loses a wide character that lands in the cursor's column: the
+  // deletion starts further left where the cells there make that the same
+  // (blanks before a pillar), else that character is written again after.
   void shift_row(int r, int first);
   void move(int r, int c);
   void set_sgr(int attr, bool blank);   // blank: only the backdrop matters
