@@ -608,6 +608,37 @@ TEST(TermOutput, AWideCharacterHalfWrittenOverLeavesNoBrokenHalf) {
   }
 }
 
+TEST(TermOutput, CellsThatMovedLeftAreDeletedWithNoWideCharacterLostOnKitty) {
+  // The jet-pack's pillars scrolling by: one deletion moves the whole row.
+  // kitty 0.26.5 loses a wide character that the deletion slides into the
+  // cursor's column: where blanks before the first change repeat, the
+  // deletion starts among them (nothing written again); at the left edge the
+  // character is written again. Every terminal ends up showing the row.
+  struct Case {
+    const char* name;
+    const char* before;
+    const char* after;
+    const char* frame;
+  } cases[] = {
+      {"blanks before the pillars: the deletion starts among them", "x       墙      墙 我", "x     墙      墙 我",
+       "\x1b[6G\x1b[2P"},
+      {"a pillar at the left edge: written again", "  墙    墙 我墙", "墙    墙 我墙", "\r\x1b[2P\xE5\xA2\x99"},
+  };
+  for (bool kitty : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (kitty ? ", kitty" : ""));
+      Term t(3, 30);
+      if (kitty) t.shown.lose_wide_under_delete();
+      t.put(7, c.before);
+      t.frame();
+      t.out.clear();
+      t.out.write(c.after);
+      EXPECT_EQ(t.frame(), c.frame);
+      EXPECT_EQ(t.shown.text(0), gbk_to_utf8(c.after));
+    }
+  }
+}
+
 TEST(TermOutput, RandomScreensShowFrameByFrameAsDrawnWhole) {
   // Writes of text, wide and ambiguous characters, line breaks past the
   // bottom, colours, clears, moves, erases, boxes and new sizes, drawn
