@@ -22,8 +22,8 @@
 //                mode 2026) unless it is a small change of one or two rows
 #pragma once
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -157,7 +157,14 @@ class TermOutput {
     std::uint8_t attr = 7;
     std::uint8_t zero = 0;
     // As one 32-bit word: rows are compared cell by cell on every take.
-    bool operator==(const Cell& o) const { return std::bit_cast<std::uint32_t>(*this) == std::bit_cast<std::uint32_t>(o); }
+    // (memcpy, which compilers turn into one load: std::bit_cast is missing
+    // from the libc++ of Emscripten 3.1 and of older Apple clang.)
+    bool operator==(const Cell& o) const {
+      std::uint32_t a, b;
+      std::memcpy(&a, this, sizeof a);
+      std::memcpy(&b, &o, sizeof b);
+      return a == b;
+    }
   };
   static constexpr std::uint16_t kRight = 0;        // the right half of a wide character
   static constexpr std::uint16_t kMark = 0xFFFF;    // the replacement mark
