@@ -25,20 +25,9 @@
 # Arguments: the qiwen executable, the source directory.
 . "$2/tests/e2e/kitty_lib.sh" "$@"
 
-# The rule: the first frame (distance 0) shows the player in row 6; at each
-# frame's test W held lifts him 3 rows, otherwise he sinks 1, and he moves
-# one column on (distance + 1); the frame that shows him on the ceiling
-# (row 0) or the floor (row 13) is the last; a lift past row 0 stops on the
-# ceiling. (The pillars start at distance 86.)
-predict() { # W held at the tests of frames $1 to $2
-  local d=0 row=6
-  while :; do
-    echo "$d $row"
-    ((row == 0 || row == 13)) && return
-    if ((d >= $1 && d <= $2)); then ((row = row > 3 ? row - 3 : 0)); else ((row += 1)); fi
-    ((d += 1))
-  done
-}
+# The flight's rule, predict_flight (the same for every terminal with exact
+# keys): held_keys_checks.sh. (The pillars start at distance 86.)
+. "$2/tests/e2e/held_keys_checks.sh"
 
 to_flight() {
   k_press 2
@@ -50,7 +39,7 @@ to_flight() {
 expect_flight() { # MARK, then the frames W was held at
   local got want
   got=$(k_flight "$1" | grep -v -F '|')
-  want=$(predict "$2" "$3")
+  want=$(predict_flight "$2" "$3")
   [ "$got" = "$want" ] ||
     k_fail "frames (distance row) were: $(echo $got), not as the rule has it: $(echo $want)"
   ended+=" ${got##*$'\n'}"
