@@ -126,8 +126,8 @@ class Xterm(Emulator):
 
 def main():
     kind, d = sys.argv[1], sys.argv[2]
-    spec = json.load(open(os.path.join(d, "checkpoints.json")))
-    rows, cols, points = spec["rows"], spec["cols"], spec["checkpoints"]
+    plan = json.load(open(os.path.join(d, "checkpoints.json")))
+    rows, cols, points = plan["rows"], plan["cols"], plan["checkpoints"]
     for f in ("ready", "go"):
         if os.path.exists(os.path.join(d, f)):
             os.unlink(os.path.join(d, f))

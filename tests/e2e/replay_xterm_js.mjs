@@ -15,18 +15,18 @@ const { Terminal } = require("@xterm/headless");
 
 const dir = process.argv[2];
 const record = readFileSync(join(dir, "record"));
-const spec = JSON.parse(readFileSync(join(dir, "checkpoints.json"), "utf8"));
-const term = new Terminal({ rows: spec.rows, cols: spec.cols, allowProposedApi: true });
+const plan = JSON.parse(readFileSync(join(dir, "checkpoints.json"), "utf8"));
+const term = new Terminal({ rows: plan.rows, cols: plan.cols, allowProposedApi: true });
 const write = (bytes) => new Promise((done) => term.write(bytes, done));
 
 let at = 0;
 const bad = [];
-for (const [i, point] of spec.checkpoints.entries()) {
+for (const [i, point] of plan.checkpoints.entries()) {
   await write(record.subarray(at, point.offset));
   at = point.offset;
   const buf = term.buffer.active;
   const got = [];
-  for (let r = 0; r < spec.rows; ++r) got.push(buf.getLine(buf.viewportY + r).translateToString(true).trimEnd());
+  for (let r = 0; r < plan.rows; ++r) got.push(buf.getLine(buf.viewportY + r).translateToString(true).trimEnd());
   const want = point.rows.map((r) => r.trimEnd());
   if (got.join("\n") !== want.join("\n")) {
     bad.push([i, point.scene, got, want]);
@@ -34,10 +34,10 @@ for (const [i, point] of spec.checkpoints.entries()) {
   }
 }
 for (const [i, scene, got, want] of bad) {
-  console.log(`FAIL: checkpoint ${i} of ${spec.checkpoints.length} (${scene}): xterm.js shows`);
+  console.log(`FAIL: checkpoint ${i} of ${plan.checkpoints.length} (${scene}): xterm.js shows`);
   got.forEach((g, r) => {
     if (g !== want[r]) console.log(`  row ${String(r).padStart(2)}: ${JSON.stringify(g)}\n   model: ${JSON.stringify(want[r])}`);
   });
 }
 if (bad.length) process.exit(1);
-console.log(`ok: xterm.js showed all ${spec.checkpoints.length} checkpoints as the model`);
+console.log(`ok: xterm.js showed all ${plan.checkpoints.length} checkpoints as the model`);
