@@ -28,6 +28,12 @@ wait_screen "你在起点处发现一张纸条"
 press_each DDDDDDDDDDDDSSAAAASSSDSSSAASA
 tm send-keys -l "DS"
 wait_screen "请输入密码!" 20
+# The line is read once its prompt is typed out: the cursor shows then.
+until=$((SECONDS + 10))
+until [ "$(tm display -p '#{cursor_flag}')" = 1 ]; do
+  [ "$SECONDS" -lt "$until" ] || fail "the code prompt never showed the cursor"
+  sleep 0.05
+done
 tm send-keys Enter
 tm send-keys -l "137"
 tm send-keys Enter
