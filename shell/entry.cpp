@@ -5,11 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/native.h"
 #include "platform/replay.h"
 #include "platform/text.h"
+#include "shell/choose_lang.h"
 #include "shell/game.h"
+#include "shell/lang.h"
 #include "shell/usage.h"
 #ifndef _WIN32
 #include "platform/posix/charset.h"
@@ -43,28 +46,33 @@ void say_path(std::FILE* f, const std::string& path) {
 void say_files(std::FILE* f) {
   std::string installed = qw::installed_data_dir();
   say(f,
-      "文件 (Files):\n"
+      qw::tr("文件 (Files):\n"
       "  ./strings/notice1.nvx ./strings/notice2.nvx\n"
       "      公告的两页,只读;工作目录下没有时读\n"
       "      the two notice pages, read only; when the working directory has none, from\n"
-      "      ");
+      "      "));
   if (installed.empty())
-    say(f, "(没有找到安装的公告 / no installed notices were found)");
+    say(f, qw::tr("(没有找到安装的公告 / no installed notices were found)"));
   else
 #ifdef _WIN32
     say_path(f, installed + "\\strings\\");
 #else
     say_path(f, installed + "/strings/");
 #endif
+  say(f, qw::tr("\n"
+                "  ./strings/zh_Hant/ ./strings/en/\n"
+                "      繁體和英文的公告(同名文件),有时先读;没有时读上面的\n"
+                "      the notices in 繁體 and English (the same names), read first where shipped\n"
+                "      (in both places), else the ones above"));
   say(f,
-      "\n"
+      qw::tr("\n"
       "  ./userdata.txt  存档码:按0存档和第一次过关时写入(经由旁边的临时文件),游戏不读它\n"
       "      the save code, written on saving (0) and on a level's first win (through a\n"
       "      temporary file beside it); never read\n"
       "  ./data.txt      版本文件:允许联网时下载(经由旁边的临时文件)并读取\n"
       "      the version file, downloaded (through a temporary file beside it) and read\n"
       "      when the network is allowed\n"
-      "  (\".\" 是启动游戏时的工作目录 / \".\" is the directory the game is started in)\n");
+      "  (\".\" 是启动游戏时的工作目录 / \".\" is the directory the game is started in)\n"));
 }
 
 }  // namespace
@@ -90,7 +98,7 @@ bool speed_of(const char* text, double& speed) {
 int play(const char* path, double speed) {
   qw::replay::Parsed p = qw::replay::load(path, version_tag());
   if (!p.replay) {
-    say(stderr, "无法回放 (cannot replay) ");
+    say(stderr, qw::tr("无法回放 (cannot replay) "));
     say_path(stderr, path);
     std::fprintf(stderr, ": %s\n", p.error.message().c_str());
     return 2;
@@ -106,7 +114,7 @@ int play(const char* path, double speed) {
 int record(const char* path) {
   std::FILE* f = qw::create_file(path);
   if (!f) {
-    say(stderr, "无法写入回放文件 (cannot write the replay) ");
+    say(stderr, qw::tr("无法写入回放文件 (cannot write the replay) "));
     say_path(stderr, path);
     std::fputs("\n", stderr);
     return 2;
@@ -123,17 +131,41 @@ int record(const char* path) {
   qw::main();
 }
 
+// The language from --lang (the last one given), QIWEN_LANG and the locale;
+// false after saying so when --lang names none the game speaks.
+bool choose_language(int argc, char** argv) {
+  const char* option = nullptr;
+  for (int i = 1; i + 1 < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--record" || arg == "--replay" || arg == "--speed") {
+      ++i;
+    } else if (arg == "--lang") {
+      option = argv[++i];
+      if (!qw::language_named(option)) {
+        say(stderr, qw::tr("--lang 只接受 zh-Hans、zh-Hant 或 en (--lang takes zh-Hans, zh-Hant or en)\n"));
+        return false;
+      }
+    }
+  }
+  const std::string language = qw::environment("LANGUAGE"), lc_all = qw::environment("LC_ALL"),
+                    lc_messages = qw::environment("LC_MESSAGES"), lang = qw::environment("LANG");
+  qw::set_language(qw::choose_language(option, qw::environment("QIWEN_LANG"),
+                                       {language, lc_all, lc_messages, lang}));
+  return true;
+}
+
 }  // namespace qiwen_entry
 
 int main(int argc, char** argv) {
+  if (!qiwen_entry::choose_language(argc, argv)) return 2;
   const char* record = nullptr;  // --record FILE
   const char* replay = nullptr;  // --replay FILE
   double speed = 1;              // --speed N
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
-    if ((arg == "--record" || arg == "--replay" || arg == "--speed") && i + 1 < argc) {
+    if ((arg == "--record" || arg == "--replay" || arg == "--speed" || arg == "--lang") && i + 1 < argc) {
       if (arg == "--speed" && !qiwen_entry::speed_of(argv[i + 1], speed)) {
-        say(stderr, "回放速度应在0.1到100之间 (--speed takes a number from 0.1 to 100)\n");
+        say(stderr, qw::tr("回放速度应在0.1到100之间 (--speed takes a number from 0.1 to 100)\n"));
         return 2;
       }
       if (arg == "--record") record = argv[i + 1];
@@ -142,8 +174,9 @@ int main(int argc, char** argv) {
       continue;
     }
     if (arg == "--help" || arg == "-h") {
-      say(stdout, qw::kUsageText);
-      say(stdout, qw::kKeysText);
+      say(stdout, qw::tr(qw::kUsageText));
+      say(stdout, qw::tr(qw::kLanguageText));
+      say(stdout, qw::tr(qw::kKeysText));
       say_files(stdout);
       return 0;
     }
@@ -152,7 +185,7 @@ int main(int argc, char** argv) {
       say(stdout, "\n");
       return 0;
     }
-    say(stderr, "未知参数: ");
+    say(stderr, qw::tr("未知参数: "));
     // As given, in the system's own character set; control bytes escaped.
 #ifdef _WIN32
     std::fputs(qw::shown_path(argv[i], false).c_str(), stderr);
@@ -160,11 +193,11 @@ int main(int argc, char** argv) {
     std::fputs(qw::shown_path(argv[i], !qw::term::locale_is_gbk()).c_str(), stderr);
 #endif
     std::fputs(" (unknown argument)\n", stderr);
-    say(stderr, qw::kUsageText);
+    say(stderr, qw::tr(qw::kUsageText));
     return 2;
   }
   if (record && replay) {
-    say(stderr, "--record 与 --replay 不能同时使用 (--record and --replay exclude each other)\n");
+    say(stderr, qw::tr("--record 与 --replay 不能同时使用 (--record and --replay exclude each other)\n"));
     return 2;
   }
   if (replay) return qiwen_entry::play(replay, speed);

@@ -10,7 +10,7 @@ void wait(double seconds) { con().sleep_ms(static_cast<long>(1000 * seconds)); }
 
 void cls() { con().clear(); }
 
-void qd(Console& w) { w.message_box("敬请期待", "该功能暂未实现,敬请期待!"); }
+void qd(Console& w) { w.message_box(tr("敬请期待"), tr("该功能暂未实现,敬请期待!")); }
 
 bool key(int vk) { return con().held(vk); }
 

@@ -15,6 +15,9 @@ extern const char kVersionText[];
 // argument.
 extern const char kUsageText[];
 
+// The language part of --help, GBK: --lang, QIWEN_LANG and the locale.
+extern const char kLanguageText[];
+
 // The keys part of --help, GBK.
 extern const char kKeysText[];
 
