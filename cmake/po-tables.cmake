@@ -79,10 +79,11 @@ if(EXISTS "${PO}")
   endforeach()
 endif()
 
+# Declared extern first: a const object at namespace scope is the file's own.
 if(count EQUAL 0)
-  set(body "const Catalogue ${NAME}{nullptr, 0};")
+  set(body "extern const Catalogue ${NAME};\nconst Catalogue ${NAME}{nullptr, 0};")
 else()
-  set(body "const CatalogueEntry kEntries[] = {\n${entries}};\n\n}  // namespace\n\nconst Catalogue ${NAME}{kEntries, ${count}};")
+  set(body "const CatalogueEntry kEntries[] = {\n${entries}};\n\n}  // namespace\n\nextern const Catalogue ${NAME};\nconst Catalogue ${NAME}{kEntries, ${count}};")
   set(body "namespace {\n\n${body}")
 endif()
 set(source "// Written by cmake/po-tables.cmake from ${PO}: edit the catalogue, not this.\n#include \"shell/catalogue.h\"\n\nnamespace qw {\n\n${body}\n\n}  // namespace qw\n")
