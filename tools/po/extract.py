@@ -18,6 +18,7 @@ Writes ROOT/po/qiwen.pot; with --check writes nothing and exits 1 when the
 file there differs from what would be written (the catalogues are current).
 """
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -123,12 +124,50 @@ def nearby_comment(lines, first, last, trailing):
     return block
 
 
+# The typewriter's callers and which argument is the typed text: print(text,
+# h), story_stop(h, text), end_screen(h, story, closing), win_screen(h,
+# story, ...), and level 3's fail(h, story) over end_screen.
+TYPED_ARGUMENT = {"print": 0, "story_stop": 1, "end_screen": 1, "win_screen": 1, "fail": 1}
+TYPED = "typed by print(): a blank is a line break, \"*\" a two-second stop"
+
+
+def arguments(text, open_paren):
+    """The top-level arguments of the call whose "(" is at open_paren."""
+    depth, start, args = 0, open_paren + 1, []
+    for i in range(open_paren, len(text)):
+        ch = text[i]
+        if ch in "([{":
+            depth += 1
+        elif ch in ")]}":
+            depth -= 1
+            if depth == 0:
+                args.append(text[start:i])
+                return args
+        elif ch == "," and depth == 1:
+            args.append(text[start:i])
+            start = i + 1
+    return args
+
+
+def typed_names(text):
+    """The names of the constants a source hands to the typewriter."""
+    names = set()
+    for m in re.finditer(r"\b(" + "|".join(TYPED_ARGUMENT) + r")\s*\(", text):
+        args = arguments(text, m.end() - 1)
+        k = TYPED_ARGUMENT[m.group(1)]
+        if k < len(args):
+            names.update(re.findall(r"\bk[A-Z]\w*", args[k]))
+    return names
+
+
 def messages_of(path, rel):
     with open(path, encoding="utf-8") as f:
         text = f.read()
     lines = text.split("\n")
+    typed = typed_names(text)
     found = []  # (msgid, line, comments)
-    run = None  # [pieces, first line, last line]
+    run = None  # [pieces, first line, last line, the constant it initializes]
+    recent = []  # the last two code tokens before a run
     comments_on = {}  # line -> comment text at the end of a code line
 
     def close():
@@ -139,7 +178,10 @@ def messages_of(path, rel):
         if any(ord(ch) >= 0x80 for ch in msgid) and msgid not in PICTURES:
             first, last = run[1], run[2]
             trailing = comments_on.get(last)
-            found.append((msgid, first, nearby_comment(lines, first, last, [trailing] if trailing else [])))
+            notes = nearby_comment(lines, first, last, [trailing] if trailing else [])
+            if run[3] in typed:
+                notes = notes + [TYPED]
+            found.append((msgid, first, notes))
         run = None
 
     pending = []
@@ -153,7 +195,8 @@ def messages_of(path, rel):
     for kind, value, line in pending:
         if kind == "str":
             if run is None:
-                run = [[value], line, line]
+                name = recent[0] if len(recent) == 2 and recent[1] == "=" else None
+                run = [[value], line, line, name]
             else:
                 run[0].append(value)
                 run[2] = line
@@ -161,6 +204,7 @@ def messages_of(path, rel):
             continue  # a comment between two literals still joins them
         else:
             close()
+            recent = (recent + [value])[-2:]
     close()
     return found
 
@@ -200,7 +244,8 @@ def template(root):
                 order.append(msgid)
                 refs[msgid] = []
                 notes[msgid] = []
-            refs[msgid].append(f"{rel}:{line}")
+            if f"{rel}:{line}" not in refs[msgid]:
+                refs[msgid].append(f"{rel}:{line}")
             for c in comments:
                 if c not in notes[msgid]:
                     notes[msgid].append(c)

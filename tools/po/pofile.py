@@ -35,7 +35,15 @@ def quote(s):
 def format_entry(e):
     lines = [f"# {t}" if t else "#" for t in e.translator]
     lines += [f"#. {t}" if t else "#." for t in e.extracted]
-    lines += [f"#: {r}" for r in e.refs]
+    # The references fill lines of at most 79 columns, as msgmerge writes them.
+    ref_line = ""
+    for r in e.refs:
+        if ref_line and len(ref_line) + 1 + len(r) > 79:
+            lines.append(ref_line)
+            ref_line = ""
+        ref_line = (ref_line or "#:") + " " + r
+    if ref_line:
+        lines.append(ref_line)
     if e.flags:
         lines.append("#, " + ", ".join(e.flags))
     lines.append("msgid " + quote(e.msgid))
