@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""Checks the catalogues against the template and against the console.
+
+    check.py [PO...]
+
+Every po/*.po by default. Reported, one line each (file:line of the msgid),
+for each catalogue:
+  - a message of po/qiwen.pot that the catalogue lacks, or one it has that
+    the template no longer does (run msgmerge: docs/translating.md);
+  - a fuzzy or empty translation;
+  - a character the game's run-time bytes cannot hold: every text must be
+    GBK; a 繁體 text (zh_Hant) must be Big5 too, for a Big5 terminal;
+  - a screen the text would change: it must keep the original's count of
+    line breaks ("\\n"), and a text the typewriter types (the template's
+    "typed by print()" comment) its blanks (each one a line break there) and
+    its "*" (a two-second stop);
+  - a line wider than the console's 80 columns (a double-byte character is
+    two) where the original's line fits.
+
+Exits 1 when anything was reported.
+"""
+import glob
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pofile  # noqa: E402
+
+COLUMNS = 80
+TYPED = "typed by print()"
+# The euro sign is one byte, 0x80, in the game's GBK (code page 936) though
+# Python's GBK has no form for it (tools/gbk_literals.py).
+EXTRA = {"\u20ac": b"\x80"}
+
+
+def gbk(text):
+    return b"".join(EXTRA.get(ch) or ch.encode("gbk") for ch in text)
+
+
+def width(text):
+    """Columns on the console: one per byte of GBK (a double-byte character
+    takes two)."""
+    return len(gbk(text))
+
+
+def lines_of(text, typed):
+    """The text's lines as the console shows them."""
+    if typed:
+        text = text.replace(" ", "\n").replace("*", "")
+    return text.split("\n")
+
+
+def problems(e, typed, lang):
+    """What is wrong with one entry, as short sentences."""
+    out = []
+    if "fuzzy" in e.flags:
+        out.append("fuzzy")
+    if not e.msgstr:
+        out.append("untranslated")
+        return out
+    try:
+        text = pofile.unescape(e.msgstr)
+        original = pofile.unescape(e.msgid)
+    except ValueError as err:
+        return out + [str(err)]
+    for ch in text:
+        try:
+            gbk(ch)
+        except UnicodeEncodeError:
+            out.append(f"U+{ord(ch):04X} {ch} has no GBK form")
+        if lang == "zh_Hant":
+            try:
+                ch.encode("big5")
+            except UnicodeEncodeError:
+                out.append(f"U+{ord(ch):04X} {ch} has no Big5 form")
+    if out:
+        return out
+    marks = [("\n", "line breaks")]
+    if typed:
+        marks += [(" ", "blanks (the typewriter's line breaks)"), ("*", "\"*\" (the typewriter's stops)")]
+    for mark, name in marks:
+        if text.count(mark) != original.count(mark):
+            out.append(f"{text.count(mark)} {name} where the original has {original.count(mark)}")
+    if out:
+        return out
+    for n, (mine, theirs) in enumerate(zip(lines_of(text, typed), lines_of(original, typed)), 1):
+        if width(mine) > COLUMNS and width(mine) > width(theirs):
+            out.append(f"line {n} is {width(mine)} columns wide (the original's {width(theirs)})")
+    return out
+
+
+def check(path, template):
+    lang = os.path.splitext(os.path.basename(path))[0]
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    _, entries = pofile.parse(text, path)
+    found = 0
+
+    def report(msgid, what):
+        nonlocal found
+        found += 1
+        want = pofile.quote(msgid).split("\n")
+        want[0] = "msgid " + want[0]
+        lines = text.split("\n")
+        line = next((i + 1 for i in range(len(lines)) if lines[i:i + len(want)] == want), 0)
+        print(f"{path}:{line}: {what}")
+
+    have = {e.msgid: e for e in entries}
+    for msgid in template:
+        if msgid not in have:
+            print(f"{path}: lacks the message {pofile.quote(msgid).splitlines()[-1]}")
+            found += 1
+    for e in entries:
+        if e.msgid not in template:
+            report(e.msgid, "not in po/qiwen.pot")
+            continue
+        for p in problems(e, template[e.msgid], lang):
+            report(e.msgid, p)
+    print(f"{path}: {len(entries)} messages, {found} problems")
+    return found
+
+
+def main(argv):
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    paths = argv or sorted(glob.glob(os.path.join(root, "po", "*.po")))
+    _, pot = pofile.read(os.path.join(root, "po", "qiwen.pot"))
+    template = {e.msgid: any(c.startswith(TYPED) for c in e.extracted) for e in pot}
+    bad = sum(check(p, template) for p in paths)
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
