@@ -51,7 +51,7 @@ void logo(Console& h) {
   } pieces[] = {{"新", 14}, {"·", 7}, {"奇", 4}, {"纹", 6}, {"迷", 2}, {"阵", 1}, {"录", 5}};
   for (const auto& p : pieces) {
     h.set_attr(p.attr);
-    h.write(p.text);
+    h.write(tr(p.text));
   }
   h.write("\n");
   h.set_attr(7);

@@ -127,7 +127,7 @@ TEST_F(InLanguage, EveryEntryIsFoundAndAnUnknownTextStaysAsItIs) {
 
 // The characters that are pictures, not words: the maze glyphs and the title
 // banner. They stay in every language.
-const std::string kPictures = utf8_to_gbk("墙门钥电弹怪墨光糖樯花喷刺我石炸新·奇纹迷阵录");
+const std::string kPictures = "墙门钥电弹怪墨光糖樯花喷刺我石炸新·奇纹迷阵录";
 
 bool is_picture(const std::string& gbk_char) {
   for (std::size_t i = 0; i + 1 < kPictures.size(); i += 2)
