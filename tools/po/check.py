@@ -10,10 +10,10 @@ for each catalogue:
   - a fuzzy or empty translation;
   - a character the game's run-time bytes cannot hold: every text must be
     GBK; a 繁體 text (zh_Hant) must be Big5 too, for a Big5 terminal;
-  - a screen the text would change: it must keep the original's count of
-    line breaks ("\\n"), and a text the typewriter types (the template's
-    "typed by print()" comment) its blanks (each one a line break there) and
-    its "*" (a two-second stop);
+  - a screen the text would make longer: it may have no more line breaks
+    ("\\n") than the original, and a text the typewriter types (the
+    template's "typed by print()" comment) no more blanks (each one a line
+    break there) and exactly its "*" (a two-second stop);
   - a line wider than the console's 80 columns (a double-byte character is
     two) where the original's line fits.
 
@@ -77,15 +77,20 @@ def problems(e, typed, lang):
         return out
     marks = [("\n", "line breaks")]
     if typed:
-        marks += [(" ", "blanks (the typewriter's line breaks)"), ("*", "\"*\" (the typewriter's stops)")]
+        marks.append((" ", "blanks (the typewriter's line breaks)"))
     for mark, name in marks:
-        if text.count(mark) != original.count(mark):
+        if text.count(mark) > original.count(mark):
             out.append(f"{text.count(mark)} {name} where the original has {original.count(mark)}")
+    if typed and text.count("*") != original.count("*"):
+        out.append(f"{text.count('*')} \"*\" (the typewriter's stops) where the original has {original.count('*')}")
     if out:
         return out
-    for n, (mine, theirs) in enumerate(zip(lines_of(text, typed), lines_of(original, typed)), 1):
-        if width(mine) > COLUMNS and width(mine) > width(theirs):
-            out.append(f"line {n} is {width(mine)} columns wide (the original's {width(theirs)})")
+    theirs = lines_of(original, typed)
+    for n, mine in enumerate(lines_of(text, typed), 1):
+        # A line as wide as the original's same line takes no more rows.
+        allowed = max(COLUMNS, width(theirs[n - 1]) if n <= len(theirs) else 0)
+        if width(mine) > allowed:
+            out.append(f"line {n} is {width(mine)} columns wide")
     return out
 
 
