@@ -23,7 +23,7 @@ say() {
 play() {
   local po=$1 how=$2 wall=${3:-墙}
   start_pane "lang${po:-hans}"
-  rm -f "$E2E_DIR/userdata.txt"
+  rm -f "$E2E_DIR/userdata.txt" "$E2E_DIR/status" "$E2E_DIR/before" "$E2E_DIR/after"
   tm send-keys -l "clear; echo SHELL-SCREEN-BEFORE; stty -g > before; $how; echo \$? > status; stty -g > after"
   tm send-keys Enter
   wait_screen "$(say "$po" "请输入读档码")"
