@@ -61,9 +61,9 @@ void say_files(std::FILE* f) {
 #endif
   say(f, qw::tr("\n"
                 "  ./strings/zh_Hant/ ./strings/en/\n"
-                "      繁體和英文的公告(同名文件),有时先读;没有时读上面的\n"
-                "      the notices in 繁體 and English (the same names), read first where shipped\n"
-                "      (in both places), else the ones above"));
+                "      繁體和英文的公告(文件名相同),有就先读,没有时读上面的\n"
+                "      the 繁體 and English notices (the same names), read first where shipped,\n"
+                "      else the ones above"));
   say(f,
       qw::tr("\n"
       "  ./userdata.txt  存档码:按0存档和第一次过关时写入(经由旁边的临时文件),游戏不读它\n"

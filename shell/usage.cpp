@@ -20,11 +20,11 @@ const char kUsageText[] =
 
 const char kLanguageText[] =
     "语言 (Language):\n"
-    "  --lang zh-Hans|zh-Hant|en  简体、繁體或英文 (Simplified or Traditional Chinese, English)\n"
+    "  --lang zh-Hans|zh-Hant|en  简体、繁體或英文 (Simplified, Traditional, English)\n"
     "      没有 --lang 时看 QIWEN_LANG,再看 LANGUAGE、LC_ALL、LC_MESSAGES、LANG:\n"
-    "      zh_TW、zh_HK、zh_MO 为繁體,其他 zh 为简体,en 为英文,其余为简体\n"
-    "      else QIWEN_LANG, then the locale: zh_TW, zh_HK, zh_MO are 繁體, other zh 简体,\n"
-    "      en English, anything else 简体; the save code is the same in every language\n";
+    "      zh_TW、zh_HK、zh_MO 或 Hant 为繁體,其他 zh 为简体,en 为英文,其余为简体\n"
+    "      else QIWEN_LANG, then the locale: zh_TW, zh_HK, zh_MO, Hant: Traditional,\n"
+    "      other zh: Simplified, en: English, else Simplified; one save code for all\n";
 
 const char kKeysText[] =
     "按键 (Keys):\n"
