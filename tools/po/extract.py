@@ -24,8 +24,13 @@ import os
 import re
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(HERE))
 import pofile  # noqa: E402
+# The GBK converter reads the sources' literals the same way: its pieces of
+# the lexer are shared here.
+from gbk_literals import ENCODING_PREFIXES, IDENT, Failure, literal_end  # noqa: E402
 
 # The maze glyphs and the other pictures: one double-width character that
 # stands for a thing on a map (the wall, the door, the player, the key, the
@@ -36,31 +41,6 @@ PICTURES = set("墙门我钥樯糖花石怪电墨刺光弹喷炸")
 
 FOLDERS = ("shell", "screens", "levels")
 SUFFIXES = (".cpp", ".h")
-ENCODING_PREFIXES = {"u8", "u", "U", "L"}
-IDENT = set("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_")
-
-
-class Failure(Exception):
-    pass
-
-
-def literal_end(text, start, where):
-    """The index just past the ordinary literal opening at text[start]."""
-    quote = text[start]
-    j = start + 1
-    while j < len(text):
-        d = text[j]
-        if d == "\\":
-            j += 2
-        elif d == quote:
-            return j + 1
-        elif d == "\n":
-            break
-        else:
-            j += 1
-    raise Failure(f"{where}: unterminated literal")
-
-
 def escaped(raw_body):
     """A raw literal's text in the C escape form an ordinary literal gives it."""
     return raw_body.replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n").replace("\t", "\\t")
@@ -108,7 +88,7 @@ def tokens(text, path):
             yield "code", text[i:j], line
             i = j
         elif c in "\"'":
-            stop = literal_end(text, i, f"{path}:{line}")
+            stop = literal_end(text, i, lambda: f"{path}:{line}")
             yield ("str" if c == '"' else "code"), text[i + 1:stop - 1], line
             i = stop
         elif c in IDENT:
@@ -129,7 +109,7 @@ def tokens(text, path):
                 i = end + len(delim) + 2
             elif word in ENCODING_PREFIXES and j < n and text[j] in "\"'":
                 # u8"...", L"...": not the game's GBK texts.
-                i = literal_end(text, j, f"{path}:{line}")
+                i = literal_end(text, j, lambda: f"{path}:{line}")
                 yield "code", word, line
             else:
                 yield "code", word, line
