@@ -6,13 +6,16 @@
 Reads the C++ sources under ROOT (the repository, by default the one this
 script lives in): shell/, screens/ and levels/. A message is one string
 literal, adjacent literals joined (only blanks and comments between them),
-in the C escape form the source writes it; every literal holding a
-non-ASCII character is one, except the pictures: a literal that is exactly
-one of the maze glyphs (PICTURES) stays the same in every language and is
-not a message. Each message gets a "#:" reference (file:line) for every
+in the C escape form the source writes it (a raw literal as an ordinary
+one would write it; u8, u, U and L literals are not the game's GBK texts
+and are skipped); every literal holding a non-ASCII character is one,
+except the pictures: a literal that is exactly one of the maze glyphs
+(PICTURES) stays the same in every language and is not a message. Each message gets a "#:" reference (file:line) for every
 place it occurs, and a "#." comment from the source where one is near: the
 comment lines just above the statement that holds it, or the comment at the
-end of its line.
+end of its line. A text the typewriter types (a constant handed to print,
+story_stop, end_screen or win_screen as the story) says so in one more
+"#." line, for the translator and for tools/po/check.py.
 
 Writes ROOT/po/qiwen.pot; with --check writes nothing and exits 1 when the
 file there differs from what would be written (the catalogues are current).
@@ -21,8 +24,13 @@ import os
 import re
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(HERE))
 import pofile  # noqa: E402
+# The GBK converter reads the sources' literals the same way: its pieces of
+# the lexer are shared here.
+from gbk_literals import ENCODING_PREFIXES, IDENT, Failure, literal_end  # noqa: E402
 
 # The maze glyphs and the other pictures: one double-width character that
 # stands for a thing on a map (the wall, the door, the player, the key, the
@@ -33,25 +41,23 @@ PICTURES = set("墙门我钥樯糖花石怪电墨刺光弹喷炸")
 
 FOLDERS = ("shell", "screens", "levels")
 SUFFIXES = (".cpp", ".h")
-ENCODING_PREFIXES = ("u8", "u", "U", "L")
-IDENT = set("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_")
-
-
-class Failure(Exception):
-    pass
+def escaped(raw_body):
+    """A raw literal's text in the C escape form an ordinary literal gives it."""
+    return raw_body.replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n").replace("\t", "\\t")
 
 
 def tokens(text, path):
-    """Yields (kind, value, line) for the literals and comments of a source;
-    kind is "str" (an ordinary string literal's body), "comment" or "code"
-    (any other token that separates literals)."""
+    """Yields (kind, value, line) for the tokens of a source, as C++ reads
+    them: kind is "str" (an ordinary string literal's text in C escape form,
+    raw literals written as ordinary ones), "comment", or "code" (any other
+    token, each of which ends a run of joined literals)."""
     i, n, line = 0, len(text), 1
     while i < n:
         c = text[i]
         if c == "\n":
             line += 1
             i += 1
-        elif c in " \t\r":
+        elif c in " \t\r\f\v":
             i += 1
         elif text.startswith("//", i):
             end = text.find("\n", i)
@@ -66,37 +72,48 @@ def tokens(text, path):
             yield "comment", body.strip(), line
             line += body.count("\n")
             i = end + 2
-        elif c == '"' or c == "'":
-            start = line
+        elif c.isdigit() or (c == "." and i + 1 < n and text[i + 1].isdigit()):
+            # A number, with its digit separators (1'000) and exponents.
             j = i + 1
-            while j < n and text[j] != c:
-                if text[j] == "\\":
+            while j < n:
+                d = text[j]
+                if d in IDENT or d == ".":
                     j += 1
-                elif text[j] == "\n":
-                    raise Failure(f"{path}:{line}: unterminated literal")
-                j += 1
-            if j >= n:
-                raise Failure(f"{path}:{line}: unterminated literal")
-            yield ("str" if c == '"' else "code"), text[i + 1:j], start
-            i = j + 1
+                elif d == "'" and j + 1 < n and text[j + 1] in IDENT:
+                    j += 1
+                elif d in "+-" and text[j - 1] in "eEpP":
+                    j += 1
+                else:
+                    break
+            yield "code", text[i:j], line
+            i = j
+        elif c in "\"'":
+            stop = literal_end(text, i, lambda: f"{path}:{line}")
+            yield ("str" if c == '"' else "code"), text[i + 1:stop - 1], line
+            i = stop
         elif c in IDENT:
             j = i
             while j < n and text[j] in IDENT:
                 j += 1
             word = text[i:j]
-            if j < n and text[j] in "\"'" and word in ENCODING_PREFIXES:
-                # u8"..." and the like are not the game's GBK texts: skipped.
-                q = text[j]
-                k = j + 1
-                while k < n and text[k] != q:
-                    k += 2 if text[k] == "\\" else 1
-                i = k + 1
+            if word.endswith("R") and word[:-1] in ENCODING_PREFIXES | {""} and j < n and text[j] == '"':
+                close = text.find("(", j)
+                delim = text[j + 1:close]
+                end = text.find(")" + delim + '"', close) if close >= 0 else -1
+                if end < 0:
+                    raise Failure(f"{path}:{line}: unterminated raw literal")
+                body = text[close + 1:end]
+                # Only R"(...)" is the game's GBK text; u8R, LR... are not.
+                yield ("str", escaped(body), line) if word == "R" else ("code", word, line)
+                line += body.count("\n")
+                i = end + len(delim) + 2
+            elif word in ENCODING_PREFIXES and j < n and text[j] in "\"'":
+                # u8"...", L"...": not the game's GBK texts.
+                i = literal_end(text, j, lambda: f"{path}:{line}")
                 yield "code", word, line
-                continue
-            if j < n and text[j] == '"' and word.endswith("R"):
-                raise Failure(f"{path}:{line}: raw literals are not read; write an ordinary one")
-            yield "code", word, line
-            i = j
+            else:
+                yield "code", word, line
+                i = j
         else:
             yield "code", c, line
             i += 1

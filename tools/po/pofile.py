@@ -12,6 +12,7 @@ class Entry:
         self.extracted = []   # "#. ..." lines, without "#. "
         self.refs = []        # "#: file:line"
         self.flags = []       # "#, fuzzy" and the like
+        self.previous = []    # "#| ..." lines (msgmerge --previous), as they stand
         self.msgid = ""
         self.msgstr = ""
 
@@ -46,6 +47,7 @@ def format_entry(e):
         lines.append(ref_line)
     if e.flags:
         lines.append("#, " + ", ".join(e.flags))
+    lines += e.previous
     lines.append("msgid " + quote(e.msgid))
     lines.append("msgstr " + quote(e.msgstr))
     return "\n".join(lines) + "\n"
@@ -94,8 +96,10 @@ def parse(text, path="<po>"):
                 e.refs.extend(line[2:].split())
             elif line.startswith("#,"):
                 e.flags.extend(f.strip() for f in line[2:].split(",") if f.strip())
-            elif line.startswith("#~") or line.startswith("#|"):
-                raise ValueError(f"{path}:{n}: obsolete or previous entries are not kept here")
+            elif line.startswith("#|"):
+                e.previous.append(line)
+            elif line.startswith("#~"):
+                raise ValueError(f"{path}:{n}: an obsolete entry: drop them with msgattrib --no-obsolete")
             else:
                 e.translator.append(line[2:] if line.startswith("# ") else line[1:])
             continue
