@@ -31,3 +31,13 @@ function(qiwen_catalogue po name sources)
   endif()
   set(${sources} ${${sources}} ${table} PARENT_SCOPE)
 endfunction()
+
+# The catalogue tools' own test (tools/po/: the extractor, the check, the
+# OpenCC rerun), where Python is found.
+if(QIWEN_TESTS)
+  find_package(Python3 COMPONENTS Interpreter)
+  if(Python3_FOUND)
+    cmake_language(DEFER CALL add_test NAME tools.po
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/tools/po_test.py)
+  endif()
+endif()

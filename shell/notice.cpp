@@ -36,12 +36,17 @@ std::size_t char_len(const std::string& text, std::size_t i) {
 // Writes the body from `from` on. Only a byte outside a double-byte
 // character is a marker, so a character whose trail byte is "D", "E" or "L"
 // shows as itself.
+// In English the ideographic space (A1 A1) that joins words, a blank being
+// a line break here, shows as one plain blank.
 void write_body(Console& h, const std::string& text, std::size_t from) {
+  const bool joined = language() == Language::en;
   std::string run;  // bytes waiting to be written
   for (std::size_t i = from; i < text.size();) {
     std::size_t n = char_len(text, i);
     char ch = text[i];
-    if (n == 2) {
+    if (n == 2 && joined && ch == '\xA1' && text[i + 1] == '\xA1') {
+      run += ' ';
+    } else if (n == 2) {
       run.append(text, i, 2);
     } else if (is_lead(static_cast<unsigned char>(ch))) {
       run += '?';  // a broken character: its lead byte alone would swallow the next byte
