@@ -443,6 +443,16 @@ TEST(KeyTimeline, AFloodOfPressesKeepsItsMemoryBounded) {
   EXPECT_EQ(k.stored(), KeyTimeline::kMaxQueued + 1) << "the old presses' held span is over";
   EXPECT_FALSE(k.held(1000, 'Z'));
   EXPECT_TRUE(k.held(1000, 'Q'));
+
+  // The same flood of exact keys during a wait: the presses kept for the
+  // latch are bounded too.
+  KeyTimeline exact;
+  exact.wait_begins(0);
+  for (int i = 0; i < 200000; ++i) {
+    exact.press(i / 100000, 'A' + i % 26, false, true);
+    exact.release(i / 100000, 'A' + i % 26);
+  }
+  EXPECT_LE(exact.stored(), 2 * KeyTimeline::kMaxQueued + KeyTimeline::kMaxRecent);
 }
 
 TEST(KeyTimeline, KeysTypedAfterALineEndAWaitButHoldNothing) {
