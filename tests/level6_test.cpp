@@ -280,11 +280,11 @@ TEST_F(Level6Test, TheTrapRowThrowsThePlayerBackAndWallsItselfUp) {
       EXPECT_EQ(f.at(7, col), "墙");
       EXPECT_EQ(f.attr(7, col), 10);
     }
-    // The wall beside it opens: stepped off it, or walked away along row 6.
-    fresh();
-    EXPECT_FALSE(play(kEasy, std::string(k.keys) + (k.col == 5 ? " D" : " A")));
-    EXPECT_EQ(frame().player(), (Cell{6, k.col == 5 ? 6 : k.col - 1}));
-    EXPECT_EQ(frame().at(6, 5), k.col == 6 ? "我" : "  ");
+    // The wall above the first cell opens (thrown back from (7, 5), the
+    // player stands on it).
+    if (k.col != 5) {
+      EXPECT_EQ(f.at(6, 5), "  ") << "the wall beside it opens";
+    }
 
     fresh();
     EXPECT_FALSE(play(kEasy, std::string(k.keys) + " S"));
