@@ -112,11 +112,10 @@ class TerminalConsole final : public term::TermConsole {
     if (events) focus(s);
   }
 
-  // Focus reports on, beside the keys of `s`.
+  // Focus reports on, beside the keys of `s` (already on).
   void focus(Screen s) {
-    Screen with{s.keys, true};
-    term::tty::set_screen(with);
-    send(term::tty::keys_on(Screen{Screen::legacy, true}));
+    term::tty::set_screen(Screen{s.keys, true});
+    send(term::tty::keys_on(Screen{Screen::legacy, true}));  // (the focus reports alone)
   }
 
   // The mode set, and asked about again: the keys are records only if the
