@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      say(stdout, qw::kVersionText);
+      say(stdout, qw::tr(qw::kVersionText));
       say(stdout, "\n");
       return 0;
     }
