@@ -241,6 +241,7 @@ std::string format_header(const Header& h) {
   s += "version " + escape(h.version) + '\n';
   if (!h.input.empty()) s += "input " + escape(h.input) + '\n';
   if (h.rows > 0 && h.cols > 0) s += "size " + std::to_string(h.rows) + ' ' + std::to_string(h.cols) + '\n';
+  if (!h.lang.empty()) s += "lang " + escape(h.lang) + '\n';
   return s;
 }
 
@@ -299,6 +300,10 @@ Parsed parse(std::string_view text) {
         if (!rows || !cols || *rows < 0 || *cols < 0 || *rows > 10000 || *cols > 10000) return fail(no, "a damaged size");
         r.header.rows = static_cast<int>(*rows);
         r.header.cols = static_cast<int>(*cols);
+      } else if (w[0] == "lang" && w.size() == 2) {
+        auto v = unescape(w[1]);
+        if (!v) return fail(no, "a damaged language");
+        r.header.lang = *v;
       } else {
         return fail(no, "unknown header line");
       }

@@ -23,6 +23,14 @@ std::optional<Language> language_named(std::string_view name) {
   return std::nullopt;
 }
 
+const char* language_name(Language l) {
+  switch (l) {
+    case Language::zh_Hant: return "zh-Hant";
+    case Language::en: return "en";
+    default: return "zh-Hans";
+  }
+}
+
 std::optional<Language> language_of_tag(std::string_view tag) {
   // The tag alone: no character set (".UTF-8") and no modifier ("@euro").
   tag = tag.substr(0, tag.find_first_of(".@"));

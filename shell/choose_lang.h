@@ -14,6 +14,9 @@ namespace qw {
 // other name.
 std::optional<Language> language_named(std::string_view name);
 
+// The name --lang gives `l`: "zh-Hans", "zh-Hant" or "en".
+const char* language_name(Language l);
+
 // The language of one locale or language tag ("zh_TW.UTF-8", "zh-Hant-HK",
 // "en_GB", "zh-TW" as a browser says it): a Hant script or the region TW,
 // HK or MO is 繁體 (a Hans script wins over the region), any other zh is

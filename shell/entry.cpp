@@ -2,6 +2,7 @@
 // the game.
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -103,6 +104,18 @@ int play(const char* path, double speed) {
     std::fprintf(stderr, ": %s\n", p.error.message().c_str());
     return 2;
   }
+  // The language it was recorded in, whatever chose another now: the frames
+  // are those of its texts. One recorded before there were languages
+  // spoke the original's.
+  const std::string& lang = p.replay->header.lang;
+  std::optional<qw::Language> recorded = lang.empty() ? qw::Language::zh_Hans : qw::language_named(lang);
+  if (!recorded) {
+    say(stderr, qw::tr("无法回放 (cannot replay) "));
+    say_path(stderr, path);
+    std::fprintf(stderr, ": a language this game does not have: %s\n", qw::shown_path(lang, true).c_str());
+    return 2;
+  }
+  qw::set_language(*recorded);
   qw::set_saving(false);
   auto console = qw::open_native_console();
   qw::replay::Player player(*console, std::move(*p.replay), speed);
@@ -125,6 +138,7 @@ int record(const char* path) {
   h.input = console->key_reports();
   h.rows = console->screen_rows();
   h.cols = console->screen_cols();
+  if (qw::language() != qw::Language::zh_Hans) h.lang = qw::language_name(qw::language());
   qw::replay::Writer writer(qw::replay::file_sink(f), h);
   qw::replay::Recorder recorder(*console, writer, qw::steady_ms);
   qw::install(&recorder);

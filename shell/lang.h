@@ -27,11 +27,13 @@ Language language();
 
 // The text `gbk` (an original literal, GBK bytes) in the language chosen:
 // itself in 简体, and wherever the catalogue has no translation of it. The
-// result lives as long as the program (a literal or a catalogue entry).
-// Tables of static data are translated at use, not at start-up.
+// result is the argument or a catalogue entry, which lives as long as the
+// program. Called where a text is written; tables of static data are
+// translated at use, not at start-up.
 inline const char* tr(const char* gbk) {
   return lang_detail::g_current == Language::zh_Hans ? gbk : lang_detail::translated(gbk);
 }
+// The same for an original held in a string (a shared piece's argument).
 inline std::string tr(const std::string& gbk) { return tr(gbk.c_str()); }
 
 }  // namespace qw
