@@ -20,7 +20,12 @@
   var ROWS = 40, COLS = 100;
   // The page's own font (web/font_subset.py): Latin half the CJK width, one
   // em high, so a cell is 1:2 and walls touch; the system's where missing.
-  var FONT = '"qiwen-mono", "Noto Sans Mono CJK SC", "WenQuanYi Micro Hei Mono", "Sarasa Mono SC", monospace';
+  // 繁體 has a subset of its own, cut from Noto Sans Mono CJK TC (web/lang.js
+  // chose the language).
+  var OWN = window.qiwenLang && window.qiwenLang.lang === 'zh-Hant' ? 'qiwen-mono-tc' : 'qiwen-mono';
+  var FONT = OWN === 'qiwen-mono-tc'
+    ? '"qiwen-mono-tc", "Noto Sans Mono CJK TC", "Noto Sans Mono CJK SC", monospace'
+    : '"qiwen-mono", "Noto Sans Mono CJK SC", "WenQuanYi Micro Hei Mono", "Sarasa Mono SC", monospace';
   var SAVE_KEY = 'qiwen/userdata.txt';
 
   var term = new Terminal({
@@ -77,13 +82,13 @@
   window.addEventListener('orientationchange', fit);
   // Once the page's font is in, the cells are measured again.
   if (document.fonts && document.fonts.load) {
-    document.fonts.load('16px "qiwen-mono"').then(function () {
+    document.fonts.load('16px "' + OWN + '"').then(function () {
       // xterm.js measures its cell again on a change of size or font: one
       // of them, so that it redraws once.
       var was = term.options.fontSize;
       fit();
       if (term.options.fontSize === was) term.options.fontFamily = term.options.fontFamily === FONT ? FONT + ' ' : FONT;
-      document.body.dataset.font = document.fonts.check('16px "qiwen-mono"') ? 'own' : 'system';
+      document.body.dataset.font = document.fonts.check('16px "' + OWN + '"') ? 'own' : 'system';
     }, function () { document.body.dataset.font = 'system'; });
   }
   fit();

@@ -22,6 +22,8 @@ Module.preRun.push(function () {
   var meta = document.querySelector('meta[name="qiwen-site"]');
   var site = meta ? meta.content.trim() : '';
   ENV.QIWEN_SITE = site ? new URL(site, location.href).href.replace(/\/+$/, '') : '';
+  // The language the page chose (web/lang.js).
+  if (typeof window !== 'undefined' && window.qiwenLang) ENV.QIWEN_LANG = window.qiwenLang.lang;
   var saved = null;
   try { saved = localStorage.getItem(QIWEN_STORE); } catch (e) { /* storage off: nothing kept */ }
   if (saved !== null) FS.writeFile(QIWEN_SAVE, Uint8Array.from(saved, function (c) { return c.charCodeAt(0); }));
