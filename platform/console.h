@@ -105,6 +105,23 @@ class Console {
   // Opens url in the default web browser without waiting for it.
   virtual void open_url(const std::string& url) = 0;
 
+  // The version file at url, in memory: download() into `file`, then the
+  // file read back (at most DownloadLimits' bytes). Nothing when nothing
+  // usable arrived. Called by the login; a replay's playback answers the
+  // recorded bytes and touches no file.
+  virtual std::optional<std::string> fetch(const std::string& url, const std::string& file);
+
+  // Replaces the game's file at `path` with `bytes` in one step
+  // (replace_file() of platform/files.h); whether it was replaced. Called by
+  // the save; a replay's playback writes nothing and answers true.
+  virtual bool write_file(const std::string& path, std::string_view bytes);
+
+  // The site the game reaches (docs/shell.md): `configured`, QIWEN_SITE or
+  // the build's default, as the shell worked it out. Called by the login's
+  // version check and the main menu's G; a replay's playback answers the
+  // site of the recording, so the player's own setting plays no part.
+  virtual std::string site(std::string configured) { return configured; }
+
   // Ends the program with this exit status after the console is put back as
   // it was found. `farewell` (GBK) is written where it outlives the game's
   // screen, on the shell's own screen after the alternate screen is left.

@@ -1,7 +1,9 @@
 #include "platform/replay.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "platform/download_limits.h"
@@ -46,6 +48,12 @@ std::optional<long long> number(std::string_view w) {
   return neg ? -n : n;
 }
 
+// A word of a faulty line as an error shows it: escaped, at most 64 bytes.
+std::string shown_word(std::string_view w) {
+  constexpr std::size_t kShown = 64;
+  return w.size() > kShown ? escape(w.substr(0, kShown)) + "..." : escape(w);
+}
+
 // A text field: "=" and the escaped bytes.
 std::optional<std::string> text_field(std::string_view w) {
   if (w.empty() || w[0] != '=') return std::nullopt;
@@ -55,7 +63,7 @@ std::optional<std::string> text_field(std::string_view w) {
 bool known(char k) {
   switch (static_cast<Kind>(k)) {
     case Kind::time: case Kind::wait: case Kind::held: case Kind::line: case Kind::box:
-    case Kind::download: case Kind::frame: case Kind::quit: case Kind::bound: case Kind::key:
+    case Kind::download: case Kind::frame: case Kind::quit: case Kind::bound: case Kind::site: case Kind::key:
     case Kind::typed: case Kind::resize: case Kind::focus:
       return true;
   }
@@ -84,8 +92,16 @@ std::string fields(Event& e, const std::vector<std::string_view>& w) {
     case Kind::quit: {
       if (std::string c = count(1); !c.empty()) return c;
       auto a = number(w[2]);
-      if (!a) return "not a number: " + std::string(w[2].substr(0, 20));
+      if (!a) return "not a number: " + shown_word(w[2]);
+      if (e.kind == Kind::quit && (*a < 0 || *a > 255)) return "an exit status is 0 to 255";
       e.a = *a;
+      return {};
+    }
+    case Kind::site: {
+      if (std::string c = count(1); !c.empty()) return c;
+      auto t = text_field(w[2]);
+      if (!t) return "a site needs =TEXT with %XX escapes";
+      e.text = std::move(*t);
       return {};
     }
     case Kind::held: {
@@ -220,6 +236,7 @@ std::string format_event(const Event& e) {
       s += ' ' + std::to_string(e.a) + ' ' + std::to_string(e.b);
       break;
     case Kind::line:
+    case Kind::site:
       s += " =" + escape(e.text);
       break;
     case Kind::download:
@@ -244,85 +261,169 @@ std::string format_header(const Header& h) {
   return s;
 }
 
-Parsed parse(std::string_view text) {
-  Parsed p;
-  auto fail = [&p](int line, std::string what) {
-    p.error = Error{line, std::move(what)};
-    return p;
-  };
-  if (text.size() > kMaxBytes) {
-    int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + kMaxBytes, '\n'));
-    return fail(line, "the file is larger than a replay can be (" + std::to_string(kMaxBytes) + " bytes)");
-  }
-  Replay r;
-  bool magic = false, version = false, in_events = false, ended = false;
-  int no = 0;
-  while (!text.empty()) {
-    ++no;
-    std::size_t nl = text.find('\n');
-    if (nl == std::string_view::npos) {
-      // The first line of something else entirely says so before "cut".
-      if (magic) return fail(no, "the line is cut short (the file ends without a line break)");
-      nl = text.size();
+// --- reading ------------------------------------------------------------------
+
+std::optional<Event> Reader::fail(int line, std::string what) {
+  if (!error_) error_ = Error{line, std::move(what)};
+  return std::nullopt;
+}
+
+std::optional<std::string_view> Reader::line() {
+  constexpr std::size_t kChunk = 64 * 1024;
+  while (true) {
+    std::size_t nl = buf_.find('\n', pos_);
+    if (nl != std::string::npos || eof_) {
+      if (pos_ == buf_.size()) return std::nullopt;
+      if (nl == std::string::npos) nl = buf_.size();
+      ++no_;
+      std::string_view l(buf_.data() + pos_, nl - pos_);
+      pos_ = nl == buf_.size() ? nl : nl + 1;
+      if (l.size() > kMaxLine) {
+        fail(no_, "the line is longer than " + std::to_string(kMaxLine) + " bytes");
+        return std::nullopt;
+      }
+      if (nl == buf_.size() && header_.version_line > 0) {
+        // Cut in the middle of its last line (a full disk, a crash): what
+        // came before is the replay.
+        cut_ = no_;
+        return std::nullopt;
+      }
+      if (!l.empty() && l.back() == '\r') l.remove_suffix(1);  // a copy that went through Windows
+      return l;
     }
-    std::string_view line = text.substr(0, nl);
-    text.remove_prefix(nl == text.size() ? nl : nl + 1);
-    if (line.size() > kMaxLine) return fail(no, "the line is longer than " + std::to_string(kMaxLine) + " bytes");
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // a copy that went through Windows
+    if (buf_.size() - pos_ > kMaxLine) {
+      fail(no_ + 1, "the line is longer than " + std::to_string(kMaxLine) + " bytes");
+      return std::nullopt;
+    }
+    buf_.erase(0, pos_);
+    pos_ = 0;
+    const std::size_t had = buf_.size();
+    buf_.resize(had + kChunk);
+    const std::size_t got = more_(buf_.data() + had, kChunk);
+    buf_.resize(had + got);
+    read_ += got;
+    if (read_ > kMaxBytes) {
+      fail(no_ + 1, "the file is larger than a replay can be (" + std::to_string(kMaxBytes) + " bytes)");
+      return std::nullopt;
+    }
+    if (got == 0) eof_ = true;
+  }
+}
+
+bool Reader::read_header() {
+  bool magic = false, version = false;
+  while (auto l = line()) {
     if (!magic) {
-      auto w = words(line);
-      if (w[0] != kMagic) return fail(no, "not a qiwen replay");
+      auto w = words(*l);
+      if (w[0] != kMagic) return fail(no_, "not a qiwen replay"), false;
       auto f = w.size() == 2 ? number(w[1]) : std::nullopt;
-      if (!f || *f < 1) return fail(no, "a damaged format line");
+      if (!f || *f < 1) return fail(no_, "a damaged format line"), false;
       if (*f > kFormat)
-        return fail(no, "replay format " + std::to_string(*f) + " is newer than this game reads (" +
-                            std::to_string(kFormat) + ")");
-      r.header.format = static_cast<int>(*f);
+        return fail(no_, "replay format " + std::to_string(*f) + " is newer than this game reads (" +
+                             std::to_string(kFormat) + ")"),
+               false;
+      header_.format = static_cast<int>(*f);
       magic = true;
       continue;
     }
-    if (line.empty() || line[0] == '#') continue;
-    auto w = words(line);
-    if (!in_events && line[0] >= 'a' && line[0] <= 'z') {
+    if (l->empty() || (*l)[0] == '#') continue;
+    auto w = words(*l);
+    if ((*l)[0] >= 'a' && (*l)[0] <= 'z') {
       if (w[0] == "version" && w.size() == 2) {
         auto v = unescape(w[1]);
-        if (!v) return fail(no, "a damaged version");
-        r.header.version = *v;
-        r.header.version_line = no;
+        if (!v) return fail(no_, "a damaged version"), false;
+        header_.version = *v;
+        header_.version_line = no_;
         version = true;
       } else if (w[0] == "input" && w.size() == 2) {
         auto v = unescape(w[1]);
-        if (!v) return fail(no, "a damaged input kind");
-        r.header.input = *v;
+        if (!v) return fail(no_, "a damaged input kind"), false;
+        header_.input = *v;
       } else if (w[0] == "size" && w.size() == 3) {
         auto rows = number(w[1]), cols = number(w[2]);
-        if (!rows || !cols || *rows < 0 || *cols < 0 || *rows > 10000 || *cols > 10000) return fail(no, "a damaged size");
-        r.header.rows = static_cast<int>(*rows);
-        r.header.cols = static_cast<int>(*cols);
+        if (!rows || !cols || *rows < 0 || *cols < 0 || *rows > 10000 || *cols > 10000)
+          return fail(no_, "a damaged size"), false;
+        header_.rows = static_cast<int>(*rows);
+        header_.cols = static_cast<int>(*cols);
       } else {
-        return fail(no, "unknown header line");
+        return fail(no_, "unknown header line"), false;
       }
       continue;
     }
-    if (!version) return fail(no, "the header names no game version");
-    in_events = true;
-    if (ended) return fail(no, "an event after the recording stopped");
-    if (r.events.size() >= kMaxEvents) return fail(no, "more than " + std::to_string(kMaxEvents) + " events");
-    if (w.size() < 2 || w[1].size() != 1 || !known(w[1][0])) return fail(no, "not an event");
-    Event e;
-    auto ms = number(w[0]);
-    if (!ms || *ms < 0 || *ms > kMaxMs) return fail(no, "a damaged time");
-    if (!r.events.empty() && *ms < r.events.back().ms) return fail(no, "the time goes back");
-    e.ms = *ms;
-    e.kind = static_cast<Kind>(w[1][0]);
-    e.line = no;
-    if (std::string why = fields(e, w); !why.empty()) return fail(no, why);
-    if (e.kind == Kind::bound) ended = true;
-    r.events.push_back(std::move(e));
+    if (!version) return fail(no_, "the header names no game version"), false;
+    first_ = event(*l);  // the first event, given by the first next()
+    return !error_;
   }
-  if (!magic) return fail(1, "the file is empty");
-  if (!version) return fail(no + 1, "the header names no game version");
-  p.replay = std::move(r);
+  if (error_) return false;
+  if (!magic) return fail(1, "the file is empty"), false;
+  if (!version) return fail(no_ + 1, "the header names no game version"), false;
+  return true;
+}
+
+std::optional<Event> Reader::event(std::string_view l) {
+  if (ended_) return fail(no_, "an event after the recording stopped");
+  if (events_ >= kMaxEvents) return fail(no_, "more than " + std::to_string(kMaxEvents) + " events");
+  auto w = words(l);
+  if (w.size() < 2 || w[1].size() != 1 || !known(w[1][0])) return fail(no_, "not an event");
+  Event e;
+  auto ms = number(w[0]);
+  if (!ms || *ms < 0 || *ms > kMaxMs) return fail(no_, "a damaged time");
+  if (*ms < last_ms_) return fail(no_, "the time goes back");
+  e.ms = last_ms_ = *ms;
+  e.kind = static_cast<Kind>(w[1][0]);
+  e.line = no_;
+  if (std::string why = fields(e, w); !why.empty()) return fail(no_, why);
+  if (e.kind == Kind::bound) ended_ = true;
+  ++events_;
+  return e;
+}
+
+std::optional<Event> Reader::next() {
+  if (first_) {
+    std::optional<Event> e = std::move(first_);
+    first_.reset();
+    return e;
+  }
+  if (error_) return std::nullopt;
+  while (auto l = line()) {
+    if (l->empty() || (*l)[0] == '#') continue;
+    return event(*l);
+  }
+  return std::nullopt;
+}
+
+Reader::Source text_source(std::string text) {
+  auto kept = std::make_shared<std::string>(std::move(text));
+  auto at = std::make_shared<std::size_t>(0);
+  return [kept, at](char* buf, std::size_t cap) {
+    const std::size_t n = std::min(cap, kept->size() - *at);
+    std::copy_n(kept->data() + *at, n, buf);
+    *at += n;
+    return n;
+  };
+}
+
+Parsed parse(std::string_view text) {
+  Parsed p;
+  if (text.size() > kMaxBytes) {
+    int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + kMaxBytes, '\n'));
+    p.error = Error{line, "the file is larger than a replay can be (" + std::to_string(kMaxBytes) + " bytes)"};
+    return p;
+  }
+  Reader r(text_source(std::string(text)));
+  if (!r.read_header()) {
+    p.error = *r.error();
+    return p;
+  }
+  Replay out;
+  out.header = r.header();
+  while (auto e = r.next()) out.events.push_back(std::move(*e));
+  if (r.error()) {
+    p.error = *r.error();
+    return p;
+  }
+  out.cut = r.cut();
+  p.replay = std::move(out);
   return p;
 }
 
@@ -331,21 +432,38 @@ std::optional<Error> check_version(const Header& h, std::string_view version) {
   return Error{h.version_line, "made by version " + escape(h.version) + " of the game; this is " + std::string(version)};
 }
 
-Parsed load(const std::string& path, std::string_view version) {
-  Parsed p;
-  std::optional<std::string> text = read_regular_file(path, kMaxBytes + 1);
-  if (!text) {
-    p.error = Error{0, "the file cannot be read"};
-    return p;
+Opened open(const std::string& path, std::string_view version) {
+  Opened o;
+  auto reader = [&path]() -> std::optional<Reader> {
+    std::FILE* f = open_regular_file(path);
+    if (!f) return std::nullopt;
+    std::shared_ptr<std::FILE> file(f, [](std::FILE* p) { std::fclose(p); });
+    return Reader([file](char* buf, std::size_t cap) { return std::fread(buf, 1, cap, file.get()); });
+  };
+  // Once through for its faults, before anything is shown; then from the top.
+  std::optional<Reader> check = reader();
+  if (!check) {
+    o.error = Error{0, "the file cannot be read"};
+    return o;
   }
-  p = parse(*text);
-  if (p.replay) {
-    if (std::optional<Error> e = check_version(p.replay->header, version)) {
-      p.replay.reset();
-      p.error = *e;
+  if (check->read_header()) {
+    if (std::optional<Error> e = check_version(check->header(), version)) {
+      o.error = *e;
+      return o;
+    }
+    while (check->next()) {
     }
   }
-  return p;
+  if (check->error()) {
+    o.error = *check->error();
+    return o;
+  }
+  o.reader = reader();
+  if (!o.reader || !o.reader->read_header()) {
+    o.reader.reset();
+    o.error = Error{0, "the file cannot be read"};
+  }
+  return o;
 }
 
 // --- the digest ------------------------------------------------------------
@@ -382,10 +500,15 @@ std::string Digest::hex() const {
 
 // --- writing ----------------------------------------------------------------
 
-Writer::Writer(Sink sink, const Header& h) : sink_(std::move(sink)) {
-  std::string head = format_header(h);
-  bytes_ = head.size();
-  sink_(head);
+Writer::Writer(Sink sink, const Header& h) : sink_(std::move(sink)) { put(format_header(h)); }
+
+bool Writer::put(std::string_view bytes) {
+  std::string why = sink_(bytes);
+  bytes_ += bytes.size();
+  if (why.empty()) return true;
+  stopped_ = true;
+  failure_ = std::move(why);
+  return false;
 }
 
 bool Writer::add(const Event& e) {
@@ -398,24 +521,23 @@ bool Writer::add(const Event& e) {
   const std::string last = format_event(end);
   if (bytes_ + line.size() + last.size() > kMaxBytes || events_ + 2 > kMaxEvents) {
     stopped_ = true;
-    bytes_ += last.size();
     ++events_;
-    sink_(last);
+    put(last);
     return false;
   }
-  bytes_ += line.size();
   ++events_;
-  sink_(line);
-  return true;
+  return put(line);
 }
 
 Writer::Sink file_sink(std::FILE* f) {
   std::shared_ptr<std::FILE> file(f, [](std::FILE* p) {
     if (p) std::fclose(p);
   });
-  return [file](std::string_view s) {
-    std::fwrite(s.data(), 1, s.size(), file.get());
-    std::fflush(file.get());
+  return [file](std::string_view s) -> std::string {
+    errno = 0;
+    const bool ok = std::fwrite(s.data(), 1, s.size(), file.get()) == s.size();
+    if (std::fflush(file.get()) == 0 && ok) return {};
+    return errno ? std::strerror(errno) : "the write failed";
   };
 }
 
@@ -448,8 +570,8 @@ void Relay::clear_screen() {
 
 // --- recording --------------------------------------------------------------
 
-Recorder::Recorder(Console& out, Writer& w, std::function<long long()> now)
-    : Relay(out), w_(w), now_(std::move(now)), start_(now_()) {
+Recorder::Recorder(Console& out, Writer& w, std::function<long long()> now, std::string file)
+    : Relay(out), w_(w), now_(std::move(now)), file_(std::move(file)), start_(now_()) {
   set_input_log(this);
 }
 
@@ -497,7 +619,14 @@ void Recorder::raw(const RawInput& in) {
   }
 }
 
+void Recorder::tell() {
+  if (told_ || w_.failure().empty()) return;
+  told_ = true;
+  out_.message_box("回放", "无法写入回放文件 " + file_ + ": " + w_.failure() + "\n录制已停止,游戏继续。");
+}
+
 void Recorder::frame() {
+  tell();
   if (digest_.value() == framed_) return;
   framed_ = digest_.value();
   add(Kind::frame, 0, 0, digest_.hex());
@@ -536,12 +665,16 @@ void Recorder::message_box(std::string_view caption, std::string_view text) {
   add(Kind::box);
 }
 
-bool Recorder::download(const std::string& url, const std::string& file) {
-  bool ok = out_.download(url, file);
-  std::string body;
-  if (ok) body = read_regular_file(file, static_cast<std::size_t>(DownloadLimits{}.max_bytes)).value_or("");
-  add(Kind::download, ok ? 1 : 0, 0, std::move(body));
-  return ok;
+std::optional<std::string> Recorder::fetch(const std::string& url, const std::string& file) {
+  std::optional<std::string> got = out_.fetch(url, file);
+  add(Kind::download, got ? 1 : 0, 0, got.value_or(""));
+  return got;
+}
+
+std::string Recorder::site(std::string configured) {
+  std::string base = out_.site(std::move(configured));
+  add(Kind::site, 0, 0, base);
+  return base;
 }
 
 void Recorder::quit(int status, std::string_view farewell) {
@@ -560,10 +693,40 @@ std::string Recorder::read_line() {
 
 // --- playing ----------------------------------------------------------------
 
-Player::Player(Console& out, Replay r, double speed, bool echo)
+Player::Player(Console& out, Reader r, double speed, bool echo)
     : Relay(out), r_(std::move(r)), speed_(speed > 0 ? speed : 1.0), echo_(echo) {
+  advance();
+}
+
+namespace {
+std::string text_of(const Replay& r) {
+  std::string text = format_header(r.header);
+  for (const Event& e : r.events) text += format_event(e);
+  return text;
+}
+Reader header_read(Reader r) {
+  r.read_header();
+  return r;
+}
+}  // namespace
+
+Player::Player(Console& out, const Replay& r, double speed, bool echo)
+    : Player(out, header_read(Reader(text_source(text_of(r)))), speed, echo) {}
+
+void Player::advance() {
+  ahead_.reset();
+  typed_.clear();
   // The raw input is there to read; the game is played from the answers.
-  std::erase_if(r_.events, [](const Event& e) { return is_raw(e.kind); });
+  // Only the typed characters before a line are kept, for its echo.
+  while (std::optional<Event> e = r_.next()) {
+    if (!is_raw(e->kind)) {
+      ahead_ = std::move(e);
+      return;
+    }
+    if (e->kind == Kind::typed && typed_.size() < 256) typed_.push_back(std::move(*e));
+  }
+  // A file changed since it was checked.
+  if (r_.error()) diverged(r_.error()->line, r_.error()->what);
 }
 
 void Player::set_farewell(std::string (*)()) {}
@@ -577,7 +740,11 @@ void Player::pace(long long ms) {
 }
 
 void Player::over() {
-  out_.quit(0, "回放结束 (the replay is over)\n");
+  if (r_.cut() > 0)
+    out_.quit(0, "回放结束,回放文件在第" + std::to_string(r_.cut()) + "行中断 (the replay is over; the file is cut short in line " +
+                     std::to_string(r_.cut()) + ")\n");
+  else
+    out_.quit(0, "回放结束 (the replay is over)\n");
   std::abort();
 }
 
@@ -596,7 +763,9 @@ const Event& Player::take(Kind k) {
   pace(e->ms);
   keys_up_ = 0;
   ++next_;
-  return *e;
+  taken_ = std::move(*ahead_);
+  advance();
+  return taken_;
 }
 
 void Player::frame() {
@@ -643,14 +812,17 @@ void Player::message_box(std::string_view caption, std::string_view text) {
   take(Kind::box);
 }
 
-bool Player::download(const std::string&, const std::string& file) {
+std::optional<std::string> Player::fetch(const std::string&, const std::string&) {
   const Event& e = take(Kind::download);
-  if (e.a == 0) return false;
-  // The version file as it arrived when the game was recorded (not a save).
-  std::FILE* f = create_file(file);
-  if (!f) return false;
-  bool ok = std::fwrite(e.text.data(), 1, e.text.size(), f) == e.text.size();
-  return std::fclose(f) == 0 && ok;
+  if (e.a == 0) return std::nullopt;
+  return e.text;  // as it arrived when the game was recorded
+}
+
+std::string Player::site(std::string) {
+  // A replay made before sites were recorded was made without one.
+  const Event* e = peek();
+  if (!e || e->kind != Kind::site) return {};
+  return take(Kind::site).text;
 }
 
 void Player::quit(int, std::string_view) {
@@ -662,12 +834,26 @@ void Player::quit(int, std::string_view) {
 
 std::string Player::read_line() {
   frame();
-  std::string line = take(Kind::line).text;
-  // The backend's echo of the typed line, which is not the game's drawing.
-  if (echo_) {
-    out_.write(line);
-    out_.write("\n");
+  // The backend's echo of the typed line, which is not the game's drawing:
+  // each character at the time it was typed, when they make the line
+  // (else, edited, the line at once).
+  if (echo_ && peek() && peek()->kind == Kind::line) {
+    std::string typed;
+    for (const Event& c : typed_) typed += c.text;
+    if (typed == peek()->text) {
+      const std::vector<Event> chars = typed_;
+      for (const Event& c : chars) {
+        pace(c.ms);
+        out_.write(c.text);
+      }
+    } else {
+      const std::string& line = peek()->text;
+      pace(peek()->ms);
+      out_.write(line);
+    }
   }
+  std::string line = take(Kind::line).text;
+  if (echo_) out_.write("\n");
   return line;
 }
 

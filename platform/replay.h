@@ -71,6 +71,7 @@ enum class Kind : char {
   frame = 'F',     // a frame was shown: text = its digest (16 hex digits)
   quit = 'Q',      // the game ended itself: a = the exit status
   bound = 'E',     // the recording stopped here: the file reached its bound
+  site = 'S',      // the site was asked: text = the answer (empty: none)
   // The raw input as it arrived (platform/input_log.h): for reading only,
   // a playback skips them.
   key = 'K',       // a key: text = "d" down, "r" repeat, "u" up; a = the key;
@@ -98,6 +99,7 @@ struct Event {
 struct Replay {
   Header header;
   std::vector<Event> events;
+  int cut = 0;  // the line the file ends in the middle of (0: it ends whole)
 };
 
 // Why a file is no replay this game can play: the line and what is wrong.
@@ -118,11 +120,47 @@ std::string format_event(const Event& e);
 // The header's lines.
 std::string format_header(const Header& h);
 
-// Reads a replay. Never more than kMaxBytes, kMaxEvents, kMaxLine; times
-// never go back; any fault gives the Error of the first faulty line (a file
-// that is not a replay at all, one of a newer format, a damaged or cut
-// line). A file cut at the end of a line (a game ended by Ctrl+C, a crash)
-// reads as the events up to there. Pure.
+// Reads a replay line by line as its bytes come, holding one line at a
+// time (at most kMaxLine and a chunk): never more than kMaxBytes,
+// kMaxEvents; times never go back; a fault stops it with the Error of the
+// first faulty line (a file that is not a replay at all, one of a newer
+// format, a damaged line). A file cut anywhere (a game ended by Ctrl+C, a
+// crash, a full disk) reads as the events up to its last whole line; cut()
+// names the line it ends in the middle of.
+class Reader {
+ public:
+  // Fills buf with up to cap more bytes; 0 at the end.
+  using Source = std::function<std::size_t(char* buf, std::size_t cap)>;
+  explicit Reader(Source more) : more_(std::move(more)) {}
+  // Reads the header, up to the first event; false on a fault (error()).
+  bool read_header();
+  const Header& header() const { return header_; }
+  // The next event, raw input included; nothing at the end of the events
+  // or at a fault (error()).
+  std::optional<Event> next();
+  const std::optional<Error>& error() const { return error_; }
+  int cut() const { return cut_; }
+
+ private:
+  std::optional<std::string_view> line();  // the next line, without its break
+  std::optional<Event> event(std::string_view line);  // an event line, as line no_
+  std::optional<Event> fail(int line, std::string what);
+  Source more_;
+  std::string buf_;
+  std::size_t pos_ = 0, read_ = 0, events_ = 0;
+  long long last_ms_ = 0;
+  bool eof_ = false, ended_ = false;
+  int no_ = 0, cut_ = 0;
+  Header header_;
+  std::optional<Event> first_;  // the event that ended the header
+  std::optional<Error> error_;
+};
+
+// A Reader's source over bytes in memory (kept by the source).
+Reader::Source text_source(std::string text);
+
+// Reads a whole replay in memory with a Reader (tests, the fuzz target).
+// The Error of the first faulty line, or the replay. Pure.
 struct Parsed {
   std::optional<Replay> replay;
   Error error;
@@ -133,10 +171,16 @@ Parsed parse(std::string_view text);
 // error that says which made it (at its version line).
 std::optional<Error> check_version(const Header& h, std::string_view version);
 
-// Reads the replay file at `path` for this version of the game: the replay,
-// or the error (a file that cannot be read, is too big, is no replay, or
-// was made by another version). For main, before the console is taken.
-Parsed load(const std::string& path, std::string_view version);
+// Opens the replay file at `path` for this version of the game and reads
+// it through once (in constant memory): a Reader at its first event, or the
+// error (a file that cannot be read, is too big, is no replay, has a
+// faulty line, or was made by another version). For main, before the
+// console is taken; the playback then reads the file as it goes.
+struct Opened {
+  std::optional<Reader> reader;
+  Error error;
+};
+Opened open(const std::string& path, std::string_view version);
 
 // The digest of what the game drew: a 64-bit FNV-1a over the drawing calls
 // as Console passes them to a backend (the text's bytes; the attribute where
@@ -163,25 +207,32 @@ class Digest {
 // Writes a replay as the game goes: each event goes to the sink at once (a
 // file sink flushes it), so whatever ends the game leaves every event so
 // far. Past kMaxBytes or kMaxEvents it writes one bound event and then
-// nothing more.
+// nothing more. When the sink fails it writes nothing more either, and
+// failure() says why.
 class Writer {
  public:
-  using Sink = std::function<void(std::string_view)>;
+  // Takes the bytes; the reason when they could not all be written, else "".
+  using Sink = std::function<std::string(std::string_view)>;
   Writer(Sink sink, const Header& h);
-  // Returns false when the event was not written (the bound was reached).
+  // Returns false when the event was not written (the bound was reached,
+  // or this or an earlier write failed).
   bool add(const Event& e);
   bool stopped() const { return stopped_; }
+  const std::string& failure() const { return failure_; }
   std::size_t bytes() const { return bytes_; }
   std::size_t events() const { return events_; }
 
  private:
+  bool put(std::string_view bytes);
   Sink sink_;
   std::size_t bytes_ = 0, events_ = 0;
   bool stopped_ = false;
+  std::string failure_;
 };
 
-// A sink into a file, flushed after every event; the file is closed when
-// the last copy of the sink goes.
+// A sink into a file, flushed after every event; a short write or flush
+// gives the system's reason (strerror). The file is closed when the last
+// copy of the sink goes.
 Writer::Sink file_sink(std::FILE* f);
 
 // What the recorder and the player share: a console that shows what the
@@ -189,6 +240,7 @@ Writer::Sink file_sink(std::FILE* f);
 class Relay : public Console {
  public:
   explicit Relay(Console& out) : out_(out) {}
+  bool write_file(const std::string& path, std::string_view bytes) override { return out_.write_file(path, bytes); }
   void show_cursor(bool visible) override;
   void set_farewell(std::string (*make)()) override;
   std::string key_reports() const override { return out_.key_reports(); }
@@ -213,10 +265,13 @@ class Relay : public Console {
 // `--record`; the backend's own quit (Ctrl+C, a closed terminal) ends the
 // program with the replay written up to the last event. While it lives it
 // is the listener of platform/input_log.h and writes each raw input as it
-// arrives, at the time it arrives.
+// arrives, at the time it arrives. When the writer fails, the recorder
+// tells the player once, in a message box (over the frame, which shows
+// again) that names `file` (GBK, as shown) and the reason, and the game
+// plays on unrecorded.
 class Recorder final : public Relay, private InputLog {
  public:
-  Recorder(Console& out, Writer& w, std::function<long long()> now);
+  Recorder(Console& out, Writer& w, std::function<long long()> now, std::string file = {});
   ~Recorder();
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
@@ -226,7 +281,9 @@ class Recorder final : public Relay, private InputLog {
   void sleep_ms(long ms) override;
   long long time_s() override;
   void message_box(std::string_view caption, std::string_view text) override;
-  bool download(const std::string& url, const std::string& file) override;
+  bool download(const std::string& url, const std::string& file) override { return out_.download(url, file); }
+  std::optional<std::string> fetch(const std::string& url, const std::string& file) override;
+  std::string site(std::string configured) override;
   void open_url(const std::string& url) override { out_.open_url(url); }
   [[noreturn]] void quit(int status, std::string_view farewell) override;
 
@@ -234,12 +291,15 @@ class Recorder final : public Relay, private InputLog {
   std::string read_line() override;
 
  private:
+  void tell();  // a failed write, once
   void add(Kind k, long long a = 0, long long b = 0, std::string text = {});
   void write(Kind k, long long a, long long b, std::string text);  // the event, now
   void frame();  // a frame shows now: its digest, when it changed
   void raw(const RawInput& in) override;
   Writer& w_;
   std::function<long long()> now_;
+  std::string file_;
+  bool told_ = false;
   long long start_;
   long long keys_up_ = 0;  // key tests that found their key up since the last event
 };
@@ -247,16 +307,21 @@ class Recorder final : public Relay, private InputLog {
 // Plays a replay back: the game runs against the recorded answers while
 // `out` (the terminal, or the scripted console in tests) shows its frames,
 // paced on out's sleeps at the recorded times divided by `speed`. Asks out
-// for no key, no line, no download, no browser. Ends the program through
-// out.quit: status 0 and "回放结束" (GBK) when the replay is over (its events
-// ran out, or the game ended as recorded), kDiverged and a line naming the
-// replay's line when the game went another way than recorded. The raw
-// input in the replay plays no part. `echo`:
-// typed lines are shown as the backend's line editor showed them (the
-// scripted console of the tests shows none).
+// for no key, no line, no download, no browser, and writes no file: the
+// save answers as saved, the version file is the recorded one in memory,
+// the site is the recording's. Ends the program through out.quit: status 0
+// and "回放结束" (GBK) when the replay is over (its events ran out, or the
+// game ended as recorded; a file cut in the middle of a line says so),
+// kDiverged and a line naming the replay's line when the game went another
+// way than recorded. Reads its events as it goes, holding one. The raw
+// input plays no part in the game's course. `echo`: typed lines are shown
+// as the backend's line editor showed them, each character at its
+// recorded time (the scripted console of the tests shows none).
 class Player final : public Relay {
  public:
-  Player(Console& out, Replay r, double speed = 1.0, bool echo = true);
+  Player(Console& out, Reader r, double speed = 1.0, bool echo = true);
+  // The replay in memory (tests, the fuzz target).
+  Player(Console& out, const Replay& r, double speed = 1.0, bool echo = true);
   // A replay ended by Ctrl+C names no save code: there is none.
   void set_farewell(std::string (*)()) override;
 
@@ -265,7 +330,10 @@ class Player final : public Relay {
   void sleep_ms(long ms) override;
   long long time_s() override;
   void message_box(std::string_view caption, std::string_view text) override;
-  bool download(const std::string& url, const std::string& file) override;
+  bool download(const std::string&, const std::string&) override { return false; }
+  std::optional<std::string> fetch(const std::string& url, const std::string& file) override;
+  bool write_file(const std::string&, std::string_view) override { return true; }
+  std::string site(std::string configured) override;
   void open_url(const std::string&) override {}
   [[noreturn]] void quit(int status, std::string_view farewell) override;
 
@@ -283,9 +351,13 @@ class Player final : public Relay {
   void pace(long long ms);  // waits until the recording's clock shows ms
   [[noreturn]] void over();
   [[noreturn]] void diverged(int line, const std::string& what);
-  const Event* peek() const { return next_ < r_.events.size() ? &r_.events[next_] : nullptr; }
+  const Event* peek() const { return ahead_ ? &*ahead_ : nullptr; }
+  void advance();  // reads the next answer into ahead_, the typed characters before it into typed_
 
-  Replay r_;
+  Reader r_;
+  std::optional<Event> ahead_;
+  Event taken_;  // the event take() gave last
+  std::vector<Event> typed_;  // the characters typed before ahead_, at their times
   double speed_;
   std::size_t next_ = 0;
   long long clock_ = 0;     // the recording's clock, as far as played

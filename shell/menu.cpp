@@ -86,8 +86,8 @@ void pass(Console& h) {
     ch_case2(h);
   }
   if (key(0x47)) {
-    const std::string base = site();
-    if (!base.empty()) h.open_url(base + kDownloadPage);
+    const std::string base = h.site(site());
+    if (!base.empty() && !tell_refused_site(h, base)) h.open_url(base + kDownloadPage);
   }
   if (key(0x53)) {
     cls();

@@ -92,7 +92,7 @@ TEST(ReplayFormat, BadFilesNameTheirLine) {
   struct Case {
     std::string text;
     int line;
-    const char* says;
+    std::string says;
   } cases[] = {
       {"", 1, "empty"},
       {"GIF89a\x01\x02", 1, "not a qiwen replay"},
@@ -102,7 +102,6 @@ TEST(ReplayFormat, BadFilesNameTheirLine) {
       {"qiwen-replay 1\n0 W\n", 2, "no game version"},
       {"qiwen-replay 1\n", 2, "no game version"},
       {"qiwen-replay 1\ncolour blue\n", 2, "unknown header"},
-      {std::string(kHead) + "0 W\n5 W", 4, "cut short"},
       {std::string(kHead) + "0 W\n5 X\n", 4, "not an event"},
       {std::string(kHead) + "0 W\n5 WW\n", 4, "not an event"},
       {std::string(kHead) + "9 W\n5 W\n", 4, "goes back"},
@@ -112,7 +111,12 @@ TEST(ReplayFormat, BadFilesNameTheirLine) {
       {std::string(kHead) + "0 H 1\n", 3, "wrong number"},
       {std::string(kHead) + "0 H 1 300\n", 3, "key code"},
       {std::string(kHead) + "0 H -1 87\n", 3, "key code"},
-      {std::string(kHead) + "0 T soon\n", 3, "not a number"},
+      {std::string(kHead) + "0 T soon\n", 3, "not a number: soon"},
+      {std::string(kHead) + "0 T 1234567890123456789012345\n", 3, "not a number: 1234567890123456789012345"},
+      {std::string(kHead) + "0 T " + std::string(100, '7') + "\n", 3, "not a number: " + std::string(64, '7') + "..."},
+      {std::string(kHead) + "0 Q 300\n", 3, "exit status is 0 to 255"},
+      {std::string(kHead) + "0 Q -1\n", 3, "exit status is 0 to 255"},
+      {std::string(kHead) + "0 S x\n", 3, "=TEXT"},
       {std::string(kHead) + "0 L abc\n", 3, "=TEXT"},
       {std::string(kHead) + "0 L =a%z1\n", 3, "=TEXT"},
       {std::string(kHead) + "0 D 2 =\n", 3, "0 or 1"},
@@ -185,7 +189,7 @@ TEST(ReplayWriter, StopsAtItsBoundAndSaysSo) {
     std::string out;
     replay::Header h;
     h.version = "v9";
-    replay::Writer w([&out](std::string_view s) { out += s; }, h);
+    replay::Writer w([&out](std::string_view s) { out += s; return std::string(); }, h);
     std::size_t written = 0;
     for (long long t = 0; w.add({t, replay::Kind::line, 0, 0, k.text}); ++t) ++written;
     EXPECT_TRUE(w.stopped());
@@ -230,7 +234,7 @@ class ReplayTest : public GameTest {
     std::string text;
     replay::Header h;
     h.version = "v9";
-    replay::Writer w([&text](std::string_view b) { text += b; }, h);
+    replay::Writer w([&text](std::string_view b) { text += b; return std::string(); }, h);
     replay::Recorder rec(s, w, [this] { return s.now(); });
     {
       ScriptRun installed(rec);
@@ -337,9 +341,7 @@ TEST_F(ReplayTest, APlaybackSavesNothing) {
   const std::string text = record();
   ASSERT_EQ(saved(), "00000") << s.utf8();
   fs::remove(kSaveFile);
-  set_saving(false);
   Played r = play(text);
-  set_saving(true);
   EXPECT_EQ(r.status, 0) << r.farewell;
   EXPECT_EQ(saved(), "<none>");
   EXPECT_NE(texts(*r.out).find("修改已生效"), std::string::npos);  // as it showed when recorded
@@ -511,7 +513,6 @@ TEST_F(ReplayTest, EveryKeptReplayPlaysAsRecorded) {
     if (e.path().extension() == ".qwr") files.push_back(e.path());
   std::sort(files.begin(), files.end());
   EXPECT_FALSE(files.empty());
-  set_saving(false);
   for (const fs::path& f : files) {
     std::optional<std::string> text = read_regular_file(f.string(), replay::kMaxBytes + 1);
     ASSERT_TRUE(text) << f;
@@ -519,7 +520,6 @@ TEST_F(ReplayTest, EveryKeptReplayPlaysAsRecorded) {
     EXPECT_EQ(r.status, 0) << f.filename() << ": " << u8(r.farewell) << "\n" << r.out->screen().utf8();
     EXPECT_EQ(r.played, r.events) << f.filename();
   }
-  set_saving(true);
 }
 
 }  // namespace

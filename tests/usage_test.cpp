@@ -1,6 +1,7 @@
 // What --help prints: the usage line, the keys, and paths shown without
 // their control bytes.
 #include "shell/usage.h"
+#include "platform/text.h"
 
 #include <gtest/gtest.h>
 
