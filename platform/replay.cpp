@@ -711,7 +711,9 @@ Reader header_read(Reader r) {
 }  // namespace
 
 Player::Player(Console& out, const Replay& r, double speed, bool echo)
-    : Player(out, header_read(Reader(text_source(text_of(r)))), speed, echo) {}
+    : Player(out, header_read(Reader(text_source(text_of(r)))), speed, echo) {
+  cut_ = r.cut;
+}
 
 void Player::advance() {
   ahead_.reset();
@@ -740,9 +742,9 @@ void Player::pace(long long ms) {
 }
 
 void Player::over() {
-  if (r_.cut() > 0)
-    out_.quit(0, "回放结束,回放文件在第" + std::to_string(r_.cut()) + "行中断 (the replay is over; the file is cut short in line " +
-                     std::to_string(r_.cut()) + ")\n");
+  if (const int cut = cut_ > 0 ? cut_ : r_.cut(); cut > 0)
+    out_.quit(0, "回放结束,回放文件在第" + std::to_string(cut) + "行中断 (the replay is over; the file is cut short in line " +
+                     std::to_string(cut) + ")\n");
   else
     out_.quit(0, "回放结束 (the replay is over)\n");
   std::abort();

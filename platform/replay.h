@@ -357,6 +357,7 @@ class Player final : public Relay {
   Reader r_;
   std::optional<Event> ahead_;
   Event taken_;  // the event take() gave last
+  int cut_ = 0;  // the line a replay in memory was cut in
   std::vector<Event> typed_;  // the characters typed before ahead_, at their times
   double speed_;
   std::size_t next_ = 0;

@@ -28,6 +28,12 @@ namespace fs = std::filesystem;
 const fs::path kSourceDir = fs::current_path();
 
 const char kHead[] = "qiwen-replay 1\nversion v9\n";
+const char kSite[] = "http://127.0.0.1:9";
+
+std::string file_text(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), {});
+}
 
 // --- the format ---------------------------------------------------------------
 
@@ -347,19 +353,75 @@ TEST_F(ReplayTest, APlaybackSavesNothing) {
   EXPECT_NE(texts(*r.out).find("修改已生效"), std::string::npos);  // as it showed when recorded
 }
 
-TEST_F(ReplayTest, TheNetworkAnswerIsReplayedWithoutADownload) {
-  testing::SiteEnv env("http://example.invalid");
-  s.serve("http://example.invalid/nvx/data.txt", "3\n");
-  s.line("00000").line("1");
-  s.press('9').press('1');
+// The network question's course comes from the replay, whatever the site
+// where it is played; the recorded download is handed over in memory and
+// no file is touched, not even through a link named data.txt.
+TEST_F(ReplayTest, TheNetworkQuestionPlaysAsRecordedWhateverTheSiteHere) {
+  const std::string url = std::string(kSite) + "/nvx/data.txt";
+  struct Case {
+    const char* what;
+    std::optional<std::string> recorded, here;
+    bool downloads;
+  } cases[] = {
+      {"a site and a download, played with none", kSite, "", true},
+      {"no site, played where one is set", "", kSite, false},
+      {"a refused site, played with none", "file:///etc", std::nullopt, false},
+  };
+  for (const Case& k : cases) {
+    reset_state();
+    s = Script();
+    s.serve(url, "3\n");
+    s.line("00000").line("1");
+    s.press('G').press('9').press('1');
+    std::string text;
+    {
+      testing::SiteEnv env(k.recorded);
+      text = record();
+    }
+    ASSERT_EQ(s.downloads().size(), k.downloads ? 1u : 0u) << k.what;
+    if (k.downloads) {
+      EXPECT_NE(text.find(" D 1 =3%0a\n"), std::string::npos) << text;
+    }
+    fs::remove("data.txt");
+    put_file("victim", "mine");
+    fs::create_symlink("victim", "data.txt");
+    Played r;
+    {
+      testing::SiteEnv env(k.here);
+      r = play(text);
+    }
+    EXPECT_EQ(r.status, 0) << k.what << ": " << u8(r.farewell) << "\n" << text;
+    EXPECT_EQ(r.played, r.events) << k.what;
+    EXPECT_TRUE(r.out->downloads().empty()) << k.what;
+    EXPECT_TRUE(r.out->opened().empty()) << k.what;
+    EXPECT_EQ(u8(texts(*r.out)), u8(texts(s))) << k.what;
+    EXPECT_EQ(file_text("victim"), "mine") << k.what;
+    EXPECT_TRUE(fs::is_symlink("data.txt")) << k.what;
+    fs::remove("data.txt");
+    // The site's refusal shows at the network question and on G.
+    const std::string all = texts(s);
+    std::size_t told = 0;
+    for (std::size_t at = all.find("QIWEN_SITE"); at != std::string::npos; at = all.find("QIWEN_SITE", at + 1)) ++told;
+    EXPECT_EQ(told, k.recorded == std::string("file:///etc") ? 2u : 0u) << k.what << "\n" << u8(all);
+  }
+}
+
+// The message box ("敬请期待"): closed as recorded, its text in the digest.
+TEST_F(ReplayTest, TheMessageBoxPlaysAsRecorded) {
+  s.line("00000").line("0");
+  s.ctrl('E').press('4').press('B');
   const std::string text = record();
-  ASSERT_EQ(s.downloads().size(), 1u);
-  EXPECT_NE(text.find(" D 1 =3%0a\n"), std::string::npos) << text;
-  fs::remove("data.txt");
+  ASSERT_EQ(s.boxes().size(), 1u) << s.utf8();
+  EXPECT_EQ(s.boxes()[0].caption, "敬请期待");
+  EXPECT_NE(text.find(" B\n"), std::string::npos);
   Played r = play(text);
-  EXPECT_EQ(r.status, 0) << r.farewell;
-  EXPECT_TRUE(r.out->downloads().empty());
+  EXPECT_EQ(r.status, 0) << u8(r.farewell);
+  EXPECT_EQ(r.played, r.events);
   EXPECT_EQ(u8(texts(*r.out)), u8(texts(s)));
+  // Another box than the recorded one is another frame.
+  std::string other = text;
+  other.replace(other.find(" B\n"), 3, " W\n");
+  EXPECT_EQ(play(other).status, replay::kDiverged);
 }
 
 // A playback that goes another way stops at the first line where it does.
@@ -400,19 +462,99 @@ TEST_F(ReplayTest, AGameThatGoesAnotherWayStopsAtTheLine) {
   }
 }
 
-// A recording cut anywhere at a line's end (Ctrl+C, a closed terminal, a
-// crash) plays up to there and ends as a replay that is over.
-TEST_F(ReplayTest, ACutRecordingPlaysToItsEnd) {
+// A recording cut anywhere (Ctrl+C, a closed terminal, a crash, a full
+// disk in the middle of a line) plays to its last whole event and ends as a
+// replay that is over, naming the line it was cut in when it was.
+TEST_F(ReplayTest, ACutRecordingPlaysToItsLastWholeEvent) {
   session();
   const std::string text = record();
   std::size_t cuts = 0;
   for (std::size_t at = text.find('\n', text.find("version")) + 1; at < text.size(); at = text.find('\n', at) + 1) {
-    Played r = play(text.substr(0, at));
-    EXPECT_EQ(r.status, 0) << "cut at " << at << ": " << u8(r.farewell);
-    EXPECT_EQ(r.played, r.events);
-    ++cuts;
+    for (std::size_t in : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+      const std::string cut = text.substr(0, at + in);
+      if (cut.back() == '\n' && in > 0) continue;
+      Played r = play(cut);
+      EXPECT_EQ(r.status, 0) << "cut at " << at + in << ": " << u8(r.farewell);
+      EXPECT_EQ(r.played, r.events);
+      const int line = 1 + static_cast<int>(std::count(cut.begin(), cut.end(), '\n'));
+      EXPECT_EQ(r.farewell, in == 0 ? "回放结束 (the replay is over)\n"
+                                        : "回放结束,回放文件在第" + std::to_string(line) +
+                                              "行中断 (the replay is over; the file is cut short in line " +
+                                              std::to_string(line) + ")\n")
+          << "cut at " << at + in;
+      ++cuts;
+    }
   }
-  EXPECT_GT(cuts, 10u);
+  EXPECT_GT(cuts, 30u);
+}
+
+// A write that fails (a full disk, a file-size limit) is told once, names
+// the file and the reason, and the game plays on unrecorded; what was
+// written plays back to its last whole event.
+TEST_F(ReplayTest, AFailedWriteIsToldOnceAndTheGamePlaysOn) {
+  session();
+  std::string text;
+  std::size_t writes = 0;
+  replay::Header h;
+  h.version = "v9";
+  replay::Writer w(
+      [&](std::string_view b) -> std::string {
+        ++writes;
+        if (text.size() + b.size() <= 200) {
+          text += b;
+          return {};
+        }
+        text += b.substr(0, 200 - text.size());  // what fitted
+        return "No space left on device";
+      },
+      h);
+  {
+    replay::Recorder rec(s, w, [this] { return s.now(); }, "game.qwr");
+    ScriptRun installed(rec);
+    try {
+      qw::main();
+    } catch (const ScriptEnd&) {
+    }
+  }
+  install(&s);
+  const std::size_t failed_at = writes;
+  EXPECT_EQ(w.failure(), "No space left on device");
+  ASSERT_EQ(s.boxes().size(), 1u) << s.utf8();
+  EXPECT_EQ(s.boxes()[0].text, "无法写入回放文件 game.qwr: No space left on device\n录制已停止,游戏继续。");
+  EXPECT_EQ(saved(), "00000") << "the game played on to the save";
+  EXPECT_EQ(writes, failed_at);
+  Played r = play(text);
+  EXPECT_EQ(r.status, 0) << u8(r.farewell);
+  EXPECT_NE(r.farewell.find("cut short"), std::string::npos) << u8(r.farewell);
+}
+
+// A typed line shows character by character at the times they were typed,
+// as the backend's line editor showed them; an edited line shows whole.
+TEST(ReplayPlayer, ATypedLineEchoesKeyByKey) {
+  struct Case {
+    const char* what;
+    std::string events;
+    std::string echoed;
+    std::vector<long> sleeps;  // before each character shows, then before the line break
+  } cases[] = {
+      {"typed", "100 C =a\n250 C =%c4%e3\n300 L =a%c4%e3\n", "a\xc4\xe3\n", {100, 150, 50}},
+      {"edited", "100 C =a\n200 K d 8 -\n300 C =b\n400 L =b\n", "b\n", {400}},
+  };
+  for (const Case& k : cases) {
+    Script out;
+    ScriptRun run(out);
+    replay::Parsed p = replay::parse(std::string(kHead) + k.events);
+    ASSERT_TRUE(p.replay) << p.error.message();
+    replay::Player player(out, *p.replay, 1.0, true);
+    install(&player);
+    EXPECT_EQ(player.read_word(), k.what == std::string("typed") ? "a\xc4\xe3" : "b");
+    install(&out);
+    EXPECT_EQ(out.text(), k.echoed) << k.what;
+    std::vector<long> sleeps;
+    for (long ms : out.sleeps())
+      if (ms > 0) sleeps.push_back(ms);
+    EXPECT_EQ(sleeps, k.sleeps) << k.what;
+  }
 }
 
 // A recording that reached its bound stopped with a bound event: the
