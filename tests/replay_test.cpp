@@ -440,25 +440,26 @@ TEST_F(ReplayTest, AGameThatGoesAnotherWayStopsAtTheLine) {
     std::size_t at = text.find(" F ", text.find(" W\n"));
     std::string t = text;
     t[at + 3] = t[at + 3] == '0' ? '1' : '0';
-    cases.push_back({"frame", t, text.rfind('\n', at) + 1, "frame differs"});
+    cases.push_back({"frame", t, text.rfind('\n', at) + 1, "the frame differs from the recorded one"});
   }
   {  // the key a held test found
     std::size_t at = text.find(" H ");
     std::size_t end = text.find('\n', at);
     std::string t = text.substr(0, text.rfind(' ', end)) + " 88" + text.substr(end);
-    cases.push_back({"key", t, text.rfind('\n', at) + 1, "another key"});
+    cases.push_back({"key", t, text.rfind('\n', at) + 1, "the game tested another key"});
   }
   {  // a typed line: the login takes another code, which the menu shows
     std::size_t at = text.find(" L =00000");
     std::string t = text.substr(0, at) + " L =6c510" + text.substr(at + 9);
-    cases.push_back({"line", t, text.rfind('\n', text.find(" F ", text.find(" T "))) + 1, "frame differs"});
+    cases.push_back({"line", t, text.rfind('\n', text.find(" F ", text.find(" T "))) + 1,
+                     "the frame differs from the recorded one"});
   }
   for (const Case& k : cases) {
     Played r = play(k.changed);
     EXPECT_EQ(r.status, replay::kDiverged) << k.what << ": " << u8(r.farewell);
-    const std::string want = "line " + std::to_string(line_of(k.at)) + ": ";
-    EXPECT_NE(r.farewell.find(want), std::string::npos) << k.what << ": " << u8(r.farewell) << " wanted " << want;
-    EXPECT_NE(r.farewell.find(k.says), std::string::npos) << k.what << ": " << u8(r.farewell);
+    EXPECT_EQ(r.farewell, "回放与录制不符 (the game went another way than the replay): line " +
+                              std::to_string(line_of(k.at)) + ": " + k.says + "\n")
+        << k.what;
   }
 }
 
