@@ -384,7 +384,8 @@ TEST_F(ReplayTest, TheNetworkQuestionPlaysAsRecordedWhateverTheSiteHere) {
     }
     fs::remove("data.txt");
     put_file("victim", "mine");
-    fs::create_symlink("victim", "data.txt");
+    std::error_code no_links;  // (wine has none)
+    fs::create_symlink("victim", "data.txt", no_links);
     Played r;
     {
       testing::SiteEnv env(k.here);
@@ -396,7 +397,8 @@ TEST_F(ReplayTest, TheNetworkQuestionPlaysAsRecordedWhateverTheSiteHere) {
     EXPECT_TRUE(r.out->opened().empty()) << k.what;
     EXPECT_EQ(u8(texts(*r.out)), u8(texts(s))) << k.what;
     EXPECT_EQ(file_text("victim"), "mine") << k.what;
-    EXPECT_TRUE(fs::is_symlink("data.txt")) << k.what;
+    EXPECT_EQ(fs::is_symlink("data.txt"), !no_links) << k.what;
+    EXPECT_EQ(fs::exists(fs::symlink_status("data.txt")), !no_links) << k.what;
     fs::remove("data.txt");
     // The site's refusal shows at the network question and on G.
     const std::string all = texts(s);
