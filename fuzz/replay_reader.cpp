@@ -14,7 +14,7 @@
 
 #include "fuzz/fuzz.h"
 #include "platform/files.h"
-#include "platform/replay.h"
+#include "platform/replay/player.h"
 #include "platform/scripted.h"
 #include "shell/game.h"
 #include "shell/state.h"

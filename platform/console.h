@@ -127,8 +127,8 @@ class Console {
   // screen, on the shell's own screen after the alternate screen is left.
   [[noreturn]] virtual void quit(int status, std::string_view farewell) = 0;
 
-  // What a replay's header notes of this console (platform/replay.h), asked
-  // once by main when a recording begins: how it learns the keys ("exact":
+  // What a replay's header notes of this console (platform/replay/format.h),
+  // asked once by main when a recording begins: how it learns the keys ("exact":
   // presses and releases; "presses": presses only, held keys emulated; ""
   // not known) and the screen's size in cells (0 when not known).
   virtual std::string key_reports() const { return {}; }
@@ -181,7 +181,8 @@ class Console {
   // Sets the function that builds the farewell text when the player ends the
   // game from outside the game's own keys (Ctrl+C, the window closed): the
   // main loop installs one that names the current save code.
-  // (Virtual for the replay's consoles, which wrap a backend: platform/replay.h.)
+  // (Virtual for the replay's consoles, which wrap a backend:
+  // platform/replay/relay.h.)
   virtual void set_farewell(std::string (*make)()) { farewell_ = make; }
   std::string farewell() const { return farewell_ ? farewell_() : std::string(); }
 

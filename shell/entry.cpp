@@ -8,7 +8,8 @@
 
 #include "platform/files.h"
 #include "platform/native.h"
-#include "platform/replay.h"
+#include "platform/replay/player.h"
+#include "platform/replay/recorder.h"
 #include "shell/game.h"
 #include "shell/usage.h"
 

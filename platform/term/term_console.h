@@ -27,7 +27,7 @@
 //     console (keys, text, focus), resize() the way a new size does; both
 //     tell platform/input_log.h, which a replay's recorder listens to.
 //     (Replays play back from what is recorded above the console,
-//     platform/replay.h: the answers the game gets, the same on every
+//     platform/replay/recorder.h: the answers the game gets, the same on every
 //     backend.)
 //   - a check of the screen at each frame: flush(), after before_frame()
 //     has learnt the size (as the wait for a terminal large enough);

@@ -1,4 +1,4 @@
-// Replays: a game recorded as it is played, and played back exactly.
+// The replay format: what a replay holds, its reader and its writer.
 //
 // The game's course depends only on what the console answers it: when a
 // wait for a key ends, which key tests find their key held, the typed lines,
@@ -7,14 +7,6 @@
 // answers with their times on the game's clock (milliseconds since the
 // recording began), plus a digest of what the game drew at every frame, so a
 // playback that drew anything else is caught at the first frame it differs.
-//
-// One piece for every backend. The recorder and the player are consoles
-// that wrap the backend's own: everything the game draws goes through to it;
-// the recorder passes the game's questions on and writes the answers down,
-// the player answers them from the file and only shows. So the terminal, the
-// Windows console, the web page and the scripted console of the tests all
-// record and replay the same way, and a replay made where releases are
-// reported plays the same on a terminal that reports only presses.
 //
 // The format (text, one event a line) is docs/replays.md.
 #pragma once
@@ -26,9 +18,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/console.h"
-#include "platform/input_log.h"
 
 namespace qw::replay {
 
@@ -45,10 +34,6 @@ constexpr std::size_t kMaxEvents = 200000;
 constexpr std::size_t kMaxLine = 200 * 1024;
 // The clock of a replay ends here (a week): a later time is damage.
 constexpr long long kMaxMs = 7LL * 24 * 3600 * 1000;
-// The exit status of a playback that found the game going another way than
-// the recording (or a file it cannot play).
-constexpr int kDiverged = 4;
-
 // What a replay says of the game that made it.
 struct Header {
   int format = kFormat;
@@ -182,28 +167,6 @@ struct Opened {
 };
 Opened open(const std::string& path, std::string_view version);
 
-// The digest of what the game drew: a 64-bit FNV-1a over the drawing calls
-// as Console passes them to a backend (the text's bytes; the attribute where
-// it changes; a clear; the cursor shown or hidden; a message box), so equal
-// digests mean the same screens on every backend. Running: a frame's digest
-// covers everything drawn up to it.
-class Digest {
- public:
-  void text(std::string_view gbk);
-  void attr(int attr);
-  void clear() { tag('C'); }
-  void cursor(bool visible) { tag(visible ? 'V' : 'v'); }
-  void box(std::string_view caption, std::string_view text);
-  std::uint64_t value() const { return h_; }
-  std::string hex() const;
-
- private:
-  void tag(char t);
-  void byte(unsigned char b) { h_ = (h_ ^ b) * 0x100000001b3ULL; }
-  std::uint64_t h_ = 0xcbf29ce484222325ULL;
-  int attr_ = 7;
-};
-
 // Writes a replay as the game goes: each event goes to the sink at once (a
 // file sink flushes it), so whatever ends the game leaves every event so
 // far. Past kMaxBytes or kMaxEvents it writes one bound event and then
@@ -234,137 +197,5 @@ class Writer {
 // gives the system's reason (strerror). The file is closed when the last
 // copy of the sink goes.
 Writer::Sink file_sink(std::FILE* f);
-
-// What the recorder and the player share: a console that shows what the
-// game draws on another (the backend's own), keeping the digest of it.
-class Relay : public Console {
- public:
-  explicit Relay(Console& out) : out_(out) {}
-  bool write_file(const std::string& path, std::string_view bytes) override { return out_.write_file(path, bytes); }
-  void show_cursor(bool visible) override;
-  void set_farewell(std::string (*make)()) override;
-  std::string key_reports() const override { return out_.key_reports(); }
-  int screen_rows() const override { return out_.screen_rows(); }
-  int screen_cols() const override { return out_.screen_cols(); }
-  const Digest& digest() const { return digest_; }
-
- protected:
-  void write_text(std::string_view gbk) override;
-  void apply_attr(int attr) override;
-  void clear_screen() override;
-  std::string out_line() { return out_.read_line(); }
-
-  Console& out_;
-  Digest digest_;
-  std::uint64_t framed_ = Digest().value();  // the digest at the last frame
-};
-
-// Records: passes everything to the backend and writes down its answers.
-// `now` is the game's clock in milliseconds (any steady clock; the scripted
-// console's virtual one in tests). Installed as con() by main for
-// `--record`; the backend's own quit (Ctrl+C, a closed terminal) ends the
-// program with the replay written up to the last event. While it lives it
-// is the listener of platform/input_log.h and writes each raw input as it
-// arrives, at the time it arrives. When the writer fails, the recorder
-// tells the player once, in a message box (over the frame, which shows
-// again) that names `file` (GBK, as shown) and the reason, and the game
-// plays on unrecorded.
-class Recorder final : public Relay, private InputLog {
- public:
-  Recorder(Console& out, Writer& w, std::function<long long()> now, std::string file = {});
-  ~Recorder();
-  Recorder(const Recorder&) = delete;
-  Recorder& operator=(const Recorder&) = delete;
-
-  void wait_key() override;
-  bool held(int vk) override;
-  void sleep_ms(long ms) override;
-  long long time_s() override;
-  void message_box(std::string_view caption, std::string_view text) override;
-  bool download(const std::string& url, const std::string& file) override { return out_.download(url, file); }
-  std::optional<std::string> fetch(const std::string& url, const std::string& file) override;
-  std::string site(std::string configured) override;
-  void open_url(const std::string& url) override { out_.open_url(url); }
-  [[noreturn]] void quit(int status, std::string_view farewell) override;
-
- protected:
-  std::string read_line() override;
-
- private:
-  void tell();  // a failed write, once
-  void add(Kind k, long long a = 0, long long b = 0, std::string text = {});
-  void write(Kind k, long long a, long long b, std::string text);  // the event, now
-  void frame();  // a frame shows now: its digest, when it changed
-  void raw(const RawInput& in) override;
-  Writer& w_;
-  std::function<long long()> now_;
-  std::string file_;
-  bool told_ = false;
-  long long start_;
-  long long keys_up_ = 0;  // key tests that found their key up since the last event
-};
-
-// Plays a replay back: the game runs against the recorded answers while
-// `out` (the terminal, or the scripted console in tests) shows its frames,
-// paced on out's sleeps at the recorded times divided by `speed`. Asks out
-// for no key, no line, no download, no browser, and writes no file: the
-// save answers as saved, the version file is the recorded one in memory,
-// the site is the recording's. Ends the program through out.quit: status 0
-// and "回放结束" (GBK) when the replay is over (its events ran out, or the
-// game ended as recorded; a file cut in the middle of a line says so),
-// kDiverged and a line naming the replay's line when the game went another
-// way than recorded. Reads its events as it goes, holding one. The raw
-// input plays no part in the game's course. `echo`: typed lines are shown
-// as the backend's line editor showed them, each character at its
-// recorded time (the scripted console of the tests shows none).
-class Player final : public Relay {
- public:
-  Player(Console& out, Reader r, double speed = 1.0, bool echo = true);
-  // The replay in memory (tests, the fuzz target).
-  Player(Console& out, const Replay& r, double speed = 1.0, bool echo = true);
-  // A replay ended by Ctrl+C names no save code: there is none.
-  void set_farewell(std::string (*)()) override;
-
-  void wait_key() override;
-  bool held(int vk) override;
-  void sleep_ms(long ms) override;
-  long long time_s() override;
-  void message_box(std::string_view caption, std::string_view text) override;
-  bool download(const std::string&, const std::string&) override { return false; }
-  std::optional<std::string> fetch(const std::string& url, const std::string& file) override;
-  bool write_file(const std::string&, std::string_view) override { return true; }
-  std::string site(std::string configured) override;
-  void open_url(const std::string&) override {}
-  [[noreturn]] void quit(int status, std::string_view farewell) override;
-
-  // The events played so far (the raw input not counted).
-  std::size_t played() const { return next_; }
-
- protected:
-  std::string read_line() override;
-
- private:
-  // The next event, which must be of kind k (after the frame check);
-  // ends the playback when there is none or it is another.
-  const Event& take(Kind k);
-  void frame();
-  void pace(long long ms);  // waits until the recording's clock shows ms
-  [[noreturn]] void over();
-  [[noreturn]] void diverged(int line, const std::string& what);
-  const Event* peek() const { return ahead_ ? &*ahead_ : nullptr; }
-  void advance();  // reads the next answer into ahead_, the typed characters before it into typed_
-
-  Reader r_;
-  std::optional<Event> ahead_;
-  Event taken_;  // the event take() gave last
-  int cut_ = 0;  // the line a replay in memory was cut in
-  std::vector<Event> typed_;  // the characters typed before ahead_, at their times
-  double speed_;
-  std::size_t next_ = 0;
-  long long clock_ = 0;     // the recording's clock, as far as played
-  long long paced_ = 0;     // how far out has been made to wait (ms / speed)
-  long long keys_up_ = 0;
-  bool echo_;
-};
 
 }  // namespace qw::replay
