@@ -96,13 +96,6 @@ std::string fields(Event& e, const std::vector<std::string_view>& w) {
       e.a = *a;
       return {};
     }
-    case Kind::site: {
-      if (std::string c = count(1); !c.empty()) return c;
-      auto t = text_field(w[2]);
-      if (!t) return "a site needs =TEXT with %XX escapes";
-      e.text = std::move(*t);
-      return {};
-    }
     case Kind::held: {
       if (std::string c = count(2); !c.empty()) return c;
       auto a = number(w[2]), b = number(w[3]);
@@ -111,10 +104,11 @@ std::string fields(Event& e, const std::vector<std::string_view>& w) {
       e.b = *b;
       return {};
     }
-    case Kind::line: {
+    case Kind::line:
+    case Kind::site: {
       if (std::string c = count(1); !c.empty()) return c;
       auto t = text_field(w[2]);
-      if (!t) return "a typed line needs =TEXT with %XX escapes";
+      if (!t) return std::string(e.kind == Kind::line ? "a typed line" : "a site") + " needs =TEXT with %XX escapes";
       e.text = std::move(*t);
       return {};
     }
