@@ -6,7 +6,6 @@ namespace {
 constexpr char kHex[] = "0123456789abcdef";
 }  // namespace
 
-
 void Digest::tag(char t) {
   byte(0xFF);  // never a byte of GBK text
   byte(static_cast<unsigned char>(t));

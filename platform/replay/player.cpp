@@ -4,7 +4,6 @@
 
 namespace qw::replay {
 
-
 Player::Player(Console& out, Reader r, double speed, bool echo)
     : Relay(out), r_(std::move(r)), speed_(speed > 0 ? speed : 1.0), echo_(echo) {
   advance();

@@ -7,7 +7,6 @@
 
 namespace qw::replay {
 
-
 Recorder::Recorder(Console& out, Writer& w, std::function<long long()> now, std::string file)
     : Relay(out), w_(w), now_(std::move(now)), file_(std::move(file)), start_(now_()) {
   set_input_log(this);

@@ -2,7 +2,6 @@
 
 namespace qw::replay {
 
-
 void Relay::show_cursor(bool visible) {
   digest_.cursor(visible);
   out_.show_cursor(visible);
