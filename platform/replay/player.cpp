@@ -9,21 +9,16 @@ Player::Player(Console& out, Reader r, double speed, bool echo)
   advance();
 }
 
-namespace {
-std::string text_of(const Replay& r) {
-  std::string text = format_header(r.header);
-  for (const Event& e : r.events) text += format_event(e);
-  return text;
-}
-Reader header_read(Reader r) {
-  r.read_header();
-  return r;
-}
-}  // namespace
-
 Player::Player(Console& out, const Replay& r, double speed, bool echo)
-    : Player(out, header_read(Reader(text_source(text_of(r)))), speed, echo) {
-  cut_ = r.cut;
+    : Relay(out), r_(text_source({})), memory_(r.events), in_memory_(true), speed_(speed > 0 ? speed : 1.0),
+      cut_(r.cut), echo_(echo) {
+  advance();
+}
+
+std::optional<Event> Player::next_event() {
+  if (!in_memory_) return r_.next();
+  if (memory_at_ == memory_.size()) return std::nullopt;
+  return memory_[memory_at_++];
 }
 
 void Player::advance() {
@@ -31,7 +26,7 @@ void Player::advance() {
   typed_.clear();
   // The raw input is there to read; the game is played from the answers.
   // Only the typed characters before a line are kept, for its echo.
-  while (std::optional<Event> e = r_.next()) {
+  while (std::optional<Event> e = next_event()) {
     if (!is_raw(e->kind)) {
       ahead_ = std::move(e);
       return;

@@ -65,13 +65,17 @@ class Player final : public Relay {
   [[noreturn]] void diverged(int line, const std::string& what);
   const Event* peek() const { return ahead_ ? &*ahead_ : nullptr; }
   void advance();  // reads the next answer into ahead_, the typed characters before it into typed_
+  std::optional<Event> next_event();  // from the file, or from memory
 
   Reader r_;
+  std::vector<Event> memory_;  // a replay in memory, and how far it is read
+  std::size_t memory_at_ = 0;
+  bool in_memory_ = false;
   std::optional<Event> ahead_;
   Event taken_;  // the event take() gave last
-  int cut_ = 0;  // the line a replay in memory was cut in
   std::vector<Event> typed_;  // the characters typed before ahead_, at their times
   double speed_;
+  int cut_ = 0;  // the line a replay in memory was cut in
   std::size_t next_ = 0;
   long long clock_ = 0;     // the recording's clock, as far as played
   long long paced_ = 0;     // how far out has been made to wait (ms / speed)
