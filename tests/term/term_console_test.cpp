@@ -382,10 +382,11 @@ TEST(TermConsole, Win32RecordsAreExactKeysAndTypedText) {
   }
 }
 
-// A screen larger than the terminal is never drawn cut: one line says what
-// it needs, the game waits (a timer does not run, a key pressed meanwhile is
-// not the game's), and once the terminal has the room the whole screen goes
-// out at once, laid out at the new size.
+// A whole screen larger than the terminal is never drawn cut: one line says
+// what it needs, the game waits (a timer does not run, a key pressed
+// meanwhile that does not leave the screen is not the game's), and once the
+// terminal has the room the whole screen goes out at once, laid out at the
+// new size.
 TEST(TermConsole, AScreenLargerThanTheTerminalWaitsForRoomThenShowsWhole) {
   struct Case {
     const char* name;
@@ -394,8 +395,8 @@ TEST(TermConsole, AScreenLargerThanTheTerminalWaitsForRoomThenShowsWhole) {
     const char8_t* need_cols;  // what the line says it needs
     const char8_t* need_rows;
   } cases[] = {
-      {"30 lines on 24 rows", 24, 80, "", u8"需要 80 列", u8"31 行"},
-      {"a line of 70 cells on 60 columns", 24, 60, std::string(70, '#') + "\nend", u8"需要 70 列", u8"2 行"},
+      {"30 lines on 24 rows", 24, 80, "", u8"需要 6 列 x 31 行", u8"现在是 80 列 x 24 行"},
+      {"a line of 70 cells on 60 columns", 24, 60, std::string(70, '#') + "\nend", u8"需要 70 列 x 2 行", u8"现在是 60 列 x 24 行"},
   };
   for (int i = 0; i < 30; ++i) cases[0].text += "row " + std::to_string(i) + "\n";
   for (const Case& k : cases) {
@@ -405,6 +406,7 @@ TEST(TermConsole, AScreenLargerThanTheTerminalWaitsForRoomThenShowsWhole) {
     c.key(1000, 'A');  // while it waits: not the game's
     c.size_at(3000, 40, 100);
     c.key(4000, 'B');
+    c.whole(Leaves::key('X'));
     c.write(k.text);
     c.sleep_ms(100);
     EXPECT_TRUE(c.showed(U(u8"终端窗口太小"), 0, 3000));
