@@ -3,6 +3,7 @@
 // terminal model, the end of the program an exception.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -501,6 +502,59 @@ TEST(TermConsole, LevelSevenAndTheFlightWaitForRoomOnASmallTerminal) {
   EXPECT_EQ(last_distance[1], last_distance[0]) << "the same flight to the same end";
   EXPECT_GE(landed[1] - landed[0], 4900) << "the flight waited, it did not run on unseen";
   EXPECT_LE(landed[1] - landed[0], 5100);
+}
+
+// A press made just before the window shrinks is kept: the flight's W on
+// the frame at distance 24 (tested with the next frame, shown in the one
+// after), the window at once 30 x 10 and five seconds later 80 x 24 again:
+// the frame at 26 shows the player lifted, as without the shrink. While the size line shows, the key clock stands still, so the
+// emulated press is still held at the next key test.
+TEST(TermConsole, APressJustBeforeAShrinkStillLiftsTheFlight) {
+  constexpr Ms kStart = 10000;  // after the story: the first frame's key
+  // Each frame: the rows showing the player and his distance, by distance.
+  auto fly = [&](const std::vector<Ms>& w, Ms shrink) {
+    reset_state();
+    ScriptedTransport t;
+    install(&t);
+    t.key(kStart, 'S');
+    for (Ms at : w) t.key(at, 'W');
+    if (shrink > 0) {
+      t.size_at(shrink, 10, 30);
+      t.size_at(shrink + 5000, 24, 80);
+    }
+    try {
+      case8(t);
+    } catch (const OutOfInput&) {
+    }
+    install(nullptr);
+    std::map<int, std::pair<Ms, std::vector<std::string>>> frames;
+    const std::string mark = U(u8"累计里程:");
+    for (const auto& f : t.shown)
+      for (const std::string& r : f.rows)
+        if (r.rfind(mark, 0) == 0) {
+          int d = std::stoi(r.substr(mark.size()));
+          if (!frames.count(d)) frames[d] = {f.t, f.rows};
+        }
+    return frames;
+  };
+  // The frames' pace does not depend on the keys: learnt from a fall.
+  auto fall = fly({}, 0);
+  // (The first frame waits for the key; from the second on, one a period.)
+  ASSERT_GE(fall.size(), 4u);
+  const Ms period = fall[2].first - fall[1].first, first = fall[1].first - period;
+  ASSERT_EQ(fall[3].first - fall[2].first, period);
+  // W on every fourth frame keeps him in the air (-3, +1, +1, +1).
+  std::vector<Ms> hover, without24;
+  for (int d = 4; d <= 40; d += 4) {
+    hover.push_back(first + d * period + 10);
+    if (d != 24) without24.push_back(hover.back());
+  }
+  auto lifted = fly(hover, 0), dropped = fly(without24, 0);
+  auto shrunk = fly(hover, first + 24 * period + 20);
+  ASSERT_TRUE(lifted.count(26) && dropped.count(26) && shrunk.count(26));
+  ASSERT_NE(lifted[26].second, dropped[26].second) << "the W at 24 is what lifts him";
+  EXPECT_EQ(shrunk[26].second, lifted[26].second) << "the W made before the shrink lifted him";
+  EXPECT_GE(shrunk[26].first - lifted[26].first, 4900) << "the flight waited while the window was small";
 }
 
 // Every screen the game draws goes out, even one cleared without a wait;
