@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include "platform/input_log.h"
 #include "platform/text.h"
@@ -59,7 +60,9 @@ void TermConsole::clear_screen() {
 }
 
 void TermConsole::wait_key() {
+  in_wait_ = true;
   settle();  // what came before the wait was typed ahead
+  in_wait_ = false;
   press_wait();
   typed_.clear();  // the keys' now, not a line's
 }
@@ -257,6 +260,12 @@ void TermConsole::flush() {
 
 void TermConsole::wait_for_room() {
   if (!kept_on_) keep_cells();
+  // Within a wait for a key, the wait begins here: a leaving key pressed
+  // while the line shows is the press that ends it.
+  if (in_wait_ && !begun_) {
+    keys_.wait_begins(keys_now());
+    begun_ = true;
+  }
   waiting_room_ = true;
   room_at_ = now();
   while (!left_ && !extent_.fits(out_.rows(), out_.cols())) {
@@ -310,7 +319,7 @@ void TermConsole::settle() {
 // The wait for one press, and the chord window after it.
 void TermConsole::press_wait() {
   pacer_.restart();  // the sleeps after a wait for the player keep a pace of their own
-  wait_press(keys_, [this] { return keys_now(); }, [this](int ms) { pump(ms); });
+  wait_press(keys_, [this] { return keys_now(); }, [this](int ms) { pump(ms); }, std::exchange(begun_, false));
 }
 
 }  // namespace qw::term

@@ -185,6 +185,8 @@ class TermConsole : public Console {
   bool waiting_room_ = false;  // in wait_for_room(): a flush meanwhile draws nothing
   Ms room_at_ = 0;             // when the size line began to show
   Ms paused_ = 0;              // how long it showed, in all
+  bool in_wait_ = false;       // the flush before a wait for a key
+  bool begun_ = false;         // that wait began in the wait for room
 };
 
 }  // namespace qw::term

@@ -9,6 +9,7 @@
 
 #include "platform/input_log.h"
 #include "platform/keys.h"
+#include "platform/replay.h"
 #include "platform/term/key_decoder.h"
 #include "platform/term/term_console.h"
 #include "shell/game.h"
@@ -555,6 +556,71 @@ TEST(TermConsole, APressJustBeforeAShrinkStillLiftsTheFlight) {
   ASSERT_NE(lifted[26].second, dropped[26].second) << "the W at 24 is what lifts him";
   EXPECT_EQ(shrunk[26].second, lifted[26].second) << "the W made before the shrink lifted him";
   EXPECT_GE(shrunk[26].first - lifted[26].first, 4900) << "the flight waited while the window was small";
+}
+
+// A whole screen too large for the terminal still leaves by its leaving key,
+// and by nothing else: the wait for room ends at Ctrl+Z, which the game's
+// wait then takes, and the size line stays (the screen is never drawn cut).
+TEST(TermConsole, ALeavingKeyEndsTheWaitForRoom) {
+  ScriptedTransport c;
+  c.start(10, 40);
+  c.key(1000, 'D');  // a move: not while the size line shows
+  c.key(2000, 'Z', true);
+  c.whole(Leaves::chord('Z'));
+  for (int i = 0; i < 20; ++i) c.write("row\n");
+  c.wait_key();
+  EXPECT_GE(c.clock(), 2000) << "the wait took Ctrl+Z, not the D";
+  EXPECT_TRUE(c.held(kVkControl) && c.held('Z'));
+  EXPECT_FALSE(c.held('D'));
+  EXPECT_TRUE(c.showed(U(u8"终端窗口太小:这个画面需要 3 列 x 21 行")));
+  EXPECT_TRUE(c.showed(U(u8"现在是 40 列 x 10 行.")));
+  EXPECT_FALSE(c.showed("row"));
+}
+
+// A code of 3000 characters pasted at the login, recorded, plays back in the
+// same small terminal: the login flows, and the echo of the typed line, which
+// the playback writes as the game's text, scrolls as the live game did.
+TEST(TermConsole, ALongPastedLoginPlaysBackToItsEnd) {
+  const std::string paste = "00000" + std::string(2995, '7');
+  std::string text;
+  replay::Header h;
+  h.version = "v9";
+  replay::Writer w([&text](std::string_view b) { text += b; }, h);
+  reset_state();
+  {
+    ScriptedTransport t;
+    replay::Recorder rec(t, w, [&t] { return t.clock(); });
+    install(&rec);
+    t.text(100, paste);
+    t.enter(100);
+    t.type(200, "0");
+    t.enter(200);
+    t.key(300, '9');
+    try {
+      qw::main();
+    } catch (const OutOfInput&) {
+    }
+    install(nullptr);
+    ASSERT_TRUE(t.showed(U(u8"成就列表"))) << "the live game went on";
+  }
+  replay::Parsed p = replay::parse(text);
+  ASSERT_TRUE(p.replay) << p.error.message();
+  reset_state();
+  ScriptedTransport out;
+  replay::Player player(out, std::move(*p.replay), 1.0, true);
+  install(&player);
+  int status = -1;
+  try {
+    qw::main();
+  } catch (const Ended& e) {
+    status = e.status;
+  } catch (const OutOfInput&) {
+    status = -2;  // waiting for ever
+  }
+  install(nullptr);
+  EXPECT_EQ(status, 0) << "the playback went on to its end";
+  EXPECT_TRUE(out.showed(U(u8"成就列表")));
+  EXPECT_FALSE(out.showed(U(u8"终端窗口太小")));
 }
 
 // Every screen the game draws goes out, even one cleared without a wait;
