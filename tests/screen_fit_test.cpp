@@ -6,6 +6,7 @@
 // screens are a table of data, walked once per language of the game.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -48,6 +49,7 @@ struct Row {
   const char* ignored;
   const char* leave;          // the presses that leave it (route()), "": nothing leaves
   bool returns;               // the function returns once it is left
+  const char* label = nullptr;  // its name in the size table of docs/real-terminals.md (whole screens)
 };
 
 // A notice page of 60 lines, and one of 256 KiB of banners.
@@ -82,15 +84,15 @@ void story_of(int level, Script& s) {
 const Row kScreens[] = {
     {"Login", [](Script& s) { s.line("00000").line("0"); }, read, "离线登录", flows, {}, "是否允许游戏访问您的网络?(0否/1是)\n", "", "",
      true},
-    {"MainMenu", [](Script& s) { s.line("00000").line("0"); }, [](Console&) { qw::main(); }, "请选择想要游玩的章节", whole, {47, 15}, "", ".", "", false},
+    {"MainMenu", [](Script& s) { s.line("00000").line("0"); }, [](Console&) { qw::main(); }, "请选择想要游玩的章节", whole, {47, 15}, "", ".", "", false, "主菜单"},
     {"NoticePageOne", none, [](Console& h) { notice(h); }, "第59行公告", flows, {}, "按任意键返回首页\n", "", ".", true},
     {"NoticePageTwo", [](Script& s) { s.press('A'); }, [](Console& h) { notice(h); }, "公告公告公告公告\n\n新", flows, {},
      "按任意键返回首页\n", "", ".", true},
-    {"Shop", none, shop_list, "阿砾的良心商店", whole, {79, 21}, "", "", ".", true},
-    {"ControlPanel", none, [](Console& h) { ctrl(h, h); }, "控制台(第1页)", whole, {41, 12}, "", "", "B", true},
+    {"Shop", none, shop_list, "阿砾的良心商店", whole, {79, 21}, "", "", ".", true, "商店"},
+    {"ControlPanel", none, [](Console& h) { ctrl(h, h); }, "控制台(第1页)", whole, {41, 12}, "", "", "B", true, "控制台"},
     {"Achievements", none, atimet, "成就列表(3)", flows, {}, "按任意键返回首页\n", "", ".", true},
-    {"ChapterOneMenu", none, ch_case1, "如果想游玩关卡", whole, {65, 15}, "", ".", "B", true},
-    {"ChapterTwoMenu", none, ch_case2, "第八关", whole, {65, 8}, "", ".", "B", true},
+    {"ChapterOneMenu", none, ch_case1, "如果想游玩关卡", whole, {65, 15}, "", ".", "B", true, "第一章的关卡菜单"},
+    {"ChapterTwoMenu", none, ch_case2, "第八关", whole, {65, 8}, "", ".", "B", true, "第二章的关卡菜单"},
     STORY(1, "你重重"),
     STORY(2, "你的头"),
     STORY(3, "密码游"),
@@ -98,19 +100,19 @@ const Row kScreens[] = {
     STORY(5, "你来到"),
     STORY(6, "你从黑"),
     STORY(7, "你乘坐"),
-    {"Level1Maze", stories_off, case1, "我", whole, {36, 13}, "", ".", "^Z", true},
-    {"Level2Maze", stories_off, case2, "墙", whole, {24, 15}, "", ".", "^Z", true},
-    {"Level3Maze", stories_off, case3, "糖", whole, {44, 15}, "", ".", "^Z", true},
-    {"Level4Maze", stories_off, case4, "电", whole, {30, 17}, "", ".", "^Z", true},
-    {"Level5Maze", stories_off, case5, "??", whole, {60, 11}, "", ".", "^Z", true},
-    {"Level6Maze", stories_off, case6, "我", whole, {30, 16}, "", ".", "^Z", true},
-    {"Level7Maze", [](Script&) { c[2] = 1, shop[0] = 1; }, case7, "弹", whole, {60, 29}, "", ".", "^Z", true},
+    {"Level1Maze", stories_off, case1, "我", whole, {36, 13}, "", ".", "^Z", true, "第一关"},
+    {"Level2Maze", stories_off, case2, "墙", whole, {24, 15}, "", ".", "^Z", true, "第二关"},
+    {"Level3Maze", stories_off, case3, "糖", whole, {44, 15}, "", ".", "^Z", true, "第三关"},
+    {"Level4Maze", stories_off, case4, "电", whole, {30, 17}, "", ".", "^Z", true, "第四关"},
+    {"Level5Maze", stories_off, case5, "??", whole, {60, 11}, "", ".", "^Z", true, "第五关"},
+    {"Level6Maze", stories_off, case6, "我", whole, {30, 16}, "", ".", "^Z", true, "第六关"},
+    {"Level7Maze", [](Script&) { c[2] = 1, shop[0] = 1; }, case7, "弹", whole, {60, 29}, "", ".", "^Z", true, "第七关"},
     // The end screens every level shares, with a story longer than any window.
     {"LossScreen", none, [](Console& h) { maze::end_screen(h, long_story(), "按任意键返回首页"); }, "第0行", flows, {},
      "第59行\n\n\n按任意键返回首页\n", "", ".", true},
     {"WinScreen", none, [](Console& h) { maze::win_screen(h, long_story(), 1, 10, "按任意键返回首页"); }, "第0行", flows,
      {}, "按任意键返回首页\n", "", ".", true},
-    {"Flight", none, case8, "累计里程:0\n", whole, {40, 17}, "", "", "", true},
+    {"Flight", none, case8, "累计里程:0\n", whole, {40, 17}, "", "", "", true, "喷气背包"},
 };
 #undef STORY
 
@@ -165,6 +167,54 @@ TEST_P(ScreenFit, WholeOrScrolledOrTheSizeLineAndItsLeavingKeyLeaves) {
     }
     EXPECT_EQ(returned, row.returns) << "its leaving key leaves it\n" << t.utf8();
   }
+}
+
+// The size table of docs/real-terminals.md is what these screens measure,
+// and the notice pages as shipped (they flow; the table says what shows
+// them without scrolling). Prints the table it measured.
+TEST(ScreenSizes, TheDocsTableIsWhatTheScreensMeasure) {
+  Script outer;  // (each screen runs on a script of its own)
+  ScriptRun installed(outer);
+  std::vector<std::string> rows;
+  auto row = [&rows](const std::string& label, const Extent& e) {
+    rows.push_back("  | " + label + " | " + std::to_string(e.cols()) + " × " + std::to_string(e.rows()) + " |");
+  };
+  for (const Row& r : kScreens) {
+    if (!r.label) continue;
+    testing::Fresh f;
+    r.setup(f.s);
+    route(f.s, r.ignored);
+    route(f.s, r.leave);
+    try {
+      r.play(f.s);
+    } catch (const ScriptEnd&) {
+    }
+    const Screen* sc = f.s.last_with(r.mark);
+    ASSERT_NE(sc, nullptr) << r.name;
+    Extent e;
+    e.add(sc->text());
+    row(r.label, e);
+  }
+  for (int page : {1, 2}) {  // the shipped pages, from the source tree
+    testing::Fresh f;
+    if (page == 2) f.s.press('A');
+    f.s.press('X');
+    notice(f.s);
+    Extent e;
+    e.add(f.s.screens()[page].text());
+    row(page == 1 ? "公告第一页" : "公告第二页", e);
+  }
+  std::string measured;
+  for (const std::string& r : rows) measured += u8(r) + "\n";
+  std::printf("%s", measured.c_str());
+
+  std::ifstream doc("docs/real-terminals.md");
+  ASSERT_TRUE(doc) << "run from the source tree";
+  std::string documented, line;
+  while (std::getline(doc, line))
+    for (const std::string& r : rows)
+      if (line == u8(r)) documented += line + "\n";
+  EXPECT_EQ(documented, measured) << "docs/real-terminals.md's size table, as measured";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, ScreenFit, ::testing::ValuesIn(kScreens), testing::row_name<Row>);
