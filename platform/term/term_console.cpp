@@ -125,6 +125,10 @@ void TermConsole::quit(int status, std::string_view farewell) {
 // the line's now and goes. What is typed after the Enter stays for the next
 // line (and ends a wait that comes first, holding no key).
 std::string TermConsole::read_line() {
+  // A typed line wraps and scrolls as on the console: its screen flows from
+  // here on, however long the line.
+  whole_ = kept_on_ = false;
+  kept_.clear();
   pacer_.restart();
   before_wait();
   drain();
@@ -149,10 +153,6 @@ std::string TermConsole::read_line() {
   }
   reading(false);
   reading_ = false;
-  // A typed line wraps and scrolls as on the console: its screen flows from
-  // here on, however long the line.
-  whole_ = kept_on_ = false;
-  kept_.clear();
   out_.invalidate();  // after a typed line the whole screen is drawn again
   for (const Typed& k : typed_)
     if (k.in.type == Input::key) keys_.queue(k.at, k.in.vk, k.in.exact);
