@@ -250,7 +250,7 @@ void Script::sleep_ms(long ms) {
   // A resize during the sleep is seen when it comes; the sleep's time runs
   // only while the screen shows.
   long long left = ms;
-  for (const Resize& r : std::vector<Resize>(resizes_)) {
+  for (const Resize& r : resizes_) {
     if (r.at <= now_ || r.at >= now_ + left) continue;
     left -= r.at - now_;
     now_ = r.at;

@@ -561,20 +561,35 @@ TEST(TermConsole, APressJustBeforeAShrinkStillLiftsTheFlight) {
 // A whole screen too large for the terminal still leaves by its leaving key,
 // and by nothing else: the wait for room ends at Ctrl+Z, which the game's
 // wait then takes, and the size line stays (the screen is never drawn cut).
+// Both kinds of input: legacy bytes (a press only) and exact presses and
+// releases (Ctrl down first, as the kitty protocol reports it).
 TEST(TermConsole, ALeavingKeyEndsTheWaitForRoom) {
-  ScriptedTransport c;
-  c.start(10, 40);
-  c.key(1000, 'D');  // a move: not while the size line shows
-  c.key(2000, 'Z', true);
-  c.whole(Leaves::chord('Z'));
-  for (int i = 0; i < 20; ++i) c.write("row\n");
-  c.wait_key();
-  EXPECT_GE(c.clock(), 2000) << "the wait took Ctrl+Z, not the D";
-  EXPECT_TRUE(c.held(kVkControl) && c.held('Z'));
-  EXPECT_FALSE(c.held('D'));
-  EXPECT_TRUE(c.showed(U(u8"终端窗口太小:这个画面需要 3 列 x 21 行")));
-  EXPECT_TRUE(c.showed(U(u8"现在是 40 列 x 10 行.")));
-  EXPECT_FALSE(c.showed("row"));
+  for (bool exact : {false, true}) {
+    SCOPED_TRACE(exact ? "exact" : "legacy");
+    ScriptedTransport c;
+    c.start(10, 40);
+    auto key = [&c, exact](Ms t, int vk, bool ctrl, Input::Event e = Input::press) {
+      Input in;
+      in.vk = vk;
+      in.ctrl = ctrl;
+      in.exact = exact;
+      in.event = e;
+      c.script.push_back({t, in});
+    };
+    key(1000, 'D', false);  // a move: not while the size line shows
+    if (exact) key(1000, 'D', false, Input::release);
+    if (exact) key(1990, kVkControl, true);
+    key(2000, 'Z', true);
+    c.whole(Leaves::chord('Z'));
+    for (int i = 0; i < 20; ++i) c.write("row\n");
+    c.wait_key();
+    EXPECT_GE(c.clock(), 2000) << "the wait took Ctrl+Z, not the D";
+    EXPECT_TRUE(c.held(kVkControl) && c.held('Z'));
+    EXPECT_FALSE(c.held('D'));
+    EXPECT_TRUE(c.showed(U(u8"终端窗口太小:这个画面需要 3 列 x 21 行")));
+    EXPECT_TRUE(c.showed(U(u8"现在是 40 列 x 10 行.")));
+    EXPECT_FALSE(c.showed("row"));
+  }
 }
 
 // A code of 3000 characters pasted at the login, recorded, plays back in the
