@@ -2,36 +2,32 @@
 
 namespace qw {
 
-namespace {
-
-int rows_of(int cells) { return cells <= Extent::kConsoleCols ? 1 : (cells + Extent::kConsoleCols - 1) / Extent::kConsoleCols; }
-
-}  // namespace
-
+// One pass over the bytes; the widest line is looked at only where a line
+// ends and at the end of the write.
 void Extent::add(std::string_view gbk) {
-  for (std::size_t i = 0; i < gbk.size(); ++i) {
-    unsigned char b = static_cast<unsigned char>(gbk[i]);
-    if (b == '\n') {
-      ended_ += rows_of(line_);
-      line_ = 0;
-      continue;
-    }
-    if (b == '\r') {
-      line_ = 0;
-      continue;
-    }
-    if (b == '\t') {
-      line_ = (line_ / 8 + 1) * 8;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(gbk.data());
+  const unsigned char* const end = p + gbk.size();
+  int line = line_;
+  while (p < end) {
+    const unsigned char b = *p++;
+    if (b >= 0x81 && p < end) {  // a GBK character: two cells
+      ++p;
+      line += 2;
+    } else if (b >= 0x20) {
+      ++line;
+    } else if (b == '\n' || b == '\r') {
+      if (line > widest_) widest_ = line;
+      if (b == '\n') ended_ += rows_of(line);
+      line = 0;
+    } else if (b == '\t') {
+      line = (line / 8 + 1) * 8;
     } else {
-      bool pair = b >= 0x81 && i + 1 < gbk.size();
-      line_ += pair ? 2 : 1;
-      i += pair ? 1 : 0;
+      ++line;  // shows as one mark
     }
-    if (line_ > widest_) widest_ = line_;
   }
+  if (line > widest_) widest_ = line;
+  line_ = line;
 }
-
-int Extent::rows() const { return ended_ + rows_of(line_); }
 
 std::string size_line(int need_cols, int need_rows, int cols, int rows) {
   return "终端窗口太小:这个画面需要 " + std::to_string(need_cols) + " 列 x " + std::to_string(need_rows) + " 行,现在是 " +

@@ -31,10 +31,11 @@ class Extent {
   int cols() const { return widest_ < kConsoleCols ? widest_ : kConsoleCols; }
   // The rows it needs: every line, a line wider than the console as the
   // rows it wraps into, and the cursor's row.
-  int rows() const;
+  int rows() const { return ended_ + rows_of(line_); }
   bool fits(int rows, int cols) const { return this->cols() <= cols && this->rows() <= rows; }
 
  private:
+  static int rows_of(int cells) { return cells <= kConsoleCols ? 1 : (cells + kConsoleCols - 1) / kConsoleCols; }
   int widest_ = 0;
   int line_ = 0;   // cells of the line being written
   int ended_ = 0;  // rows of the lines ended

@@ -151,7 +151,9 @@ TEST_P(ScreenFit, WholeOrScrolledOrTheSizeLineAndItsLeavingKeyLeaves) {
       EXPECT_TRUE(shown->size_lines.empty()) << "a screen that flows scrolls";
       std::string text = shown->text();
       std::string footer = row.footer;
-      if (!footer.empty()) EXPECT_EQ(text.substr(text.size() - std::min(text.size(), footer.size())), footer) << u8(text.substr(0, 200));
+      if (!footer.empty()) {
+        EXPECT_EQ(text.substr(text.size() - std::min(text.size(), footer.size())), footer) << u8(text.substr(0, 200));
+      }
     } else {
       EXPECT_TRUE(shown->whole);
       Extent e;
