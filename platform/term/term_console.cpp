@@ -22,13 +22,16 @@ void TermConsole::apply_attr(int attr) {
 void TermConsole::write_text(std::string_view gbk) {
   if (whole_) {
     extent_.add(gbk);
-    if (!kept_on_ && !extent_.fits(out_.rows(), out_.cols())) keep_cells();
-    if (kept_on_) {
-      if (kept_.empty() || kept_.back().first != attr_) kept_.emplace_back(attr_, std::string());
-      kept_.back().second += gbk;
-    }
+    if (kept_on_ || !extent_.fits(out_.rows(), out_.cols())) [[unlikely]]
+      keep(gbk);
   }
   out_.write(gbk);
+}
+
+void TermConsole::keep(std::string_view gbk) {
+  if (!kept_on_) keep_cells();
+  if (kept_.empty() || kept_.back().first != attr_) kept_.emplace_back(attr_, std::string());
+  kept_.back().second += gbk;
 }
 
 void TermConsole::keep_cells() {

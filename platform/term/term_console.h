@@ -158,6 +158,7 @@ class TermConsole : public Console {
   // The screen so far, from the output model's cells, kept from now on to
   // lay it out again at another size: when the window has no room for it.
   void keep_cells();
+  void keep(std::string_view gbk);  // the screen's text, from the cells first
   // A whole screen larger than the window: one line says what it needs,
   // and the game waits until the window has it (no timer running) or a
   // leaving key is pressed; then the screen goes out whole.
