@@ -29,14 +29,16 @@ import glob
 import os
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(HERE))
 import pofile  # noqa: E402
+# The game's GBK where Python's differs (the euro sign, one byte 0x80), as
+# the compilers' copies of the texts have it.
+from gbk_literals import EXTRA  # noqa: E402
 
 COLUMNS = 80
 TYPED = "typed by print()"
-# The euro sign is one byte, 0x80, in the game's GBK (code page 936) though
-# Python's GBK has no form for it (tools/gbk_literals.py).
-EXTRA = {"\u20ac": b"\x80"}
 
 
 def gbk(text):
