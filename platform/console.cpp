@@ -24,6 +24,17 @@ Console& con() {
 
 void install(Console* c) { g_console = c; }
 
+bool Leaves::by(int k, bool with_ctrl) const {
+  if (any) {
+    for (const char* b = but; *b; ++b)
+      if (static_cast<unsigned char>(*b) == k) return false;
+    return true;
+  }
+  if (vk == 0) return false;
+  if (ctrl && k == kVkControl) return true;
+  return k == vk && (!ctrl || with_ctrl);
+}
+
 std::optional<std::string> Console::fetch(const std::string& url, const std::string& file) {
   if (!download(url, file)) return std::nullopt;
   return read_regular_file(file, static_cast<std::size_t>(DownloadLimits{}.max_bytes));

@@ -60,7 +60,7 @@ std::string_view version_tag() {
   return v.substr(v.rfind(' ') + 1);
 }
 
-// Plays the replay at path; it writes nothing (platform/replay.h).
+// Plays the replay at path; it writes nothing (platform/replay/player.h).
 int play(const std::string& path, double speed) {
   qw::replay::Opened o = qw::replay::open(path, version_tag());
   if (!o.reader) {

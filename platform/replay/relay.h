@@ -27,6 +27,7 @@ class Relay : public Console {
   bool write_file(const std::string& path, std::string_view bytes) override { return out_.write_file(path, bytes); }
   void show_cursor(bool visible) override;
   void set_farewell(std::string (*make)()) override;
+  void whole(Leaves leaves) override { out_.whole(leaves); }  // the backend's window
   std::string key_reports() const override { return out_.key_reports(); }
   int screen_rows() const override { return out_.screen_rows(); }
   int screen_cols() const override { return out_.screen_cols(); }
