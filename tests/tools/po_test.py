@@ -181,13 +181,44 @@ class Check(unittest.TestCase):
             f.write(HEADER.format(lang=lang) + body + extra)
         return path
 
-    def run_here(self, path):
+    def run_here(self, *paths):
         # The tool reads the template of the repository it lives in: a copy
         # of it in the fixture reads the fixture's.
         tools = self.tree.path("tools", "po")
         shutil.copytree(TOOLS, tools, ignore=shutil.ignore_patterns("__pycache__"))
-        r = subprocess.run([sys.executable, os.path.join(tools, "check.py"), path], capture_output=True, text=True)
+        shutil.copy(os.path.join(TOOLS, "..", "gbk_literals.py"), self.tree.path("tools"))
+        r = subprocess.run([sys.executable, os.path.join(tools, "check.py"), *paths], capture_output=True, text=True)
         return r.returncode, r.stdout
+
+    def test_notices(self):
+        self.catalogue("en", [("你来了 你走了", "a b", ""), ("第一行\\n第二行\\n", "a\\nb\\n", ""),
+                              ("长", "long", ""), ("宽", "wide", "")])
+        title = "News and notices\n"
+        # (what, language, the file's text, a piece of the report or None)
+        cases = [
+            ("words joined by U+3000, the markers as markers", "en",
+             title + "L\nHello,\u3000adventurers! 1.\u3000save\nDThe\u3000makers\n", None),
+            ("a capital E in a word is a marker", "en", title + "L\nThe\u3000Energy\u3000gun:\u3000sixty\u3000coins,\u3000please\n",
+             "shown line 5 is 88 columns wide"),
+            ("a title short of its 16 bytes", "en", "News\nL\nHello,\u3000adventurers\n", "the title is not the first 17 bytes"),
+            ("繁體 in Big5", "zh_Hant", "新奇紋迷陣錄公告\n牆是牆\n", None),
+            ("a character Big5 lacks", "zh_Hant", "新奇紋迷陣錄公告\n墙是牆\n", "墙 has no Big5 form"),
+        ]
+        for what, lang, text, report in cases:
+            with self.subTest(what):
+                folder = self.tree.path("strings", lang)
+                os.makedirs(folder, exist_ok=True)
+                with open(os.path.join(folder, "notice1.nvx"), "wb") as f:
+                    f.write(text.encode("gbk"))
+                code, out = self.run_here()
+                shutil.rmtree(self.tree.path("tools"))
+                shutil.rmtree(self.tree.path("strings"))
+                if report is None:
+                    self.assertEqual(code, 0, out)
+                    self.assertIn("notice1.nvx: 0 problems", out)
+                else:
+                    self.assertEqual(code, 1, out)
+                    self.assertIn(report, out)
 
     def test_a_clean_catalogue(self):
         path = self.catalogue("en", [

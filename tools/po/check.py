@@ -17,20 +17,28 @@ for each catalogue:
   - a line wider than the console's 80 columns (a double-byte character is
     two) where the original's line fits.
 
+With no PO named, the translated notices too (strings/LANG/notice*.nvx):
+each must be GBK (and Big5 for zh_Hant), its title the first 17 bytes
+ending in its line break, and every line as the board lays it out (a blank
+is a line break, "L" the banner, "D" 54 blanks, "E" 49: shell/notice.cpp)
+at most 80 columns wide, so a stray marker letter shows.
+
 Exits 1 when anything was reported.
 """
 import glob
 import os
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(HERE))
 import pofile  # noqa: E402
+# The game's GBK where Python's differs (the euro sign, one byte 0x80), as
+# the compilers' copies of the texts have it.
+from gbk_literals import EXTRA  # noqa: E402
 
 COLUMNS = 80
 TYPED = "typed by print()"
-# The euro sign is one byte, 0x80, in the game's GBK (code page 936) though
-# Python's GBK has no form for it (tools/gbk_literals.py).
-EXTRA = {"\u20ac": b"\x80"}
 
 
 def gbk(text):
@@ -125,12 +133,57 @@ def check(path, template):
     return found
 
 
+TITLE_BYTES = 17
+BANNER = "新·奇纹迷阵录"
+MARKERS = {" ": "\n", "D": " " * 54, "E": " " * 49, "L": BANNER + "\n"}
+
+
+def notice_lines(text):
+    """A notice's lines as the board shows them: the title, then the body
+    with its markers laid out. text: the file decoded from GBK."""
+    raw = gbk(text)
+    title, body = raw[:TITLE_BYTES].decode("gbk", "replace"), raw[TITLE_BYTES:].decode("gbk", "replace")
+    shown = "".join(MARKERS.get(ch, ch) for ch in body)
+    return title, (title + "\n" + shown).split("\n")
+
+
+def check_notice(path, lang):
+    """What is wrong with a translated notice, one line each."""
+    with open(path, "rb") as f:
+        raw = f.read()
+    found = []
+    try:
+        text = raw.decode("gbk").replace("\r\n", "\n")
+    except UnicodeDecodeError as err:
+        return [f"{path}: byte {err.start} is not GBK"]
+    if lang == "zh_Hant":
+        for ch in sorted(set(text)):
+            try:
+                ch.encode("big5")
+            except UnicodeEncodeError:
+                found.append(f"{path}: U+{ord(ch):04X} {ch} has no Big5 form")
+    title, lines = notice_lines(text)
+    if not title.endswith("\n"):
+        found.append(f"{path}: the title is not the first {TITLE_BYTES} bytes with its line break: {title!r}")
+    for n, line in enumerate(lines, 1):
+        if width(line) > COLUMNS:
+            found.append(f"{path}: shown line {n} is {width(line)} columns wide (a marker letter?)")
+    return found
+
+
 def main(argv):
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     paths = argv or sorted(glob.glob(os.path.join(root, "po", "*.po")))
     _, pot = pofile.read(os.path.join(root, "po", "qiwen.pot"))
     template = {e.msgid: any(c.startswith(TYPED) for c in e.extracted) for e in pot}
     bad = sum(check(p, template) for p in paths)
+    if not argv:
+        for path in sorted(glob.glob(os.path.join(root, "strings", "*", "notice*.nvx"))):
+            found = check_notice(path, os.path.basename(os.path.dirname(path)))
+            for line in found:
+                print(line)
+            print(f"{path}: {len(found)} problems")
+            bad += len(found)
     return 1 if bad else 0
 
 

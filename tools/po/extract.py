@@ -138,7 +138,8 @@ def nearby_comment(lines, first, last, trailing):
     while k >= 0 and lines[k].strip().startswith("//"):
         block.insert(0, lines[k].strip()[2:].strip())
         k -= 1
-    return block
+    # A turn's step numbers ("// 4, 5.") say nothing to a translator.
+    return [] if all(re.fullmatch(r"[\d.,\s-]*", c) for c in block) else block
 
 
 # The typewriter's callers and which argument is the typed text: print(text,
