@@ -73,6 +73,12 @@ Args refused(std::string why) {
 Args parse_args(const std::vector<std::string_view>& args) {
   std::optional<std::string> record, replay;
   std::string lang;
+  // A refusal is shown in the language of a --lang before it.
+  const auto refuse = [&lang](std::string why) {
+    Args r = refused(std::move(why));
+    r.lang = lang;
+    return r;
+  };
   bool speed_given = false;
   double speed = 1;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -80,19 +86,19 @@ Args parse_args(const std::vector<std::string_view>& args) {
     if (arg == "--lang") {
       // Any action takes it; the last one given counts.
       if (i + 1 == args.size() || !language_named(args[i + 1]))
-        return refused("--lang 只接受 zh-Hans、zh-Hant 或 en (--lang takes zh-Hans, zh-Hant or en)\n");
+        return refuse("--lang 只接受 zh-Hans、zh-Hant 或 en (--lang takes zh-Hans, zh-Hant or en)\n");
       lang = std::string(args[++i]);
       continue;
     }
     if (arg == "--record" || arg == "--replay" || arg == "--speed") {
       // Each text whole, so that main can show it in the language chosen.
       if (i + 1 == args.size())
-        return refused(arg == "--speed"    ? "--speed 需要一个倍数 (--speed needs a number)\n"
+        return refuse(arg == "--speed"    ? "--speed 需要一个倍数 (--speed needs a number)\n"
                        : arg == "--record" ? "--record 需要一个文件名 (--record needs a file name)\n"
                                            : "--replay 需要一个文件名 (--replay needs a file name)\n");
       const std::string_view value = args[++i];
       if (arg == "--speed") {
-        if (!speed_of(value, speed)) return refused("回放速度应在0.1到100之间 (--speed takes a number from 0.1 to 100)\n");
+        if (!speed_of(value, speed)) return refuse("回放速度应在0.1到100之间 (--speed takes a number from 0.1 to 100)\n");
         speed_given = true;
       }
       if (arg == "--record") record = std::string(value);
@@ -110,13 +116,13 @@ Args parse_args(const std::vector<std::string_view>& args) {
       a.action = Args::version;
       return a;
     }
-    a = refused({});
+    a = refuse({});
     a.is_unknown = true;
     a.unknown = std::string(arg);
     return a;
   }
-  if (record && replay) return refused("--record 与 --replay 不能同时使用 (--record and --replay exclude each other)\n");
-  if (speed_given && !replay) return refused("--speed 只用于 --replay (--speed goes with --replay)\n");
+  if (record && replay) return refuse("--record 与 --replay 不能同时使用 (--record and --replay exclude each other)\n");
+  if (speed_given && !replay) return refuse("--speed 只用于 --replay (--speed goes with --replay)\n");
   Args a;
   a.lang = lang;
   if (replay) {
