@@ -61,6 +61,8 @@ else()
                   "the page is built without its own font and uses the system's")
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/web-site.cmake)
+
 function(qiwen_web_setup)
   set(out ${CMAKE_BINARY_DIR}/web)
   set(src ${CMAKE_CURRENT_SOURCE_DIR})
@@ -83,6 +85,7 @@ function(qiwen_web_setup)
   # The page: the site it names (QIWEN_DEFAULT_SITE; empty: none, as in the
   # terminal edition; "." would be the page's own folder) and its font.
   set(QIWEN_WEB_SITE "${QIWEN_DEFAULT_SITE}")
+  qiwen_web_check_site("${QIWEN_WEB_SITE}")
   if(QIWEN_WEB_HAS_FONT)
     set(QIWEN_WEB_FONT_CSS "@font-face { font-family: 'qiwen-mono'; src: url(qiwen-mono.woff2) format('woff2'); font-display: block; }")
   else()
@@ -112,13 +115,23 @@ function(qiwen_web_setup)
     DEPENDS ${QIWEN_XTERM_DIR}/LICENSE VERBATIM)
   list(APPEND copies ${out}/xterm-LICENSE.txt)
   if(QIWEN_WEB_HAS_FONT)
-    # Every text the game can show: its sources and the notice board's files.
-    file(GLOB texts CONFIGURE_DEPENDS ${src}/shell/*.cpp ${src}/shell/*.h ${src}/screens/*.cpp ${src}/screens/*.h
-         ${src}/levels/*.cpp ${src}/levels/*.h ${src}/platform/term/term_output.cpp ${src}/strings/*.nvx)
+    # Every text the page can draw, as KIND:FILE (web/font_subset.py): the
+    # game's and its console's literals, the notice board's files, the
+    # page's own texts. A language adds its catalogue here (utf8:FILE).
+    file(GLOB cpp CONFIGURE_DEPENDS ${src}/shell/*.cpp ${src}/shell/*.h ${src}/screens/*.cpp ${src}/screens/*.h
+         ${src}/levels/*.cpp ${src}/levels/*.h ${src}/platform/*.cpp ${src}/platform/term/*.cpp ${src}/platform/web/*.cpp)
+    file(GLOB gbk CONFIGURE_DEPENDS ${src}/strings/*.nvx)
+    set(utf8 ${src}/web/qiwen.html ${src}/web/page.js ${src}/web/replay.js)
+    set(texts)
+    foreach(kind cpp gbk utf8)
+      foreach(f ${${kind}})
+        list(APPEND texts ${kind}:${f})
+      endforeach()
+    endforeach()
     add_custom_command(OUTPUT ${out}/qiwen-mono.woff2 ${out}/qiwen-mono-LICENSE.txt
       COMMAND ${QIWEN_WEB_FONT_PYTHON} ${src}/web/font_subset.py ${QIWEN_WEB_FONT} ${QIWEN_WEB_FONT_FACE}
               ${out}/qiwen-mono.woff2 ${out}/qiwen-mono-LICENSE.txt ${QIWEN_WEB_FONT_COPYRIGHT} ${texts}
-      DEPENDS ${src}/web/font_subset.py ${QIWEN_WEB_FONT} ${texts} VERBATIM)
+      DEPENDS ${src}/web/font_subset.py ${QIWEN_WEB_FONT} ${cpp} ${gbk} ${utf8} VERBATIM)
     list(APPEND copies ${out}/qiwen-mono.woff2 ${out}/qiwen-mono-LICENSE.txt)
   endif()
   add_custom_target(qiwen_page ALL DEPENDS ${copies})

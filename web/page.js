@@ -46,43 +46,70 @@
   var status = document.getElementById('status');
   var $ = function (id) { return document.getElementById(id); };
 
-  // --- the size: the largest font whose 100 x 40 cells fit the box --------
-  // Measured as xterm.js measures a cell (a run of W in the terminal's font),
-  // on a probe of its own: one small layout a size, not a redraw of the
-  // terminal. A size whose cell is not exactly 1:2 is passed over (WebKit
-  // rounds the width at odd sizes).
-  var probe = document.createElement('span');
-  probe.setAttribute('aria-hidden', 'true');
-  probe.style.cssText = 'position:absolute;top:0;left:-9999px;visibility:hidden;white-space:pre;line-height:normal;';
-  probe.style.fontFamily = FONT;
-  probe.textContent = 'W'.repeat(32);
-  document.body.appendChild(probe);
-  function cell(px) {
-    probe.style.fontSize = px + 'px';
-    var r = probe.getBoundingClientRect();
-    return [r.width / 32, r.height];
+  // --- the size: the largest whole device-pixel cell whose 100 x 40 fit ---
+  // Measured by the terminal itself (its cell in device pixels, as xterm.js
+  // lays out its rows), so every engine and every device pixel ratio gets
+  // what it draws. With the page's font a cell is 1:2, its width a whole
+  // number of device pixels (the walls touch, and a zoom that adds device
+  // pixels never takes a size away); a system font in its place only has
+  // to fit.
+  var core = term._core;
+  function cellNow() {
+    core._charSizeService.measure();
+    core._renderService.handleCharSizeChanged();
+    return core._renderService.dimensions;
   }
+  function setSize(px) {
+    if (term.options.fontSize !== px) term.options.fontSize = px;
+    return cellNow();
+  }
+  function whole(x) { return Math.abs(x - Math.round(x)) < 0.01; }
   function fit() {
     var w = screenBox.clientWidth, h = screenBox.clientHeight;
     if (!w || !h) return;
-    var c = cell(100);
-    // (A system font whose cells are not 1:2 at all only has to fit.)
-    var halfEm = Math.abs(2 * c[0] - c[1]) < 1;
-    var f = Math.max(4, Math.min(96, Math.floor(Math.min(w / (COLS * c[0]), h / (ROWS * c[1])) * 100)));
-    for (c = cell(f); f > 4 && (COLS * c[0] > w || ROWS * c[1] > h || (halfEm && Math.abs(2 * c[0] - c[1]) > 0.01)); c = cell(f)) --f;
-    if (term.options.fontSize !== f) term.options.fontSize = f;
-    document.body.dataset.fontSize = String(f);
+    var dpr = window.devicePixelRatio || 1;
+    // Device pixels of a cell per CSS pixel of font, from the terminal's
+    // cell at the size it has now.
+    var d = cellNow().device, was = term.options.fontSize;
+    if (!d.cell.width || !d.cell.height) return;
+    var perW = d.cell.width / (was * dpr), perH = d.cell.height / (was * dpr);
+    var halfEm = Math.abs(perH - 2 * perW) < 0.02;
+    var best = null;
+    // From one above the estimate down: the first that fits (and with the
+    // page's font is a whole 1:2 cell) is the size.
+    var cw = Math.floor(Math.min(w * dpr / COLS, h * dpr / (ROWS * perH / perW))) + 1;
+    for (; cw >= 2; --cw) {
+      // (A hair under the exact size: the terminal rounds the height up.)
+      var px = (cw - 0.001) / (perW * dpr);
+      var dim = setSize(px);
+      if (dim.css.canvas.width > w || dim.css.canvas.height > h) continue;
+      var c = dim.device.cell;
+      if (halfEm && !(whole(c.width) && Math.round(c.height) === 2 * Math.round(c.width))) continue;
+      best = px;
+      break;
+    }
+    if (best === null) setSize(was);
+    var cell = core._renderService.dimensions.device.cell;
+    document.body.dataset.fontSize = String(term.options.fontSize);
+    document.body.dataset.cell = Math.round(cell.width) + 'x' + Math.round(cell.height);
   }
-  new ResizeObserver(fit).observe(screenBox);
+  new ResizeObserver(function () { fit(); }).observe(screenBox);
   window.addEventListener('orientationchange', fit);
+  // A zoom or another screen changes the device pixel ratio, maybe not the
+  // box: measured again once the terminal has taken the new ratio.
+  (function watchRatio() {
+    if (!window.matchMedia) return;
+    var q = matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    q.addEventListener('change', function once() {
+      q.removeEventListener('change', once);
+      setTimeout(fit, 0);
+      watchRatio();
+    });
+  })();
   // Once the page's font is in, the cells are measured again.
   if (document.fonts && document.fonts.load) {
     document.fonts.load('16px "qiwen-mono"').then(function () {
-      // xterm.js measures its cell again on a change of size or font: one
-      // of them, so that it redraws once.
-      var was = term.options.fontSize;
       fit();
-      if (term.options.fontSize === was) term.options.fontFamily = term.options.fontFamily === FONT ? FONT + ' ' : FONT;
       document.body.dataset.font = document.fonts.check('16px "qiwen-mono"') ? 'own' : 'system';
     }, function () { document.body.dataset.font = 'system'; });
   }
@@ -90,28 +117,71 @@
 
   // --- what screen readers hear ------------------------------------------
   // xterm.js's own live region fills up once the keys stop reaching it (the
-  // page takes them all), so it is silenced and the page announces each new
-  // screen itself: when the drawing has settled and its top rows (every
-  // screen's title) changed, the whole screen.
+  // page takes them all), so it is silenced and the page says what changed
+  // on the screen itself, once the drawing has settled: every row that is
+  // new or changed, a row that grew only by what it gained. Not said: a
+  // row that changed only in single glyphs (the player's and the monsters'
+  // moves in a maze), nor the echo of what is being typed at a prompt.
   var live = term.element.parentElement.querySelector('.live-region') || document.querySelector('.xterm .live-region');
   if (live) { live.setAttribute('aria-live', 'off'); live.setAttribute('aria-hidden', 'true'); }
-  var announcer = $('announce'), lastTitle = null, announceTimer = null;
-  function rowsNow() {
+  var announcer = $('announce'), heard = [], announceTimer = null;
+  // The screen as rows of cells (a wide character in its first cell, ''
+  // in its second), so that rows compare column by column.
+  function cellsNow() {
     var b = term.buffer.active, rows = [];
-    for (var i = 0; i < term.rows; ++i) rows.push(b.getLine(b.viewportY + i).translateToString(true));
+    for (var i = 0; i < term.rows; ++i) {
+      var line = b.getLine(b.viewportY + i), cells = [];
+      for (var x = 0; x < term.cols; ++x) {
+        var c = line.getCell(x);
+        cells.push(!c ? ' ' : c.getWidth() === 0 ? '' : c.getChars() || ' ');
+      }
+      rows.push(cells);
+    }
     return rows;
+  }
+  function text(cells) { return cells.join('').replace(/\s+$/, ''); }
+  // What of a row is worth saying now that it is `now` and was `was`.
+  function news(was, now, typingHere) {
+    var t = text(now).trim(), before = was ? text(was).trim() : '';
+    if (!t || t === before) return '';
+    if (!before) return t;
+    // Changed in runs of at most one wide glyph each: a move.
+    var run = 0, longest = 0;
+    for (var x = 0; x < now.length; ++x) {
+      run = now[x] === was[x] ? 0 : run + 1;
+      longest = Math.max(longest, run);
+    }
+    if (longest <= 2) return '';
+    var grew = t.startsWith(before), shrank = before.startsWith(t);
+    if (typingHere && (grew || shrank)) return '';
+    return grew ? t.slice(before.length).trim() : t;
   }
   function announce() {
     announceTimer = null;
-    var rows = rowsNow();
-    var title = rows.slice(0, 2).join('\n').trim();
-    if (title === lastTitle) return;
-    lastTitle = title;
-    announcer.textContent = rows.map(function (r) { return r.trim(); }).filter(Boolean).join('\n');
+    var rows = cellsNow(), said = [];
+    var cursor = term.buffer.active.cursorY;
+    for (var i = 0; i < rows.length; ++i) {
+      var n = news(heard[i], rows[i], typing && i === cursor);
+      if (n) said.push(n);
+    }
+    heard = rows;
+    if (said.length) announcer.textContent = said.join('\n');
   }
   function drawn() {
     if (announceTimer !== null) clearTimeout(announceTimer);
     announceTimer = setTimeout(announce, 150);
+  }
+  // The player's cell and what is around it, said on asking (F2: the
+  // page's key, never the game's).
+  function whereAmI() {
+    var rows = cellsNow();
+    for (var r = 0; r < rows.length; ++r) {
+      var x = rows[r].indexOf('我');
+      if (x < 0) continue;
+      var at = function (dr, dx) { var row = rows[r + dr]; var c = row && row[x + dx]; return c && c.trim() ? c : '空'; };
+      return '我在第' + (r - 1) + '行第' + (x / 2 + 1) + '格;上' + at(-1, 0) + ',下' + at(1, 0) + ',左' + at(0, -2) + ',右' + at(0, 2) + '。';
+    }
+    return '画面上没有"我"。';
   }
 
   // --- keys -----------------------------------------------------------------
@@ -178,6 +248,11 @@
 
   var copying = {};  // a Ctrl+C that copied: its keyup is not the game's either
   window.addEventListener('keydown', function (e) {
+    if (running && e.code === 'F2' && !e.ctrlKey && !e.altKey && !e.metaKey) {
+      e.preventDefault();
+      announcer.textContent = whereAmI();
+      return;
+    }
     if (!running || browsersOwn(e) || composing(e)) return;
     if (e.ctrlKey && e.code === 'KeyC') {
       var s = selected();
@@ -260,23 +335,51 @@
 
   var touchCtrl = 0;         // Ctrl keys held on the panel
   var touching = new Map();  // touch identifier -> its button
+  // A key held on the panel repeats as a held keyboard key does (Windows'
+  // defaults: the first repeat after 500 ms, then about 30 a second): the
+  // last key pressed repeats, Ctrl does not, a lift ends it.
+  var REPEAT_DELAY_MS = 500, REPEAT_EVERY_MS = 33;
+  var repeating = null;      // {button, timer}
+  function stopRepeat(b) {
+    if (!repeating || (b && repeating.button !== b)) return;
+    clearTimeout(repeating.timer);
+    repeating = null;
+  }
   function keyDown(b) {
     var code = b.dataset.code;
     if (code === 'Type') return;
     b.classList.add('down');
     if (/^Control/.test(code)) ++touchCtrl;
-    // The character it types at a prompt (none with Ctrl).
+    press(b, false);
+    stopRepeat();
+    if (/^Control/.test(code)) return;
+    var r = repeating = { button: b, timer: 0 };
+    var again = function (ms) {
+      r.timer = setTimeout(function () {
+        if (repeating !== r || !running) return;
+        press(b, true);
+        again(REPEAT_EVERY_MS);
+      }, ms);
+    };
+    again(REPEAT_DELAY_MS);
+  }
+  // Its keydown (or repeat), with the character it types at a prompt (none
+  // with Ctrl).
+  function press(b, repeat) {
+    var code = b.dataset.code;
     var m = /^(?:Key|Digit)(.)$/.exec(code);
-    send(1, code, touchCtrl > 0, false, m && !touchCtrl ? m[1].toLowerCase() : '');
+    send(1, code, touchCtrl > 0, repeat, m && !touchCtrl ? m[1].toLowerCase() : '');
   }
   function keyUp(b) {
     var code = b.dataset.code;
     if (code === 'Type') { typeBox.focus(); return; }
+    stopRepeat(b);
     b.classList.remove('down');
     if (/^Control/.test(code)) touchCtrl = Math.max(0, touchCtrl - 1);
     send(2, code, touchCtrl > 0, false, '');
   }
   function releaseTouches() {
+    stopRepeat();
     touching.forEach(function (b) { b.classList.remove('down'); });
     touching.clear();
     touchCtrl = 0;
@@ -340,7 +443,8 @@
   // Leaving asks first only when it would lose a game: after the login,
   // until the game ends (at the bare login there is nothing to lose).
   window.addEventListener('beforeunload', function (e) {
-    if (!running || !loggedIn) return;
+    // (A dropped replay reloads the page to play it: asked for, nothing lost.)
+    if (!running || !loggedIn || Module.qiwenReloading) return;
     e.preventDefault();
     e.returnValue = '';
   });
