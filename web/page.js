@@ -37,7 +37,9 @@
     scrollback: 0,
   });
   var screenBox = document.getElementById('screen');
-  term.open(screenBox);
+  // (Opened once the page's font is in, below: the first rows it lays out
+  // are in their font and size. What the game shows before waits in its
+  // buffer.)
   window.qiwenTerm = term;  // for the page's tests and the console
 
   var running = true;
@@ -53,43 +55,43 @@
   // number of device pixels (the walls touch, and a zoom that adds device
   // pixels never takes a size away); a system font in its place only has
   // to fit.
-  var core = term._core;
-  function cellNow() {
-    core._charSizeService.measure();
-    core._renderService.handleCharSizeChanged();
-    return core._renderService.dimensions;
-  }
-  function setSize(px) {
-    if (term.options.fontSize !== px) term.options.fontSize = px;
-    return cellNow();
-  }
+  var core = term._core, opened = false;
+  function dims() { return core._renderService.dimensions; }
   function whole(x) { return Math.abs(x - Math.round(x)) < 0.01; }
+  // Whether the terminal's cell at its size now fits the box (w x h CSS
+  // pixels) and, with the page's font, is a whole 1:2 cell.
+  function good(w, h, halfEm) {
+    var d = dims(), c = d.device.cell;
+    return d.css.canvas.width <= w && d.css.canvas.height <= h &&
+      (!halfEm || (whole(c.width) && Math.round(c.height) === 2 * Math.round(c.width)));
+  }
   function fit() {
     var w = screenBox.clientWidth, h = screenBox.clientHeight;
-    if (!w || !h) return;
+    if (!w || !h || !opened) return;
     var dpr = window.devicePixelRatio || 1;
-    // Device pixels of a cell per CSS pixel of font, from the terminal's
-    // cell at the size it has now.
-    var d = cellNow().device, was = term.options.fontSize;
-    if (!d.cell.width || !d.cell.height) return;
-    var perW = d.cell.width / (was * dpr), perH = d.cell.height / (was * dpr);
-    var halfEm = Math.abs(perH - 2 * perW) < 0.02;
-    var best = null;
-    // From one above the estimate down: the first that fits (and with the
-    // page's font is a whole 1:2 cell) is the size.
-    var cw = Math.floor(Math.min(w * dpr / COLS, h * dpr / (ROWS * perH / perW))) + 1;
+    // The terminal's own character metrics (it measures them again on a
+    // change of font or size): per CSS pixel of font size.
+    core._charSizeService.measure();
+    var size = term.options.fontSize, cs = core._charSizeService;
+    if (!cs.width || !cs.height) return;
+    var perW = cs.width / size, perH = cs.height / size;
+    var halfEm = Math.abs(perH - 2 * perW) < 0.02 * perH;
+    // The largest whole device-pixel cell width whose 100 x 40 fit (its
+    // height as the terminal rounds it: up to whole device pixels); the
+    // font size a hair under it, as the terminal rounds the height up.
+    var cw = Math.floor(Math.min(w * dpr / COLS, h * dpr / ROWS * perW / perH)) + 1;
+    var px = size;
     for (; cw >= 2; --cw) {
-      // (A hair under the exact size: the terminal rounds the height up.)
-      var px = (cw - 0.001) / (perW * dpr);
-      var dim = setSize(px);
-      if (dim.css.canvas.width > w || dim.css.canvas.height > h) continue;
-      var c = dim.device.cell;
-      if (halfEm && !(whole(c.width) && Math.round(c.height) === 2 * Math.round(c.width))) continue;
-      best = px;
-      break;
+      px = (cw - 0.001) / (perW * dpr);
+      if (Math.round(cw * COLS / dpr) <= w && Math.round(Math.ceil(perH * px * dpr) * ROWS / dpr) <= h) break;
     }
-    if (best === null) setSize(was);
-    var cell = core._renderService.dimensions.device.cell;
+    // Then as the terminal lays it out: one size down while it does not.
+    for (var tries = 0; tries < 4; ++tries) {
+      if (term.options.fontSize !== px) term.options.fontSize = px;
+      if (good(w, h, halfEm) || cw <= 2) break;
+      px = (--cw - 0.001) / (perW * dpr);
+    }
+    var cell = dims().device.cell;
     document.body.dataset.fontSize = String(term.options.fontSize);
     document.body.dataset.cell = Math.round(cell.width) + 'x' + Math.round(cell.height);
   }
@@ -106,14 +108,24 @@
       watchRatio();
     });
   })();
-  // Once the page's font is in, the cells are measured again.
+  // The terminal opened and fitted once the page's font is in (or is not
+  // to be had).
+  function settled(own) {
+    document.body.dataset.font = own ? 'own' : 'system';
+    term.open(screenBox);
+    opened = true;
+    silence();
+    fit();
+    if (document.body.dataset.state === 'playing') term.focus();
+  }
+  function focus() { if (opened) term.focus(); }
   if (document.fonts && document.fonts.load) {
     document.fonts.load('16px "qiwen-mono"').then(function () {
-      fit();
-      document.body.dataset.font = document.fonts.check('16px "qiwen-mono"') ? 'own' : 'system';
-    }, function () { document.body.dataset.font = 'system'; });
+      settled(document.fonts.check('16px "qiwen-mono"'));
+    }, function () { settled(false); });
+  } else {
+    settled(false);
   }
-  fit();
 
   // --- what screen readers hear ------------------------------------------
   // xterm.js's own live region fills up once the keys stop reaching it (the
@@ -122,8 +134,10 @@
   // new or changed, a row that grew only by what it gained. Not said: a
   // row that changed only in single glyphs (the player's and the monsters'
   // moves in a maze), nor the echo of what is being typed at a prompt.
-  var live = term.element.parentElement.querySelector('.live-region') || document.querySelector('.xterm .live-region');
-  if (live) { live.setAttribute('aria-live', 'off'); live.setAttribute('aria-hidden', 'true'); }
+  function silence() {
+    var live = term.element.parentElement.querySelector('.live-region') || document.querySelector('.xterm .live-region');
+    if (live) { live.setAttribute('aria-live', 'off'); live.setAttribute('aria-hidden', 'true'); }
+  }
   var announcer = $('announce'), heard = [], announceTimer = null;
   // The screen as rows of cells (a wide character in its first cell, ''
   // in its second), so that rows compare column by column.
@@ -156,8 +170,10 @@
     if (typingHere && (grew || shrank)) return '';
     return grew ? t.slice(before.length).trim() : t;
   }
+  var firstScreen = true;
   function announce() {
     announceTimer = null;
+    if (firstScreen) { firstScreen = false; keepOffline(); }
     var rows = cellsNow(), said = [];
     var cursor = term.buffer.active.cursorY;
     for (var i = 0; i < rows.length; ++i) {
@@ -436,7 +452,7 @@
     if (!el.requestFullscreen) return;
     el.requestFullscreen().then(function () {
       if (navigator.keyboard && navigator.keyboard.lock) return navigator.keyboard.lock();
-    }).catch(function () { /* refused: the note says what to do */ }).then(function () { term.focus(); });
+    }).catch(function () { /* refused: the note says what to do */ }).then(focus);
   });
   if (navigator.keyboard && navigator.keyboard.lock)
     $('lock-note').textContent = '本浏览器支持全屏锁定键盘:全屏时 Ctrl+W 等按键交给游戏。';
@@ -470,7 +486,7 @@
     if (!savedCode || !typing || loggedIn) return;
     sendText(savedCode);
     tap('Enter');
-    term.focus();
+    focus();
   });
 
   window.Module = {
@@ -497,16 +513,29 @@
         document.body.dataset.status = String(exitStatus);
       },
     },
+    // The WebAssembly the page began to compile in its head (qiwen.html).
+    instantiateWasm: function (imports, done) {
+      window.qiwenWasm.then(function (m) {
+        return WebAssembly.instantiate(m, imports).then(function (instance) { done(instance, m); });
+      }).catch(function (e) {
+        console.error('qiwen.wasm: ' + e);
+        status.textContent = '游戏载入失败,请刷新页面。';
+      });
+      return {};
+    },
     print: function (s) { console.log(s); },
     printErr: function (s) { console.error(s); },
     onRuntimeInitialized: function () {
       status.textContent = '';
       document.body.dataset.state = 'playing';
-      term.focus();
+      focus();
     },
   };
 
-  // Offline: the service worker keeps the page's files (web/sw.js).
-  if ('serviceWorker' in navigator && window.isSecureContext)
-    navigator.serviceWorker.register('sw.js').catch(function () { /* no offline play */ });
+  // Offline: the service worker keeps the page's files (web/sw.js). It
+  // fetches all of them again: not before the first screen is drawn.
+  function keepOffline() {
+    if ('serviceWorker' in navigator && window.isSecureContext)
+      navigator.serviceWorker.register('sw.js').catch(function () { /* no offline play */ });
+  }
 })();
