@@ -85,7 +85,10 @@
       px = (cw - 0.001) / (perW * dpr);
       if (Math.round(cw * COLS / dpr) <= w && Math.round(Math.ceil(perH * px * dpr) * ROWS / dpr) <= h) break;
     }
-    // Then as the terminal lays it out: one size down while it does not.
+    // The size it has already is kept when it gives that cell (a font's
+    // advance is not exactly linear in its size); then as the terminal lays
+    // it out: one size down while it does not fit.
+    if (good(w, h, halfEm) && Math.round(dims().device.cell.width) === cw) px = term.options.fontSize;
     for (var tries = 0; tries < 4; ++tries) {
       if (term.options.fontSize !== px) term.options.fontSize = px;
       if (good(w, h, halfEm) || cw <= 2) break;
@@ -108,10 +111,21 @@
       watchRatio();
     });
   })();
-  // The terminal opened and fitted once the page's font is in (or is not
-  // to be had).
+  // The page's font in (or not to be had), and the game's first frame.
+  var fontIn = false, shown = false;
   function settled(own) {
     document.body.dataset.font = own ? 'own' : 'system';
+    fontIn = true;
+    if (shown) openNow();
+  }
+  // Opened once the font is in and the game has shown its first frame: the
+  // terminal lays out its rows once, with what they show.
+  function openNow() {
+    if (opened) return;
+    // Opened at the size the terminal will measure (its own way: a run of
+    // W on a canvas), so that the fit after it has nothing to change.
+    var px = firstSize();
+    if (px) term.options.fontSize = px;
     term.open(screenBox);
     opened = true;
     silence();
@@ -119,6 +133,16 @@
     if (document.body.dataset.state === 'playing') term.focus();
   }
   function focus() { if (opened) term.focus(); }
+  function firstSize() {
+    var w = screenBox.clientWidth, h = screenBox.clientHeight, dpr = window.devicePixelRatio || 1;
+    var c = document.createElement('canvas').getContext('2d');
+    if (!w || !h || !c) return 0;
+    c.font = '100px ' + FONT;
+    var m = c.measureText('W'), perW = m.width / 100, perH = (m.fontBoundingBoxAscent + m.fontBoundingBoxDescent) / 100;
+    if (!perW || !perH) return 0;
+    var cw = Math.floor(Math.min(w * dpr / COLS, h * dpr / ROWS * perW / perH));
+    return cw >= 2 ? (cw - 0.001) / (perW * dpr) : 0;
+  }
   if (document.fonts && document.fonts.load) {
     document.fonts.load('16px "qiwen-mono"').then(function () {
       settled(document.fonts.check('16px "qiwen-mono"'));
@@ -491,7 +515,11 @@
 
   window.Module = {
     page: {
-      show: function (bytes) { term.write(bytes, drawn); },
+      show: function (bytes) {
+        term.write(bytes, drawn);
+        shown = true;
+        if (fontIn) openNow();
+      },
       lineMode: function (on) {
         if (typing && !on) loggedIn = true;  // the first line read is the login's
         typing = on;
