@@ -21,8 +21,8 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${QIWEN_WEB_NODE
 set(QIWEN_XTERM_DIR ${CMAKE_CURRENT_SOURCE_DIR}/node_modules/@xterm/xterm)
 if(NOT EXISTS ${QIWEN_XTERM_DIR}/lib/xterm.js)
   find_program(QIWEN_NPM npm REQUIRED)
-  message(STATUS "web: npm ci (xterm.js)")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env PUPPETEER_SKIP_DOWNLOAD=1 ${QIWEN_NPM} ci --ignore-scripts --no-audit --no-fund
+  message(STATUS "web: npm ci --omit=dev (xterm.js alone: the tests' drivers are development dependencies)")
+  execute_process(COMMAND ${QIWEN_NPM} ci --omit=dev --ignore-scripts --no-audit --no-fund
                   WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} RESULT_VARIABLE npm_result)
   if(NOT npm_result EQUAL 0 OR NOT EXISTS ${QIWEN_XTERM_DIR}/lib/xterm.js)
     message(FATAL_ERROR "web: npm ci did not install @xterm/xterm")

@@ -57,7 +57,9 @@
   // to fit.
   var core = term._core, opened = false;
   function dims() { return core._renderService.dimensions; }
-  function whole(x) { return Math.abs(x - Math.round(x)) < 0.01; }
+  // (Within what a size in 64ths of a pixel leaves: 1/128 of a device
+  // pixel at a ratio of 1.)
+  function whole(x) { return Math.abs(x - Math.round(x)) < 0.03; }
   // Whether the terminal's cell at its size now fits the box (w x h CSS
   // pixels) and, with the page's font, is a whole 1:2 cell.
   function good(w, h, halfEm) {
@@ -77,22 +79,21 @@
     var perW = cs.width / size, perH = cs.height / size;
     var halfEm = Math.abs(perH - 2 * perW) < 0.02 * perH;
     // The largest whole device-pixel cell width whose 100 x 40 fit (its
-    // height as the terminal rounds it: up to whole device pixels); the
-    // font size a hair under it, as the terminal rounds the height up.
+    // height as the terminal rounds it: up to whole device pixels), at a
+    // font size of whole 64ths of a pixel (what engines lay text out in:
+    // Chromium's 15.998 px is 15.984) just under it.
+    var sizeFor = function (cw) { return Math.floor(cw / (perW * dpr) * 64) / 64; };
     var cw = Math.floor(Math.min(w * dpr / COLS, h * dpr / ROWS * perW / perH)) + 1;
     var px = size;
     for (; cw >= 2; --cw) {
-      px = (cw - 0.001) / (perW * dpr);
-      if (Math.round(cw * COLS / dpr) <= w && Math.round(Math.ceil(perH * px * dpr) * ROWS / dpr) <= h) break;
+      px = sizeFor(cw);
+      if (Math.round(px * perW * COLS) <= w && Math.round(Math.ceil(perH * px * dpr) * ROWS / dpr) <= h) break;
     }
-    // The size it has already is kept when it gives that cell (a font's
-    // advance is not exactly linear in its size); then as the terminal lays
-    // it out: one size down while it does not fit.
-    if (good(w, h, halfEm) && Math.round(dims().device.cell.width) === cw) px = term.options.fontSize;
+    // Then as the terminal lays it out: one size down while it does not fit.
     for (var tries = 0; tries < 4; ++tries) {
       if (term.options.fontSize !== px) term.options.fontSize = px;
       if (good(w, h, halfEm) || cw <= 2) break;
-      px = (--cw - 0.001) / (perW * dpr);
+      px = sizeFor(--cw);
     }
     var cell = dims().device.cell;
     document.body.dataset.fontSize = String(term.options.fontSize);
@@ -141,7 +142,7 @@
     var m = c.measureText('W'), perW = m.width / 100, perH = (m.fontBoundingBoxAscent + m.fontBoundingBoxDescent) / 100;
     if (!perW || !perH) return 0;
     var cw = Math.floor(Math.min(w * dpr / COLS, h * dpr / ROWS * perW / perH));
-    return cw >= 2 ? (cw - 0.001) / (perW * dpr) : 0;
+    return cw >= 2 ? Math.floor(cw / (perW * dpr) * 64) / 64 : 0;
   }
   if (document.fonts && document.fonts.load) {
     document.fonts.load('16px "qiwen-mono"').then(function () {
