@@ -9,6 +9,9 @@
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE MinSizeRel CACHE STRING "" FORCE)
 endif()
+# Linked whole (-flto): what the game never calls goes, 14% of the wasm
+# with emmalloc below (593,540 bytes to 510,596).
+add_compile_options(-flto)
 set(QIWEN_TESTS OFF CACHE BOOL "Build the tests")
 set(QIWEN_BENCH OFF CACHE BOOL "Build the benchmarks when Google Benchmark is found")
 
@@ -70,6 +73,9 @@ function(qiwen_web_setup)
   target_link_options(qiwen PRIVATE
     # The game's blocking calls await the page's events.
     -sASYNCIFY
+    -flto
+    # The small allocator: the game allocates little and frees less.
+    -sMALLOC=emmalloc
     -sALLOW_MEMORY_GROWTH=1
     -sENVIRONMENT=web
     # Debian's emcc crashes in its HTML minifier otherwise.

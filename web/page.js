@@ -61,11 +61,14 @@
   // pixel at a ratio of 1.)
   function whole(x) { return Math.abs(x - Math.round(x)) < 0.03; }
   // Whether the terminal's cell at its size now fits the box (w x h CSS
-  // pixels) and, with the page's font, is a whole 1:2 cell.
+  // pixels) and, with the page's font, is whole device pixels wide and
+  // twice that high (to a device pixel: engines round the font's ascent
+  // and descent to whole CSS pixels, and the terminal the row up to whole
+  // device pixels).
   function good(w, h, halfEm) {
     var d = dims(), c = d.device.cell;
     return d.css.canvas.width <= w && d.css.canvas.height <= h &&
-      (!halfEm || (whole(c.width) && Math.round(c.height) === 2 * Math.round(c.width)));
+      (!halfEm || (whole(c.width) && Math.abs(c.height - 2 * Math.round(c.width)) <= 1));
   }
   function fit() {
     var w = screenBox.clientWidth, h = screenBox.clientHeight;
@@ -82,12 +85,13 @@
     // height as the terminal rounds it: up to whole device pixels), at a
     // font size of whole 64ths of a pixel (what engines lay text out in:
     // Chromium's 15.998 px is 15.984) just under it.
-    var sizeFor = function (cw) { return Math.floor(cw / (perW * dpr) * 64) / 64; };
+    // (The metrics are measured: a hair off their exact value.)
+    var sizeFor = function (cw) { return Math.floor(cw / (perW * dpr) * 64 + 0.01) / 64; };
     var cw = Math.floor(Math.min(w * dpr / COLS, h * dpr / ROWS * perW / perH)) + 1;
     var px = size;
     for (; cw >= 2; --cw) {
       px = sizeFor(cw);
-      if (Math.round(px * perW * COLS) <= w && Math.round(Math.ceil(perH * px * dpr) * ROWS / dpr) <= h) break;
+      if (Math.round(px * perW * COLS) <= w && Math.round(Math.ceil(perH * px * dpr - 1e-3) * ROWS / dpr) <= h) break;
     }
     // Then as the terminal lays it out: one size down while it does not fit.
     for (var tries = 0; tries < 4; ++tries) {
@@ -142,7 +146,7 @@
     var m = c.measureText('W'), perW = m.width / 100, perH = (m.fontBoundingBoxAscent + m.fontBoundingBoxDescent) / 100;
     if (!perW || !perH) return 0;
     var cw = Math.floor(Math.min(w * dpr / COLS, h * dpr / ROWS * perW / perH));
-    return cw >= 2 ? Math.floor(cw / (perW * dpr) * 64) / 64 : 0;
+    return cw >= 2 ? Math.floor(cw / (perW * dpr) * 64 + 0.01) / 64 : 0;
   }
   if (document.fonts && document.fonts.load) {
     document.fonts.load('16px "qiwen-mono"').then(function () {
@@ -184,13 +188,16 @@
     var t = text(now).trim(), before = was ? text(was).trim() : '';
     if (!t || t === before) return '';
     if (!before) return t;
-    // Changed in runs of at most one wide glyph each: a move.
+    // Changed in runs of at most two wide glyphs (four cells) each: a move
+    // (the cell left and the cell entered). The second cell of a wide
+    // character in both goes with its first.
     var run = 0, longest = 0;
     for (var x = 0; x < now.length; ++x) {
-      run = now[x] === was[x] ? 0 : run + 1;
+      if (now[x] === '' && was[x] === '') run = run ? run + 1 : 0;
+      else run = now[x] === was[x] ? 0 : run + 1;
       longest = Math.max(longest, run);
     }
-    if (longest <= 2) return '';
+    if (longest <= 4) return '';
     var grew = t.startsWith(before), shrank = before.startsWith(t);
     if (typingHere && (grew || shrank)) return '';
     return grew ? t.slice(before.length).trim() : t;
@@ -206,7 +213,16 @@
       if (n) said.push(n);
     }
     heard = rows;
-    if (said.length) announcer.textContent = said.join('\n');
+    if (said.length) say(said.join('\n'));
+  }
+  // Each announcement a line added to the live region (an addition is
+  // read, what was there stays until it has been: a screen drawn in two
+  // goes is heard whole); the oldest go past a dozen.
+  function say(text) {
+    var line = document.createElement('div');
+    line.textContent = text;
+    announcer.appendChild(line);
+    while (announcer.childNodes.length > 12) announcer.removeChild(announcer.firstChild);
   }
   function drawn() {
     if (announceTimer !== null) clearTimeout(announceTimer);
@@ -291,7 +307,7 @@
   window.addEventListener('keydown', function (e) {
     if (running && e.code === 'F2' && !e.ctrlKey && !e.altKey && !e.metaKey) {
       e.preventDefault();
-      announcer.textContent = whereAmI();
+      say(whereAmI());
       return;
     }
     if (!running || browsersOwn(e) || composing(e)) return;
@@ -352,7 +368,7 @@
     ['ControlLeft', 'KeyZ', 'KeyX', 'KeyC', 'KeyV', 'KeyB', 'KeyN', 'KeyM', 'Enter'],
   ];
   var PAD = [['ControlRight', 'KeyW', 'Type'], ['KeyA', 'KeyS', 'KeyD']];
-  var LABEL = { ControlLeft: 'Ctrl', ControlRight: 'Ctrl', Backspace: '⌫', Enter: '回车', Type: '打字' };
+  var LABEL = { ControlLeft: 'Ctrl', ControlRight: 'Ctrl', Backspace: '退格', Enter: '回车', Type: '打字' };
   var panel = $('touch');
   function addRows(rows, cls) {
     var group = document.createElement('div');

@@ -120,8 +120,8 @@ test('the screen fills the window, cells 1:2 with the page\'s font, at every siz
       assert.ok(Math.abs((m.width / 100) * 2 - m.height / 40) < 0.01, `cells not 1:2: ${seen}`);
       assert.ok(Math.abs(m.cjk - 2 * m.latin) < 0.01, `CJK not twice the Latin: ${seen}`);
       assert.ok(Math.abs(m.width / 100 - m.latin) < 0.01, `a cell is not the font's half em: ${seen}`);
-      // It fills the window: one size more would not fit.
-      assert.ok(m.width + 100 / 2 > m.innerWidth - 40 || m.height + 40 > m.innerHeight - 160, `the screen could be larger: ${seen}`);
+      // It fills the window: a cell one device pixel larger would not fit.
+      assert.ok((await cellAt(g.page)).largest, `the screen could be larger: ${seen}`);
       return m;
     };
     const first = await check(what);
@@ -400,8 +400,8 @@ function cellAt(page) {
   return page.evaluate(() => {
     const box = document.getElementById('screen');
     const [cw, ch] = document.body.dataset.cell.split('x').map(Number);
-    const fits = (c) => Math.round((c * 100) / devicePixelRatio) <= box.clientWidth && Math.round((2 * c * 40) / devicePixelRatio) <= box.clientHeight;
-    return { dpr: devicePixelRatio, cw, ch, largest: fits(cw) && !fits(cw + 1), box: [box.clientWidth, box.clientHeight] };
+    const fits = (c, high = 2 * c) => Math.round((c * 100) / devicePixelRatio) <= box.clientWidth && Math.round((high * 40) / devicePixelRatio) <= box.clientHeight;
+    return { dpr: devicePixelRatio, cw, ch, largest: fits(cw, ch) && !fits(cw + 1), box: [box.clientWidth, box.clientHeight] };
   });
 }
 
@@ -418,17 +418,17 @@ test('every device pixel ratio: the largest whole cell, a zoom never smaller tha
   for (const dpr of ratios) {
     const width = Math.floor(1280 / dpr), height = Math.floor(1200 / dpr);
     await cdp.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: dpr, mobile: false });
-    await g.page.waitForFunction((d) => devicePixelRatio === d && document.body.dataset.cell, dpr);
+    await g.page.waitForFunction((d) => Math.abs(devicePixelRatio - d) < 1e-3 && document.body.dataset.cell, dpr);
     // (Until the fit after the change has run.)
     await g.page.waitForFunction(() => {
-      const box = document.getElementById('screen'), [cw] = document.body.dataset.cell.split('x').map(Number);
-      const fits = (c) => Math.round((c * 100) / devicePixelRatio) <= box.clientWidth && Math.round((2 * c * 40) / devicePixelRatio) <= box.clientHeight;
-      return fits(cw) && !fits(cw + 1);
+      const box = document.getElementById('screen'), [cw, ch] = document.body.dataset.cell.split('x').map(Number);
+      const fits = (c, high = 2 * c) => Math.round((c * 100) / devicePixelRatio) <= box.clientWidth && Math.round((high * 40) / devicePixelRatio) <= box.clientHeight;
+      return fits(cw, ch) && !fits(cw + 1);
     }, null, { timeout: 10000 }).catch(() => {});
     const c = await cellAt(g.page);
     const seen = JSON.stringify(c);
     assert.ok(c.largest, `not the largest whole cell: ${seen}`);
-    assert.equal(c.ch, 2 * c.cw, `not 1:2: ${seen}`);
+    assert.ok(Math.abs(c.ch - 2 * c.cw) <= 1, `not 1:2 to a device pixel: ${seen}`);
     atOne ??= c.cw;
     assert.ok(c.cw >= atOne, `smaller than at 1 (${atOne}): ${seen}`);
   }
@@ -474,7 +474,8 @@ function texts() {
 
 test('the page\'s font has every character the page can draw', async () => {
   const has = cmapOf(fs.readFileSync(path.join(root, 'qiwen-mono.woff2')));
-  const missing = (text) => [...new Set([...text].filter((c) => /\S/.test(c) && c !== '\ufffd' && !has.has(c.codePointAt(0))))].join('');
+  // (Control characters are not drawn.)
+  const missing = (text) => [...new Set([...text].filter((c) => /[^\s\x00-\x1f\x7f\ufffd]/.test(c) && !has.has(c.codePointAt(0))))].join('');
   // As drawn: the login screen (the title's dot is "・" there).
   const context = await browser.newContext();
   const g = await Game.open(context, bare.url);

@@ -367,8 +367,10 @@ test('announced: the network question under the unchanged title, not a move in a
     await g.page.waitForFunction((t) => document.getElementById('announce').textContent.includes(t), text, { timeout: 30000 })
       .catch(async () => { throw new Error(`never announced "${text}"; announced: ${await said()}`); });
   };
+  const forget = () => g.page.evaluate(() => { document.getElementById('announce').textContent = ''; });
   await g.waitFor('初始存档码:00000');
   await hears('初始存档码:00000');
+  await forget();
   await g.type('00000');
   await hears('是否允许游戏访问您的网络?');
   // Only what is new: the title and the code prompt above it are not said again.
@@ -377,7 +379,7 @@ test('announced: the network question under the unchanged title, not a move in a
   await g.waitFor('请选择想要游玩的章节:');
   await g.toLevel1();
   await hears('尝试着使用W,A,S,D控制角色进入大门吧!');
-  await g.page.evaluate(() => { document.getElementById('announce').textContent = ''; });
+  await forget();
   await g.press('KeyD');
   await g.waitAt(1, 2);
   // (Past the 150 ms the page lets the drawing settle.)
@@ -401,9 +403,9 @@ test('the grid: the largest whole device-pixel cell that fits', async () => {
   const seen = JSON.stringify(m);
   assert.equal(m.font, 'own', seen);
   const [cw, ch] = m.cell.split('x').map(Number);
-  const fits = (c) => Math.round((c * 100) / m.dpr) <= m.w && Math.round((2 * c * 40) / m.dpr) <= m.h;
-  assert.equal(ch, 2 * cw, seen);
-  assert.ok(fits(cw) && !fits(cw + 1), `not the largest cell that fits: ${seen}`);
+  const fits = (c, high = 2 * c) => Math.round((c * 100) / m.dpr) <= m.w && Math.round((high * 40) / m.dpr) <= m.h;
+  assert.ok(Math.abs(ch - 2 * cw) <= 1, `not 1:2 to a device pixel: ${seen}`);
+  assert.ok(fits(cw, ch) && !fits(cw + 1), `not the largest cell that fits: ${seen}`);
   assert.ok(m.screen[0] <= m.w && m.screen[1] <= m.h, seen);
   await context.close();
 });
