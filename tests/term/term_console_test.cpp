@@ -382,6 +382,48 @@ TEST(TermConsole, Win32RecordsAreExactKeysAndTypedText) {
   }
 }
 
+// A tap that ends a wait, released before the key tests after it (a press
+// and its release in one read, or within the chord window), is held at those
+// tests on every input kind with releases, and over once the game sleeps;
+// a legacy terminal's press the same, by its own rule.
+TEST(TermConsole, ATapThatEndsAWaitActsOnEveryInputKind) {
+  struct Kind {
+    const char* name;
+    std::string down, up;  // the bytes of 2 going down and coming up ("": a page's events)
+    bool events = false, win32 = false;
+  };
+  const Kind kinds[] = {
+      {"kitty protocol (kitty, foot)", "\x1b[50u", "\x1b[50;1:3u", true},
+      {"kitty protocol with the key's text (flags 27)", "\x1b[50;1;50u", "\x1b[50;1:3u", true},
+      {"win32-input-mode", "\x1b[50;3;50;1;0;1_", "\x1b[50;3;50;0;0;1_", false, true},
+      {"the page's keydown and keyup", "", ""},
+      {"a legacy terminal (no release)", "2", ""},
+  };
+  for (const Kind& k : kinds)
+    for (Ms hold : {Ms{0}, Ms{5}, Ms{19}}) {
+      SCOPED_TRACE(std::string(k.name) + ", held " + std::to_string(hold) + " ms");
+      ScriptedTransport c;
+      c.decoder.set_event_types(k.events);
+      c.decoder.set_win32(k.win32);
+      if (k.down.empty()) {
+        Input in;
+        in.vk = '2';
+        in.exact = true;
+        c.script.push_back({100, in});
+        in.event = Input::release;
+        c.script.push_back({100 + hold, in});
+      } else {
+        c.bytes(100, k.down);
+        if (!k.up.empty()) c.bytes(100 + hold, k.up);
+      }
+      c.wait_key();
+      EXPECT_TRUE(c.held('2')) << "at the tests after the wait";
+      EXPECT_FALSE(c.held('3'));
+      c.sleep_ms(10);
+      EXPECT_FALSE(c.held('2')) << "after the game slept";
+    }
+}
+
 // A screen larger than the terminal is never drawn cut: one line says what
 // it needs, the game waits (a timer does not run, a key pressed meanwhile is
 // not the game's), and once the terminal has the room the whole screen goes
