@@ -139,7 +139,8 @@ function(qiwen_web_setup)
     add_custom_command(OUTPUT ${out}/qiwen-mono.woff2 ${out}/qiwen-mono-LICENSE.txt
       COMMAND ${QIWEN_WEB_FONT_PYTHON} ${src}/web/font_subset.py ${QIWEN_WEB_FONT} ${QIWEN_WEB_FONT_FACE}
               ${out}/qiwen-mono.woff2 ${out}/qiwen-mono-LICENSE.txt ${QIWEN_WEB_FONT_COPYRIGHT} ${texts}
-      DEPENDS ${src}/web/font_subset.py ${QIWEN_WEB_FONT} ${cpp} ${gbk} ${utf8} VERBATIM)
+      DEPENDS ${src}/web/font_subset.py ${src}/tools/po/extract.py ${src}/tools/po/pofile.py ${src}/tools/gbk_literals.py
+              ${QIWEN_WEB_FONT} ${cpp} ${gbk} ${utf8} VERBATIM)
     list(APPEND copies ${out}/qiwen-mono.woff2 ${out}/qiwen-mono-LICENSE.txt)
   endif()
   add_custom_target(qiwen_page ALL DEPENDS ${copies})

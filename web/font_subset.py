@@ -8,9 +8,9 @@ can show. Run by the web build (cmake/web.cmake):
 FONT is a .ttc/.otf (FACE its face number). Each SOURCE is one of the texts
 the page can draw, read by its KIND:
 
-    cpp   a C++ source (UTF-8): its string and character literals, escapes
-          resolved, as the game writes them (their bytes UTF-8 where they
-          are, the rest GBK)
+    cpp   a C++ source (UTF-8): its string literals, escapes resolved, as
+          the game writes them (their bytes UTF-8 where they are, the rest
+          GBK)
     gbk   a text in GBK (the notice board's files)
     utf8  a text in UTF-8, every character of it (the page's own files,
           a translation's catalogue)
@@ -26,12 +26,15 @@ COPYRIGHT_FILE, Debian's copyright file of the font package) goes beside
 it. Exit status 2 with a message on stderr when fontTools or brotli is
 missing.
 """
+import os
 import re
 import sys
 
-# A comment, or a C++ literal: an optional prefix, then a raw string,
-# "..." or '...'.
-TOKEN = re.compile(r"""//[^\n]*|/\*.*?\*/|(?:u8|[uUL])?R"([^()\\ ]{0,16})\((.*?)\)\1"|(?:u8|[uUL])?"((?:[^"\\\n]|\\.)*)"|'((?:[^'\\\n]|\\.)*)'""", re.S)
+# The sources' literals are read by the catalogue extractor's lexer (the
+# GBK converter's pieces of it), as the compiler reads them.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools', 'po'))
+from extract import tokens  # noqa: E402
+
 ESCAPE = re.compile(r"""\\(x[0-9A-Fa-f]+|[0-7]{1,3}|u[0-9A-Fa-f]{4}|U[0-9A-Fa-f]{8}|.)""", re.S)
 SIMPLE = {'n': 10, 't': 9, 'r': 13, 'a': 7, 'b': 8, 'f': 12, 'v': 11, '0': 0}
 
@@ -64,19 +67,17 @@ def decode(data):
         return data.decode('gbk', errors='ignore')
 
 
-def cpp_texts(source):
-    for m in TOKEN.finditer(source):
-        raw, plain, char = m.group(2), m.group(3), m.group(4)
-        if raw is None and plain is None and char is None:
-            continue  # a comment
-        yield raw if raw is not None else decode(literal_bytes(plain if plain is not None else char))
+def cpp_texts(source, path):
+    for kind, body, _ in tokens(source, path):
+        if kind == 'str':
+            yield decode(literal_bytes(body))
 
 
 def texts(source):
     kind, _, path = source.partition(':')
     data = open(path, 'rb').read()
     if kind == 'cpp':
-        return list(cpp_texts(data.decode('utf-8')))
+        return list(cpp_texts(data.decode('utf-8'), path))
     if kind == 'gbk':
         return [data.decode('gbk', errors='ignore')]
     if kind == 'utf8':
