@@ -9,8 +9,8 @@
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE MinSizeRel CACHE STRING "" FORCE)
 endif()
-# Linked whole (-flto): what the game never calls goes, 14% of the wasm
-# with emmalloc below (593,540 bytes to 510,596).
+# Linked whole (-flto): what the game never calls goes (with emmalloc
+# below, about a seventh of the wasm).
 add_compile_options(-flto)
 set(QIWEN_TESTS OFF CACHE BOOL "Build the tests")
 set(QIWEN_BENCH OFF CACHE BOOL "Build the benchmarks when Google Benchmark is found")
