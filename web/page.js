@@ -55,6 +55,8 @@
   // number of device pixels (the walls touch, and a zoom that adds device
   // pixels never takes a size away); a system font in its place only has
   // to fit.
+  // (xterm.js's own services, read as its fit addon reads them: the
+  // version is pinned in package.json.)
   var core = term._core, opened = false;
   function dims() { return core._renderService.dimensions; }
   // (Within what a size in 64ths of a pixel leaves: 1/128 of a device

@@ -359,7 +359,7 @@ test('a 0 ms tap at the main menu, from the keyboard and from the soft keyboard'
 });
 
 // What a screen reader is told: what changed, once; a move in a maze nothing.
-test('announced: the network question under the unchanged title, not a move in a maze', async () => {
+test('announced: the network question under the unchanged title, not a move in a maze; F2 the player\'s cell', async () => {
   const context = await browser.newContext();
   const g = await Game.open(context, site.url);
   const said = () => g.page.evaluate(() => document.getElementById('announce').textContent);
@@ -385,6 +385,9 @@ test('announced: the network question under the unchanged title, not a move in a
   // (Past the 150 ms the page lets the drawing settle.)
   await g.page.waitForTimeout(400);
   assert.equal(await said(), '');
+  // F2 (the page's) says the player's cell and what is around it.
+  await g.page.evaluate(() => window.dispatchEvent(new KeyboardEvent('keydown', { code: 'F2', key: 'F2', bubbles: true, cancelable: true })));
+  assert.equal(await said(), '我在第2行第3格;上墙,下墙,左空,右空。');
   assert.deepEqual(g.errors, []);
   await context.close();
 });
