@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/download_limits.h"
+#include "platform/files.h"
 #include "platform/gbk_char.h"
 
 namespace qw {
@@ -21,6 +23,24 @@ Console& con() {
 }
 
 void install(Console* c) { g_console = c; }
+
+bool Leaves::by(int k, bool with_ctrl) const {
+  if (any) {
+    for (const char* b = but; *b; ++b)
+      if (static_cast<unsigned char>(*b) == k) return false;
+    return true;
+  }
+  if (vk == 0) return false;
+  if (ctrl && k == kVkControl) return true;
+  return k == vk && (!ctrl || with_ctrl);
+}
+
+std::optional<std::string> Console::fetch(const std::string& url, const std::string& file) {
+  if (!download(url, file)) return std::nullopt;
+  return read_regular_file(file, static_cast<std::size_t>(DownloadLimits{}.max_bytes));
+}
+
+bool Console::write_file(const std::string& path, std::string_view bytes) { return replace_file(path, bytes); }
 
 void Console::set_attr(int attr) {
   if (attr != attr_) lead_ = -1;

@@ -44,6 +44,26 @@ namespace replay {
 class Relay;
 }
 
+// The keys that leave a screen: while the screen waits for room (it must be
+// seen whole and the window is too small), they still act and nothing else
+// does. A key's code (platform/keys.h), with Ctrl or not; or any key but a
+// few (a screen where every other key leaves).
+struct Leaves {
+  int vk = 0;            // the key that leaves (0: none)
+  bool ctrl = false;     // only together with Ctrl
+  bool any = false;      // any key leaves but those in `but`
+  const char* but = "";  // (with `any`) keys that do not leave
+
+  static constexpr Leaves none() { return {}; }
+  static constexpr Leaves key(int vk) { return {vk, false, false, ""}; }
+  static constexpr Leaves chord(int letter) { return {letter, true, false, ""}; }
+  static constexpr Leaves any_but(const char* keys) { return {0, false, true, keys}; }
+
+  // Whether a press of `key` (`with_ctrl`: Ctrl was down) leaves. Ctrl
+  // itself passes where the leaving key is a chord: it is half of it.
+  bool by(int key, bool with_ctrl) const;
+};
+
 class Console {
  public:
   virtual ~Console() = default;
@@ -71,6 +91,21 @@ class Console {
   // the erasing so that the next screen replaces the old one without a blank
   // frame in between.
   void clear();
+
+  // The screen drawn since the last clear must be seen whole (a maze, the
+  // flight, a menu); `leaves`: its keys that leave it. Called by such a
+  // screen right after its clear; every clear makes the next screen one
+  // that flows again (a notice page, a story, the login: it scrolls as the
+  // console's buffer does, its last lines in view). A console whose window
+  // can be smaller than a whole screen shows it only when it fits: else one
+  // line says the size the screen needs and the window's (screen_fit.h),
+  // and the game waits there, its timers stopped, until the window has
+  // room; a leaving key pressed meanwhile ends the wait without drawing the
+  // screen, so that the game, testing its keys, leaves it; other presses
+  // made meanwhile are not the game's. Presses made before the line showed
+  // stay the game's. The Windows console scrolls like the original and
+  // ignores it.
+  virtual void whole(Leaves leaves) { (void)leaves; }
 
   // Blocks until one key press, consumes it and shows nothing (what
   // "pause>nul" does). Called by every screen and turn once it is drawn;
@@ -105,13 +140,30 @@ class Console {
   // Opens url in the default web browser without waiting for it.
   virtual void open_url(const std::string& url) = 0;
 
+  // The version file at url, in memory: download() into `file`, then the
+  // file read back (at most DownloadLimits' bytes). Nothing when nothing
+  // usable arrived. Called by the login; a replay's playback answers the
+  // recorded bytes and touches no file.
+  virtual std::optional<std::string> fetch(const std::string& url, const std::string& file);
+
+  // Replaces the game's file at `path` with `bytes` in one step
+  // (replace_file() of platform/files.h); whether it was replaced. Called by
+  // the save; a replay's playback writes nothing and answers true.
+  virtual bool write_file(const std::string& path, std::string_view bytes);
+
+  // The site the game reaches (docs/shell.md): `configured`, QIWEN_SITE or
+  // the build's default, as the shell worked it out. Called by the login's
+  // version check and the main menu's G; a replay's playback answers the
+  // site of the recording, so the player's own setting plays no part.
+  virtual std::string site(std::string configured) { return configured; }
+
   // Ends the program with this exit status after the console is put back as
   // it was found. `farewell` (GBK) is written where it outlives the game's
   // screen, on the shell's own screen after the alternate screen is left.
   [[noreturn]] virtual void quit(int status, std::string_view farewell) = 0;
 
-  // What a replay's header notes of this console (platform/replay.h), asked
-  // once by main when a recording begins: how it learns the keys ("exact":
+  // What a replay's header notes of this console (platform/replay/format.h),
+  // asked once by main when a recording begins: how it learns the keys ("exact":
   // presses and releases; "presses": presses only, held keys emulated; ""
   // not known) and the screen's size in cells (0 when not known).
   virtual std::string key_reports() const { return {}; }
@@ -164,7 +216,8 @@ class Console {
   // Sets the function that builds the farewell text when the player ends the
   // game from outside the game's own keys (Ctrl+C, the window closed): the
   // main loop installs one that names the current save code.
-  // (Virtual for the replay's consoles, which wrap a backend: platform/replay.h.)
+  // (Virtual for the replay's consoles, which wrap a backend:
+  // platform/replay/relay.h.)
   virtual void set_farewell(std::string (*make)()) { farewell_ = make; }
   std::string farewell() const { return farewell_ ? farewell_() : std::string(); }
 

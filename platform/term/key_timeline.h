@@ -151,9 +151,11 @@ template <class Now, class Pump>
 void pump_until(Ms until, Now now, Pump pump) {
   for (Ms t = now(); t < until; t = now()) pump(static_cast<int>(until - t));
 }
+// `begun`: the wait began already (the terminal console's wait for room,
+// within this wait, which a leaving key ended: that press is this wait's).
 template <class Now, class Pump>
-void wait_press(KeyTimeline& keys, Now now, Pump pump) {
-  keys.wait_begins(now());
+void wait_press(KeyTimeline& keys, Now now, Pump pump, bool begun = false) {
+  if (!begun) keys.wait_begins(now());
   while (!keys.take(now())) pump(-1);
   pump_until(keys.taken_at() + KeyTimeline::kChordMs, now, pump);
   keys.chord_ends();

@@ -745,4 +745,32 @@ void TermOutput::take(std::string& frame) {
   frame += kSyncEnd;
 }
 
+void TermOutput::text_runs(std::vector<std::pair<int, std::string>>& runs) const {
+  const Grid& g = boxed_ ? under_ : next_;
+  const int cur_row = boxed_ ? under_row_ : row_, cur_col = boxed_ ? under_col_ : col_;
+  auto put = [&runs](int attr, char ch) {
+    if (runs.empty() || runs.back().first != attr) runs.emplace_back(attr, std::string());
+    runs.back().second += ch;
+  };
+  for (int r = 0; r <= cur_row && r < rows_; ++r) {
+    const Cell* row = g.row(r);
+    int end = cols_;
+    while (end > 0 && row[end - 1].ch == ' ') --end;
+    if (r == cur_row) end = std::min(std::max(end, cur_col), cols_);
+    for (int c = 0; c < end; ++c) {
+      Cell k = row[c];
+      if (k.ch == kRight) continue;
+      if (k.ch == kMark)
+        put(k.attr, '?');
+      else if (wide(k)) {
+        put(k.attr, static_cast<char>(k.ch >> 8));
+        put(k.attr, static_cast<char>(k.ch & 0xFF));
+      } else {
+        put(k.attr, static_cast<char>(k.ch));
+      }
+    }
+    if (r < cur_row) put(runs.empty() ? 7 : runs.back().first, '\n');
+  }
+}
+
 }  // namespace qw::term
