@@ -127,7 +127,8 @@ function(qiwen_web_setup)
     # game's and its console's literals, the notice board's files, the
     # page's own texts. A language adds its catalogue here (utf8:FILE).
     file(GLOB cpp CONFIGURE_DEPENDS ${src}/shell/*.cpp ${src}/shell/*.h ${src}/screens/*.cpp ${src}/screens/*.h
-         ${src}/levels/*.cpp ${src}/levels/*.h ${src}/platform/*.cpp ${src}/platform/term/*.cpp ${src}/platform/web/*.cpp)
+         ${src}/levels/*.cpp ${src}/levels/*.h ${src}/platform/*.cpp ${src}/platform/replay/*.cpp ${src}/platform/term/*.cpp
+         ${src}/platform/web/*.cpp)
     file(GLOB gbk CONFIGURE_DEPENDS ${src}/strings/*.nvx)
     set(utf8 ${src}/web/qiwen.html ${src}/web/page.js ${src}/web/replay.js)
     set(texts)

@@ -445,7 +445,7 @@ function texts() {
   const out = [];
   const token = /\/\/[^\n]*|\/\*[\s\S]*?\*\/|(?:u8|[uUL])?R"([^()\\ ]{0,16})\(([\s\S]*?)\)\1"|(?:u8|[uUL])?"((?:[^"\\\n]|\\.)*)"|'((?:[^'\\\n]|\\.)*)'/g;
   const utf8 = new TextDecoder('utf-8', { fatal: true }), gbk = new TextDecoder('gbk');
-  for (const f of ['shell', 'screens', 'levels', 'platform', 'platform/term', 'platform/web'].flatMap((d) => files(d, /\.(cpp|h)$/))) {
+  for (const f of ['shell', 'screens', 'levels', 'platform', 'platform/replay', 'platform/term', 'platform/web'].flatMap((d) => files(d, /\.(cpp|h)$/))) {
     if (f.endsWith('.h') && /platform/.test(f)) continue;
     for (const m of fs.readFileSync(f, 'utf8').matchAll(token)) {
       if (m[2] !== undefined) { out.push(m[2]); continue; }
