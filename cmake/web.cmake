@@ -9,8 +9,7 @@
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE MinSizeRel CACHE STRING "" FORCE)
 endif()
-# Linked whole (-flto): what the game never calls goes (with emmalloc
-# below, about a seventh of the wasm).
+# Linked whole (-flto): what the game never calls goes.
 add_compile_options(-flto)
 set(QIWEN_TESTS OFF CACHE BOOL "Build the tests")
 set(QIWEN_BENCH OFF CACHE BOOL "Build the benchmarks when Google Benchmark is found")
