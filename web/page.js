@@ -59,8 +59,8 @@
   // version is pinned in package.json.)
   var core = term._core, opened = false;
   function dims() { return core._renderService.dimensions; }
-  // (Within what a size in 64ths of a pixel leaves: 1/128 of a device
-  // pixel at a ratio of 1.)
+  // (Within what a size in 64ths of a pixel leaves: up to 3/128 of a
+  // device pixel at a ratio of 3.)
   function whole(x) { return Math.abs(x - Math.round(x)) < 0.03; }
   // Whether the terminal's cell at its size now fits the box (w x h CSS
   // pixels) and, with the page's font, is whole device pixels wide and
