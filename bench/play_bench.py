@@ -47,6 +47,11 @@ Beside the game, in the same run, two references:
 Ratios are the game's figure over the reference's.
 
     python3 bench/play_bench.py build-rel/qiwen [turns]
+    python3 bench/play_bench.py build-rel/qiwen [turns] callgrind
+
+(callgrind: instead of the above, the game's instructions per turn of level
+1 and of level 3, legacy input: valgrind's callgrind over the whole process
+for 2 + turns turns, less those for 2 turns, divided by the turns.)
 
 (the references are looked for beside the game executable.)
 """
@@ -147,17 +152,52 @@ class Floor:
 WARM_UP = 2
 
 
-def play_level(exe, kitty, level, turns):
+def enter_level(g, level, timeout=15.0):
+    """From the login to the level's first turn, the player at (1, 1)."""
     key, hint = LEVELS[level]
+    g.login("1c000")
+    pick(g, "1", "开始冒险吧!", timeout)
+    pick(g, key, "游戏将在3秒后开始", timeout)
+    g.wait(lambda: g.screen.where("我", HOME[0]) == HOME, timeout, "the player at (1, 1)")
+    if hint:
+        g.wait_text(hint, timeout)
+    g.pump(0.2)  # nothing more is coming
+
+
+def step(g, i, timeout=5.0):
+    """Turn i of the route: right on even turns, left on odd ones; returns
+    once its frame shows the player on the new cell (the key still down)."""
+    k, col = ("d", HOME[1] + 2) if i % 2 == 0 else ("a", HOME[1])
+    frames = len(g.frames)
+    g.press(k)
+    g.wait(lambda: len(g.frames) > frames and g.screen.where("我", HOME[0]) == (HOME[0], col), timeout,
+           "the player at column %d" % col)
+    return k
+
+
+def instructions(exe, level, turns):
+    """The game's instructions (valgrind's callgrind, the whole process) for
+    WARM_UP + turns turns, less those for WARM_UP turns: per turn."""
+    total = []
+    for n in (WARM_UP, WARM_UP + turns):
+        with tempfile.TemporaryDirectory() as d:
+            out = os.path.join(d, "callgrind.out")
+            g = ptygame.Game(exe, prefix=["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out])
+            try:
+                enter_level(g, level, timeout=120.0)
+                for i in range(n):
+                    g.release(step(g, i, timeout=60.0))
+            finally:
+                g.close(timeout=120.0)  # Ctrl+C: callgrind writes its figures as the game ends
+            with open(out) as f:
+                total.append(int(re.search(r"^(?:totals|summary): (\d+)", f.read(), re.M).group(1)))
+    return (total[1] - total[0]) / turns
+
+
+def play_level(exe, kitty, level, turns):
     floor = None
     with ptygame.Game(exe, kitty=kitty) as g:
-        g.login("1c000")
-        pick(g, "1", "开始冒险吧!")
-        pick(g, key, "游戏将在3秒后开始")
-        g.wait(lambda: g.screen.where("我", HOME[0]) == HOME, 15, "the player at (1, 1)")
-        if hint:
-            g.wait_text(hint)
-        g.pump(0.2)  # nothing more is coming
+        enter_level(g, level)
         bytes_at = g.received
         screens = [g.screen.cell_attrs()]
         sizes, latencies = [], []
@@ -167,13 +207,9 @@ def play_level(exe, kitty, level, turns):
                 if Floor.built(exe):
                     floor = Floor(exe, kitty, sizes[-1])
                 cpu0 = g.cpu_ns()
-            k, col = ("d", HOME[1] + 2) if i % 2 == 0 else ("a", HOME[1])
-            frames = len(g.frames)
             g.pace()
             sent = ptygame.now()
-            g.press(k)
-            g.wait(lambda: len(g.frames) > frames and g.screen.where("我", HOME[0]) == (HOME[0], col), 5,
-                   "the player at column %d" % col)
+            k = step(g, i)
             t, end = g.frames[-1]
             latencies.append((t - sent) * 1000)
             sizes.append(end - bytes_at)
@@ -249,6 +285,11 @@ def beside_ncurses(exe, sizes, screens):
 def main():
     exe = sys.argv[1]
     turns = int(sys.argv[2]) if len(sys.argv) > 2 else 100
+    if sys.argv[3:] == ["callgrind"]:
+        print("instructions per turn (callgrind, legacy input, %d turns):" % turns)
+        for level in (1, 3):
+            print("level %d: %.0f" % (level, instructions(exe, level, turns)))
+        return
     print("40 x 100 pty, TERM=xterm-256color, %d turns per level" % turns)
     for kitty in (False, True):
         kind = "kitty" if kitty else "legacy"

@@ -248,8 +248,6 @@ void TermOutput::set_size(int rows, int cols) {
   invalidate();
 }
 
-void TermOutput::set_attr(int attr) { attr_ = attr; }
-
 // A run of text on one row finds the row once: the cells go straight into
 // it, and the row is marked written once. The cursor's column and the
 // attribute stay in locals meanwhile (a cell stored could be any member, as
@@ -257,6 +255,36 @@ void TermOutput::set_attr(int attr) { attr_ = attr; }
 void TermOutput::write(std::string_view gbk) {
   if (gbk.empty()) return;
   drawn_ = true;
+  if (keep_cells_) {
+    // Most text is printable ASCII and GBK characters that fit on the row:
+    // straight into its cells. The rest (a line break, the right edge, a
+    // bad byte) from the first such byte on takes the whole walk below.
+    const auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
+    const auto* const end = p + gbk.size();
+    const int cols = cols_;
+    const Cell plain = make(' ', attr_);
+    int col = col_;
+    Cell* line = nullptr;
+    while (p < end) {
+      Cell cell = plain;
+      int w = 1;
+      if (*p >= 0x20 && *p < 0x7F && col < cols) {
+        if (*p != ' ') cell = Cell{*p, static_cast<std::uint8_t>(attr_)};
+      } else if (is_lead(*p) && p + 1 < end && is_trail(p[1]) && col + 2 <= cols) {
+        cell = Cell{static_cast<std::uint16_t>(p[0] << 8 | p[1]), static_cast<std::uint8_t>(attr_)};
+        w = 2;
+      } else {
+        break;
+      }
+      if (line == nullptr) line = next_.written(row_);
+      Grid::put_in(line, cols, col, cell, Cell{});
+      col += w;
+      p += w;
+    }
+    col_ = col;
+    gbk.remove_prefix(static_cast<std::size_t>(p - reinterpret_cast<const unsigned char*>(gbk.data())));
+    if (gbk.empty()) return;
+  }
   const int cols = cols_, attr = attr_;
   int col = col_;
   Cell* line = nullptr;  // the cursor's row, marked written, while the text stays on it

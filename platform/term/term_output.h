@@ -74,7 +74,7 @@ class TermOutput {
   }
 
   // The attribute for the text written after it.
-  void set_attr(int attr);
+  void set_attr(int attr) { attr_ = attr; }
   int attr() const { return attr_; }
 
   // GBK text at the cursor; "\n" ends a line (a line break on the last row
