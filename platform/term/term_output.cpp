@@ -255,10 +255,11 @@ void TermOutput::set_size(int rows, int cols) {
 void TermOutput::write(std::string_view gbk) {
   if (gbk.empty()) return;
   drawn_ = true;
-  if (keep_cells_) {
-    // Most text is printable ASCII and GBK characters that fit on the row:
-    // straight into its cells. The rest (a line break, the right edge, a
-    // bad byte) from the first such byte on takes the whole walk below.
+  if (!keep_cells_) return walk(gbk);
+  // Most text is printable ASCII and GBK characters that fit on the row:
+  // straight into its cells. The rest (a line break, the right edge, a bad
+  // byte) from the first such byte on takes the whole walk.
+  {
     const auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
     const auto* const end = p + gbk.size();
     const int cols = cols_;
@@ -283,8 +284,11 @@ void TermOutput::write(std::string_view gbk) {
     }
     col_ = col;
     gbk.remove_prefix(static_cast<std::size_t>(p - reinterpret_cast<const unsigned char*>(gbk.data())));
-    if (gbk.empty()) return;
+    if (!gbk.empty()) walk(gbk);
   }
+}
+
+void TermOutput::walk(std::string_view gbk) {
   const int cols = cols_, attr = attr_;
   int col = col_;
   Cell* line = nullptr;  // the cursor's row, marked written, while the text stays on it

@@ -225,6 +225,7 @@ class TermOutput {
   };
 
   // The game's side.
+  void walk(std::string_view gbk);  // write() one byte at a time: line breaks, the edge, bad bytes
   void line_end();
   void text_at(int row, int col, int attr, std::string_view gbk);  // for the box: no wrap, clipped
 
