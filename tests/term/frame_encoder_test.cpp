@@ -41,24 +41,36 @@ TEST(FrameEncoder, WritesAnEscapeOnlyWhenTheAttributeChanges) {
 }
 
 TEST(FrameEncoder, ChangesColourByTheShortestSequence) {
+  // With the terminal's own colours (QIWEN_COLORS=terminal) grey and black
+  // are its defaults (39, 49, or a reset), and every other colour still
+  // shows as itself.
   struct Case {
     int from, to;
-    const char* sgr;
+    const char* console;
+    const char* terminal;
   } cases[] = {
-      {7, 12, "\x1b[91m"},
-      {12, 7, "\x1b[37m"},
-      {12, 0x1F, "\x1b[97;44m"},     // both change
-      {0x1F, 0x4F, "\x1b[41m"},      // only the backdrop
-      {0x1F, 12, "\x1b[91;40m"},
-      {0x70, 0x7F, "\x1b[97m"},
+      {7, 12, "\x1b[91m", "\x1b[91m"},
+      {12, 7, "\x1b[37m", "\x1b[m"},
+      {12, 0x1F, "\x1b[97;44m", "\x1b[97;44m"},  // both change
+      {0x1F, 0x4F, "\x1b[41m", "\x1b[41m"},      // only the backdrop
+      {0x1F, 12, "\x1b[91;40m", "\x1b[0;91m"},
+      {0x70, 0x7F, "\x1b[97m", "\x1b[97m"},
+      {13, 14, "\x1b[93m", "\x1b[93m"},          // the main menu's pink, then its yellow
   };
-  for (const Case& c : cases) {
-    Term t;
-    t.put(c.from, "a");
-    t.frame();
-    t.put(c.to, "b");
-    EXPECT_EQ(t.frame(), std::string(c.sgr) + "b") << c.from << " to " << c.to;
-    EXPECT_EQ(t.shown.attr(0, 1), c.to);
+  for (Colours colours : {Colours::console, Colours::terminal}) {
+    const bool theirs = colours == Colours::terminal;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (theirs ? "terminal " : "console ") << c.from << " to " << c.to);
+      Term t;
+      t.out.set_colours(colours);
+      t.put(c.from, "a");
+      t.frame();
+      EXPECT_EQ(t.shown.attr(0, 0), c.from);
+      t.put(c.to, "b");
+      EXPECT_EQ(t.frame(), std::string(theirs ? c.terminal : c.console) + "b");
+      EXPECT_EQ(t.shown.attr(0, 1), c.to);
+      EXPECT_EQ(t.shown.terminal_colour(0, 1), theirs && ((c.to & 0x0F) == 7 || (c.to >> 4) == 0));
+    }
   }
 }
 
@@ -190,6 +202,12 @@ TEST(FrameEncoder, ErasesWhereThatIsCheaperThanBlanks) {
     t.out.clear();
     t.out.write(c.after);
     EXPECT_EQ(t.frame(), c.frame);
+    std::string_view after = c.after;
+    for (int r = 0; r < 5; ++r) {
+      std::size_t nl = std::min(after.find('\n'), after.size());
+      EXPECT_EQ(t.shown.text(r), after.substr(0, nl)) << "row " << r;
+      after.remove_prefix(std::min(nl + 1, after.size()));
+    }
   }
 }
 
