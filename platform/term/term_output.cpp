@@ -46,44 +46,49 @@ void TermOutput::set_size(int rows, int cols) {
   invalidate();
 }
 
-// A run of text on one row finds the row once: the cells go straight into
-// it, and the row is marked written once. The cursor's column and the
-// attribute stay in locals meanwhile (a cell stored could be any member, as
-// far as the compiler knows).
+// Most text is printable ASCII, GBK characters that fit on the row and line
+// breaks: its cells go straight into the row, found once per row, with the
+// cursor's column and the attribute in locals meanwhile (a cell stored
+// could be any member, as far as the compiler knows). The rest (the right
+// edge, a tab, a bad byte) from the first such byte on takes the walk.
 void TermOutput::write(std::string_view gbk) {
   if (gbk.empty()) return;
   drawn_ = true;
-  if (positions_only_) return walk(gbk);
-  // Most text is printable ASCII and GBK characters that fit on the row:
-  // straight into its cells. The rest (a line break, the right edge, a bad
-  // byte) from the first such byte on takes the whole walk.
-  {
-    const auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
-    const auto* const end = p + gbk.size();
-    const int cols = cols_;
-    const Cell plain = cell_of(' ', attr_);
-    int col = col_;
-    Cell* line = nullptr;
-    while (p < end) {
-      Cell cell = plain;
-      int w = 1;
-      if (*p >= 0x20 && *p < 0x7F && col < cols) {
-        if (*p != ' ') cell = Cell{*p, static_cast<std::uint8_t>(attr_)};
-      } else if (is_lead(*p) && p + 1 < end && is_trail(p[1]) && col + 2 <= cols) {
-        cell = Cell{static_cast<std::uint16_t>(p[0] << 8 | p[1]), static_cast<std::uint8_t>(attr_)};
-        w = 2;
-      } else {
-        break;
-      }
+  const auto* const begin = reinterpret_cast<const unsigned char*>(gbk.data());
+  const auto* const end = begin + gbk.size();
+  const auto* p = begin;
+  const int cols = cols_;
+  const auto attr = static_cast<std::uint8_t>(attr_);
+  const Cell plain = cell_of(' ', attr);
+  const bool put = !positions_only_;
+  int col = col_;
+  Cell* line = nullptr;
+  while (p < end) {
+    Cell cell = plain;
+    int w = 1;
+    if (*p >= 0x20 && *p < 0x7F && col < cols) {
+      if (*p != ' ') cell = Cell{*p, attr};
+    } else if (is_lead(*p) && p + 1 < end && is_trail(p[1]) && col + 2 <= cols) {
+      cell = Cell{static_cast<std::uint16_t>(p[0] << 8 | p[1]), attr};
+      w = 2;
+    } else if (*p == '\n') {
+      line_end();
+      col = 0;
+      line = nullptr;
+      ++p;
+      continue;
+    } else {
+      break;
+    }
+    if (put) {
       if (line == nullptr) line = next_.written(row_);
       Grid::put_in(line, cols, col, cell, Cell{});
-      col += w;
-      p += w;
     }
-    col_ = col;
-    gbk.remove_prefix(static_cast<std::size_t>(p - reinterpret_cast<const unsigned char*>(gbk.data())));
-    if (!gbk.empty()) walk(gbk);
+    col += w;
+    p += w;
   }
+  col_ = col;
+  if (p < end) walk(gbk.substr(static_cast<std::size_t>(p - begin)));
 }
 
 void TermOutput::walk(std::string_view gbk) {
