@@ -114,30 +114,32 @@ def ncurses_bytes(exe, screens, variant, rows=40, cols=100):
     return [int(n) for n in out.stdout.split()][1:]
 
 
-class Floor:
-    """The floor program in a pty of its own, played turn by turn beside the
-    game (a turn of the game, then one of the floor, and so on), so that both
-    see the same load on the machine."""
+class Reference:
+    """A reference program in a pty of its own, played turn by turn beside
+    the game (a turn of the game, then one of each reference, and so on), so
+    that all see the same load: its CPU per turn."""
 
-    def __init__(self, exe, kitty, frame_bytes):
-        floor = os.path.join(os.path.dirname(os.path.abspath(exe)), "syscall_floor")
-        args = [str(frame_bytes)] + (["kitty"] if kitty else [])
-        self.g = ptygame.Game(floor, kitty=kitty, args=args)
+    def __init__(self, path, args, kitty=False, ready=None):
+        self.g = ptygame.Game(path, kitty=kitty, args=args)
         if kitty:
             self.g.wait(self.g.kitty_on, 5, "the kitty flags pushed")
+        if ready:
+            self.g.wait(lambda: ready(self.g.screen), 5, "the reference's first screen")
         self.g.pump(0.2)
         self.cpu0 = self.g.cpu_ns()
         self.turns = 0
 
     @staticmethod
-    def built(exe):
-        return os.path.exists(os.path.join(os.path.dirname(os.path.abspath(exe)), "syscall_floor"))
+    def beside(exe, name):
+        """The reference's executable beside the game's, None where it was not built."""
+        path = os.path.join(os.path.dirname(os.path.abspath(exe)), name)
+        return path if os.path.exists(path) else None
 
-    def turn(self, k):
+    def turn(self, k, done=None):
         g = self.g
         frames = len(g.frames)
         g.press(k)
-        g.wait(lambda: len(g.frames) > frames, 5, "the floor's frame")
+        g.wait(lambda: len(g.frames) > frames and (done is None or done(g.screen)), 5, "the reference's frame")
         g.release(k)
         self.turns += 1
 
@@ -145,6 +147,23 @@ class Floor:
         cpu = self.g.cpu_ns() - self.cpu0
         self.g.close()
         return cpu / max(1, self.turns)
+
+
+def floor(exe, kitty, frame_bytes):
+    """bench/syscall_floor.c: a turn's system calls, a frame of the game's size."""
+    path = Reference.beside(exe, "syscall_floor")
+    return path and Reference(path, [str(frame_bytes)] + (["kitty"] if kitty else []), kitty)
+
+
+def careful_ncurses(exe, screen, path_file):
+    """bench/ncurses_turns.c on the level's first screen: only the player's
+    two cells drawn each turn (legacy keys: it asks for no protocol)."""
+    path = Reference.beside(exe, "ncurses_turns")
+    if not path:
+        return None
+    write_screens(path_file, 40, 100, [screen])
+    return Reference(path, [path_file, str(HOME[0]), str(HOME[1]), str(HOME[1] + 2)],
+                     ready=lambda sc: sc.where("我", HOME[0]) == HOME)
 
 
 # Turns before the measured ones: the first after the level's screen is not
@@ -195,33 +214,43 @@ def instructions(exe, level, turns):
 
 
 def play_level(exe, kitty, level, turns):
-    floor = None
-    with ptygame.Game(exe, kitty=kitty) as g:
-        enter_level(g, level)
-        bytes_at = g.received
-        screens = [g.screen.cell_attrs()]
-        sizes, latencies = [], []
-        cpu0 = None
-        for i in range(WARM_UP + turns):
-            if i == WARM_UP:
-                if Floor.built(exe):
-                    floor = Floor(exe, kitty, sizes[-1])
-                cpu0 = g.cpu_ns()
-            g.pace()
-            sent = ptygame.now()
-            k = step(g, i)
-            t, end = g.frames[-1]
-            latencies.append((t - sent) * 1000)
-            sizes.append(end - bytes_at)
-            bytes_at = end
-            g.release(k)
-            screens.append(g.screen.cell_attrs())
-            if floor and i >= WARM_UP:
-                floor.turn(k)
-        cpu = g.cpu_ns() - cpu0
-        if g.screen.unknown:
-            print("  (sequences the model did not follow: %s)" % sorted(g.screen.unknown))
-    return sizes, cpu / turns, latencies, screens, floor.cpu_per_turn() if floor else None
+    refs = {}
+    path_file = tempfile.mktemp(prefix="qiwen-screen-")
+    try:
+        with ptygame.Game(exe, kitty=kitty) as g:
+            enter_level(g, level)
+            bytes_at = g.received
+            screens = [g.screen.cell_attrs()]
+            sizes, latencies = [], []
+            cpu0 = None
+            for i in range(WARM_UP + turns):
+                if i == WARM_UP:
+                    refs = {"floor": floor(exe, kitty, sizes[-1]),
+                            "careful ncurses": careful_ncurses(exe, screens[0], path_file)}
+                    cpu0 = g.cpu_ns()
+                g.pace()
+                sent = ptygame.now()
+                k = step(g, i)
+                t, end = g.frames[-1]
+                latencies.append((t - sent) * 1000)
+                sizes.append(end - bytes_at)
+                bytes_at = end
+                g.release(k)
+                screens.append(g.screen.cell_attrs())
+                if i >= WARM_UP:
+                    col = HOME[1] + 2 if k == "d" else HOME[1]
+                    if refs["floor"]:
+                        refs["floor"].turn(k)
+                    if refs["careful ncurses"]:
+                        refs["careful ncurses"].turn(k, lambda sc: sc.where("我", HOME[0]) == (HOME[0], col))
+            cpu = g.cpu_ns() - cpu0
+            if g.screen.unknown:
+                print("  (sequences the model did not follow: %s)" % sorted(g.screen.unknown))
+    finally:
+        if os.path.exists(path_file):
+            os.remove(path_file)
+    per_turn = {name: r.cpu_per_turn() for name, r in refs.items() if r}
+    return sizes, cpu / turns, latencies, screens, per_turn
 
 
 def fly(exe, kitty):
@@ -294,10 +323,11 @@ def main():
     for kitty in (False, True):
         kind = "kitty" if kitty else "legacy"
         for level in (1, 3):
-            sizes, cpu, lat, screens, floor = play_level(exe, kitty, level, turns)
+            sizes, cpu, lat, screens, refs = play_level(exe, kitty, level, turns)
             b = quantiles(sizes)
             l = quantiles(lat)
-            vs_floor = "; floor %.0f us (game %.2fx)" % (floor / 1000, cpu / floor) if floor else ""
+            vs_floor = "".join("; %s %.0f us (game %.2fx)" % (name, refs[name] / 1000, cpu / refs[name])
+                               for name in ("floor", "careful ncurses") if refs.get(name))
             print("%-6s level %d: bytes/turn %s, median %d (min %d, max %d)"
                   % (kind, level, beside_ncurses(exe, sizes, screens), b[1], b[0], b[3]))
             print("%-6s level %d: cpu/turn %.0f us%s; latency median %.1f ms (p90 %.1f, min %.1f, max %.1f)"
