@@ -29,13 +29,15 @@ if(QIWEN_TESTS)
   if(Python3_FOUND)
     cmake_language(DEFER DIRECTORY ${qiwen_gbk_root} CALL add_test NAME tools.gbk_literals
       COMMAND ${Python3_EXECUTABLE} ${qiwen_gbk_root}/tests/tools/gbk_literals_test.py)
+    cmake_language(DEFER DIRECTORY ${qiwen_gbk_root} CALL set_tests_properties tools.gbk_literals
+      PROPERTIES LABELS tools)
     # This file in a small project of its own, built with clang (skipped
     # without one): the copies, remade on an edit, none left stale.
     if(NOT CMAKE_CROSSCOMPILING)
       cmake_language(DEFER DIRECTORY ${qiwen_gbk_root} CALL add_test NAME tools.gbk_build
         COMMAND bash ${qiwen_gbk_root}/tests/tools/gbk_build_test.sh ${qiwen_gbk_root})
       cmake_language(DEFER DIRECTORY ${qiwen_gbk_root} CALL set_tests_properties tools.gbk_build
-        PROPERTIES SKIP_RETURN_CODE 77)
+        PROPERTIES LABELS tools SKIP_RETURN_CODE 77)
     endif()
   endif()
 endif()

@@ -254,13 +254,19 @@ TEST_F(Level6Test, TheSpikeUnderTheTopDoorStrikesInTheNextTurn) {
   EXPECT_FALSE(s.screen().has(kSpiked));
 }
 
+// Each cell of the row, from each side it can be entered: (6, 5) above the
+// first is a wall until the trap opens it, so that one only from row 8.
 TEST_F(Level6Test, TheTrapRowThrowsThePlayerBackAndWallsItselfUp) {
   struct Case {
     const char* name;
     const char* keys;
+    int col;
   } cases[] = {
-      {"S from row 6", "SSS DDDDDDD SS AA S"},
-      {"W from row 8", "SSS D SS D SS DDD W"},
+      {"W from the false wall (8, 5)", "SSS D SS D SS DD W", 5},
+      {"W from (8, 6)", "SSS D SS D SS DDD W", 6},
+      {"W from the false wall (8, 7)", "SSS D SS D SS DDDD W", 7},
+      {"S from (6, 6)", "SSS DDDDDDD SS AA S", 6},
+      {"S from (6, 7)", "SSS DDDDDDD SS A S", 7},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -269,16 +275,20 @@ TEST_F(Level6Test, TheTrapRowThrowsThePlayerBackAndWallsItselfUp) {
     for (const Screen& sc : s.screens())
       for (Cell p : frame(sc).find("我")) EXPECT_FALSE(p.r == 7 && p.c >= 5 && p.c <= 7) << p;
     MazeScreen f = frame();
-    EXPECT_EQ(f.player(), (Cell{6, 6}));
+    EXPECT_EQ(f.player(), (Cell{6, k.col}));
     for (int col : {5, 6, 7}) {
       EXPECT_EQ(f.at(7, col), "墙");
       EXPECT_EQ(f.attr(7, col), 10);
     }
-    EXPECT_EQ(f.at(6, 5), "  ") << "the wall beside it opens";
+    // The wall above the first cell opens (thrown back from (7, 5), the
+    // player stands on it).
+    if (k.col != 5) {
+      EXPECT_EQ(f.at(6, 5), "  ") << "the wall beside it opens";
+    }
 
     fresh();
     EXPECT_FALSE(play(kEasy, std::string(k.keys) + " S"));
-    EXPECT_EQ(frame().player(), (Cell{6, 6})) << "the new wall holds";
+    EXPECT_EQ(frame().player(), (Cell{6, k.col})) << "the new wall holds";
   }
 }
 

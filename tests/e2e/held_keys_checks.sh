@@ -27,10 +27,12 @@ check_d_and_s() {
   # Down column 1 to row 4, along row 4 to column 5: one press a turn.
   k_press_each SSSDDDD
   k_wait_at 4 5
-  # S goes down at a turn of its own (the wall below stops it); with S
-  # still held, D's press ends the next wait: D moves first, to (4, 6),
-  # then S from there, to (5, 6). Held keys forgotten at the next wait
-  # would leave the player at (4, 6).
+  # The key tests follow the press that ends a wait within microseconds, so
+  # both keys must be down before that press. S goes down at a turn of its
+  # own (the wall below stops it); with S still held, D's press ends the
+  # next wait: D moves first, to (4, 6), then S from there, to (5, 6). Held
+  # keys forgotten at the next wait would leave the player at (4, 6). Each
+  # key goes down once the turn before is drawn: no timing involved.
   mark=$(k_mark)
   k_turn keydown s
   k_turn keydown d

@@ -185,6 +185,14 @@ elif cmd == "turn":
         if time.monotonic() > until:
             sys.exit(1)
         time.sleep(0.002)
+elif cmd == "key-wait":
+    # Until the game waits for a key (a poll with no time limit).
+    pid = int(args[0])
+    until = time.monotonic() + float(args[1])
+    while stopped(pid) or not in_key_wait(pid):
+        if time.monotonic() > until:
+            sys.exit(1)
+        time.sleep(0.002)
 elif cmd == "screens":
     print("\n\f".join(screens(args[0], int(args[1]))))
 elif cmd == "last":

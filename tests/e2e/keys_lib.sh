@@ -25,6 +25,7 @@
 #   k_screens [MARK], k_trail [MARK] ("row col" of the player on each
 #                             screen), k_flight [MARK] ("distance row" of
 #                             each jet-pack frame), k_where (stdin)
+#   k_key_wait                until the game waits for a key
 #   k_stop / k_cont           the game stopped in one of its waits / going on
 #   k_stop_at N               the game stopped in the jet-pack, in the wait
 #                             of the first frame at distance N or more
@@ -215,6 +216,9 @@ k_expect_at() {
   k_fail "the player is at ($at), not ($1 $2)"
 }
 
+k_key_wait() {
+  python3 "$K_DIR/helper.py" key-wait "$(cat "$K_DIR/pid")" 10 || k_fail "the game never waited for a key"
+}
 k_stop() { python3 "$K_DIR/helper.py" stop "$(cat "$K_DIR/pid")" || k_fail "the game could not be stopped"; }
 # In the jet-pack: the game stopped in the wait of the first frame drawn at
 # distance N or more since the last key event.

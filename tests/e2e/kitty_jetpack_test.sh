@@ -54,7 +54,7 @@ mark=$(k_mark)
 to_flight
 # The story is typed whole, then the first frame waits for a key.
 k_wait "累计里程:0" 15
-sleep 0.5
+k_key_wait
 [ "$(k_flight "$mark")" = "0 6" ] || k_fail "the first frame did not wait: $(k_flight "$mark")"
 k_expect_at 6 2
 k_hold_until "请选择想要游玩的章节:" w

@@ -51,31 +51,10 @@ grep -qF "按任意键继续游戏" <<<"$story" || k_fail "no \"press any key\" 
 # five characters seen before Ctrl+Z went down.
 if grep -qF "通道中" <<<"$story"; then k_fail "Ctrl+Z held did not cut the story short: $story"; fi
 
-# --- D and S held together ---------------------------------------------------
-# Down column 1 to row 4, along row 4 to column 5: one press a turn.
-k_press_each SSSDDDD
-k_wait_at 4 5
-# The press that ends a wait is followed by the key tests within
-# microseconds, so "D down, S down" would move D alone and leave S to the
-# next turn: both keys must be down before the press that ends the turn's
-# wait. S goes down first, at a turn of its own where it moves nothing (the
-# wall below (4, 5)); with S still held, D's press ends the next wait and
-# both keys are held at its tests. D moves first, to (4, 6), then S from
-# there to (5, 6). (S first would stop on the wall and D alone would leave
-# the player at (4, 6); held keys forgotten at the next wait, as on a
-# terminal without releases, would leave him at (4, 6) too.) Each key goes
-# down once the turn before has been drawn, and both come up once D's turn
-# has been: nothing here depends on timing.
-mark=$(k_mark)
-k_turn keydown s
-k_turn keydown d
-k_up d
-k_up s
-k_wait_at 5 6
-# Every place the player was drawn at since: the turn of S alone moved
-# nothing, the turn of both; the player never stood at (4, 6).
-trail=$(k_trail "$mark" | tr '\n' ' ')
-[ "$trail" = "4 5 5 6 " ] || k_fail "the player was drawn at: $trail (not (4 5) then (5 6))"
+# --- D and S held together (held_keys_checks.sh) ----------------------------
+. "$2/tests/e2e/held_keys_checks.sh"
+k_hold_until "请选择想要游玩的章节:" ctrl z
+check_d_and_s
 
 k_quit
 echo "ok"

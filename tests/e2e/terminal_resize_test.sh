@@ -7,19 +7,27 @@
 qiwen=$1
 . "$2/tests/e2e/terminal_lib.sh"
 
+# Until the record of the pane's output holds BYTES after its first FROM
+# bytes.
+wait_recorded() {
+  local until=$((SECONDS + 10))
+  until tail -c +$(($2 + 1)) "$E2E_DIR/output" | LC_ALL=C grep -qaF -- "$1"; do
+    [ "$SECONDS" -lt "$until" ] || fail "$3"
+    sleep 0.1
+  done
+}
+
 start_pane resize
 tm pipe-pane -O "cat >> '$E2E_DIR/output'"
 run_game "$qiwen"
 to_menu
-sleep 0.3
+# The menu's frame in the record up to its last lines (the record follows
+# the screen by a moment), so the whole frame looked for next is the
+# resize's and not the menu's own.
+wait_recorded "温馨提示:存档码输错了怎么办?" 0 "the menu never reached the record"
 before=$(wc -c <"$E2E_DIR/output" | tr -d " ")
 tm resize-window -x 70 -y 20
-whole=$'\e[0;37;40m\e[H\e[J'
-until=$((SECONDS + 10))
-until tail -c +$((before + 1)) "$E2E_DIR/output" | LC_ALL=C grep -qaF -- "$whole"; do
-  [ "$SECONDS" -lt "$until" ] || fail "no whole frame after the resize"
-  sleep 0.1
-done
+wait_recorded $'\e[0;37;40m\e[H\e[J' "$before" "no whole frame after the resize"
 wait_screen "请选择想要游玩的章节:"
 wait_screen "当前版本:"
 press 1

@@ -6,6 +6,10 @@
 # Arguments: the qiwen executable, the source directory.
 qiwen=$1
 . "$2/tests/e2e/terminal_lib.sh"
+if ! command -v python3 >/dev/null 2>&1; then
+  echo "SKIP: python3 is not installed (it sees the game read a key)"
+  exit 0
+fi
 
 start_pane small
 run_game "$qiwen"

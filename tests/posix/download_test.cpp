@@ -138,7 +138,7 @@ class ServerTest : public NetTest {
     if (err != 0) {
       close(out[0]);
       server_ = -1;
-      GTEST_SKIP() << "python3 is not installed";
+      GTEST_SKIP() << "SKIP: python3 is not installed";
     }
     // "Serving HTTP on 127.0.0.1 port N (...)"
     std::string said;

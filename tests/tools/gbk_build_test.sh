@@ -8,7 +8,7 @@
 #   bash tests/tools/gbk_build_test.sh REPO
 set -euo pipefail
 repo=$(cd "$1" && pwd)
-command -v clang++ >/dev/null || { echo "no clang++: skipped"; exit 77; }
+command -v clang++ >/dev/null || { echo "SKIP: clang++ is not installed"; exit 77; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 p=$tmp/project
