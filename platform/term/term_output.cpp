@@ -54,13 +54,13 @@ void TermOutput::set_size(int rows, int cols) {
 void TermOutput::write(std::string_view gbk) {
   if (gbk.empty()) return;
   drawn_ = true;
+  if (positions_only_) return skip(gbk);
   const auto* const begin = reinterpret_cast<const unsigned char*>(gbk.data());
   const auto* const end = begin + gbk.size();
   const auto* p = begin;
   const int cols = cols_;
   const auto attr = static_cast<std::uint8_t>(attr_);
   const Cell plain = cell_of(' ', attr);
-  const bool put = !positions_only_;
   int col = col_;
   Cell* line = nullptr;
   while (p < end) {
@@ -80,15 +80,32 @@ void TermOutput::write(std::string_view gbk) {
     } else {
       break;
     }
-    if (put) {
-      if (line == nullptr) line = next_.written(row_);
-      Grid::put_in(line, cols, col, cell, Cell{});
-    }
+    if (line == nullptr) line = next_.written(row_);
+    Grid::put_in(line, cols, col, cell, Cell{});
     col += w;
     p += w;
   }
   col_ = col;
   if (p < end) walk(gbk.substr(static_cast<std::size_t>(p - begin)));
+}
+
+// Every byte but a control byte takes one cell (a GBK character two bytes
+// and two cells, a mark one of each), so a run of them that fits on the
+// row moves the cursor by its length. Line breaks end runs; the rest (the
+// right edge, "\r", a tab, a control byte) from there on takes the walk.
+void TermOutput::skip(std::string_view gbk) {
+  const std::size_t n = gbk.size();
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t j = i;
+    while (j < n && static_cast<unsigned char>(gbk[j]) >= 0x20) ++j;
+    if (col_ + static_cast<int>(j - i) > cols_) return walk(gbk.substr(i));
+    col_ += static_cast<int>(j - i);
+    if (j == n) return;
+    if (gbk[j] != '\n') return walk(gbk.substr(j));
+    line_end();
+    i = j + 1;
+  }
 }
 
 void TermOutput::walk(std::string_view gbk) {

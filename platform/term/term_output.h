@@ -114,6 +114,7 @@ class TermOutput {
 
  private:
   void walk(std::string_view gbk);  // write() one byte at a time: line breaks, the edge, bad bytes
+  void skip(std::string_view gbk);  // write() with positions only: runs at a time
   void line_end();
   void text_at(int row, int col, int attr, std::string_view gbk);  // for the box: no wrap, clipped
 

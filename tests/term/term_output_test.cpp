@@ -81,8 +81,9 @@ TEST(TermOutput, PositionsOnlyEndWhereTheCellsWould) {
   // A model that keeps only where the text goes: the same cursor and the
   // same scrolls as the full one, text by text (wraps, a wide character
   // at the edge, tabs, returns, invalid bytes, scrolling).
-  const char* texts[] = {"abc",         "墙墙abcd\n", "012345678墙", "a\tb\rcd", "\x81",
-                         "\x01x墙\n\n", "0123456789", "墙",          "\n\n\n\n\n\n\n"};
+  const char* texts[] = {"abc",         "墙墙abcd\n", "012345678墙", "a\tb\rcd",       "\x81",
+                         "\x01x墙\n\n", "0123456789", "墙",          "\n\n\n\n\n\n\n", "01234567墙",
+                         "\xC4\x7F\xFF\xC4 a\xC4\n", "\x80\xC4"};
   TermOutput full(true), where(true);
   where.positions_only();
   full.set_size(5, 10);
