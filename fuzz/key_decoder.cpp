@@ -9,7 +9,9 @@
 //  - a text input is one whole printable character: ASCII, or one UTF-8
 //    character (no control) on a UTF-8 terminal, one GBK pair on a GBK one;
 //  - the same bytes cut into reads anywhere decode to the same events as in
-//    one read (a sequence split across reads is completed by the next);
+//    one read (a sequence split across reads is completed by the next), also
+//    on the decoder's clock with the reads closer than kEscMs, and the end
+//    expired at its deadline;
 //  - after flush() nothing is pending, so garbage never sticks.
 #include <vector>
 
@@ -25,7 +27,7 @@ struct Settings {
   bool events, text, gbk, win32;
 };
 
-std::vector<Input> decode(std::string_view bytes, Settings how, unsigned seed) {
+std::vector<Input> decode(std::string_view bytes, Settings how, unsigned seed, bool clocked = false) {
   KeyDecoder d;
   d.set_event_types(how.events);
   d.set_text(how.text, how.gbk);
@@ -34,16 +36,24 @@ std::vector<Input> decode(std::string_view bytes, Settings how, unsigned seed) {
   if (seed == 0) {
     d.feed(bytes, out);
   } else {
-    // Reads of 1 to 8 bytes, their lengths drawn from the seed.
+    // Reads of 1 to 8 bytes, their lengths (and on the clock their gaps)
+    // drawn from the seed.
     std::size_t at = 0;
+    qw::term::Ms t = 0;
     while (at < bytes.size()) {
       seed = seed * 1103515245u + 12345u;
       std::size_t n = 1 + (seed >> 16) % 8;
       if (n > bytes.size() - at) n = bytes.size() - at;
-      d.feed(bytes.substr(at, n), out);
+      if (clocked) {
+        t += (seed >> 8) % KeyDecoder::kEscMs;
+        d.feed(t, bytes.substr(at, n), out);
+      } else {
+        d.feed(bytes.substr(at, n), out);
+      }
       at += n;
     }
   }
+  if (clocked && d.pending()) QW_FUZZ_CHECK(d.expire(d.deadline(), out));
   d.flush(out);
   QW_FUZZ_CHECK(!d.pending());
   return out;
@@ -72,5 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       QW_FUZZ_CHECK(qw::fuzz::utf8_len(t, 0) == t.size());
   }
   QW_FUZZ_CHECK(decode(bytes, how, (settings >> 4) + 1) == whole);
+  QW_FUZZ_CHECK(decode(bytes, how, (settings >> 4) + 1, true) == whole);
   return 0;
 }

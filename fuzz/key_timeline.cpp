@@ -6,7 +6,7 @@
 // Input: a script of steps, each one byte of step kind and time step, then
 // what that step needs. Properties:
 //  - no more than kMaxQueued presses wait for a wait, and no more than
-//    kMaxQueued + kMaxRecent are kept, however many come;
+//    2 * kMaxQueued + kMaxRecent are kept, however many come;
 //  - take() succeeds exactly when a press waits, and takes exactly one; a
 //    press is never taken before it arrived;
 //  - on a terminal without key releases, a key is held only within kHeldMs
@@ -92,17 +92,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 5:
         keys.sleep_begins(now);
         break;
-      case 6: {  // focus lost; a key typed ahead after a line; a line took the presses
+      case 6: {  // focus lost; a key typed ahead after a line; a line took the presses; a wait returned
         const unsigned what = in.byte();
-        if (what % 3 == 0) keys.release_all();
-        if (what % 3 == 1) {
+        if (what % 4 == 0) keys.release_all();
+        if (what % 4 == 1) {
           keys.queue(now, (what >> 2) & 0xFF, false);
           QW_FUZZ_CHECK(keys.queued() <= KeyTimeline::kMaxQueued);
         }
-        if (what % 3 == 2) {
+        if (what % 4 == 2) {
           keys.drop_queued();
           QW_FUZZ_CHECK(keys.queued() == 0);
         }
+        if (what % 4 == 3) keys.chord_ends();
         break;
       }
       default:
@@ -120,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!e.exact) pressed.press(now, e.vk, e.ctrl);
       }
       QW_FUZZ_CHECK(keys.queued() <= KeyTimeline::kMaxQueued);
-      QW_FUZZ_CHECK(keys.stored() <= KeyTimeline::kMaxQueued + KeyTimeline::kMaxRecent);
+      QW_FUZZ_CHECK(keys.stored() <= 2 * KeyTimeline::kMaxQueued + KeyTimeline::kMaxRecent);
     }
     inputs.clear();
   }

@@ -137,6 +137,7 @@ void case8(Console& h) {
   for (;;) {
     // 1.
     cls();
+    h.whole(Leaves::none());  // the flight: Ctrl+Z does not end it
     // 2. The hint of the stage, written as it stands (its blank stays one).
     const Hint& hint = kHints[stage - 1];
     h.set_attr(hint.attr);

@@ -110,6 +110,7 @@ void case1(Console& h) {
   for (;;) {
     // 1. The hint line for the key's flight.
     cls();
+    h.whole(Leaves::chord('Z'));
     h.set_attr(13);
     h.write(kHint[flight]);
     h.write("\n\n");

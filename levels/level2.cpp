@@ -192,6 +192,7 @@ void case2(Console& h) {
   for (;;) {
     // 1. The task line, red for task 3 on hard.
     cls();
+    h.whole(Leaves::chord('Z'));
     h.set_attr(task == TASK3 && hard ? 4 : 13);
     h.write(kHint[task]);
     h.write("\n\n");

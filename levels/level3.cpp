@@ -140,6 +140,7 @@ void case3(Console& h) {
   for (;;) {
     // 1. The hint line: the note, or the flowers once they are found.
     cls();
+    h.whole(Leaves::chord('Z'));
     h.set_attr(13);
     if (!flowers) {
       h.write(kNote);

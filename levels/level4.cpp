@@ -158,6 +158,7 @@ End play(Console& h) {
   for (;;) {
     // 1-3. The status line and the room.
     cls();
+    h.whole(Leaves::chord('Z'));
     status(h, m);
     draw(h, m);
 

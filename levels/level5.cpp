@@ -156,6 +156,7 @@ void play(Console& h, const Map& map) {
   for (;;) {
     // 1. A clean screen.
     cls();
+    h.whole(Leaves::chord('Z'));
 
     // 2. Status line; the lit square only grows here.
     if (hunt == Hunt::chasing) {

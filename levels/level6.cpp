@@ -203,6 +203,7 @@ void case6(Console& h) {
   for (;;) {
     // 1-2. The picture; there is no status line.
     cls();
+    h.whole(Leaves::chord('Z'));
     draw(h, g, pr, pc, mr, mc);
 
     // 3. Spike check. A death turn has no moves and no monster step.

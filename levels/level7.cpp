@@ -247,6 +247,7 @@ void case7(Console& h) {
     // 1-2. The yellow bullet sets the count again on every turn it is under
     // the player.
     cls();
+    h.whole(Leaves::chord('Z'));
     if (g.get(st.pr, st.pc) == kYellowBullet) st.ammo = kYellowAmmo;
 
     // 3-5. The status lines and the map.

@@ -22,6 +22,17 @@ Console& con() {
 
 void install(Console* c) { g_console = c; }
 
+bool Leaves::by(int k, bool with_ctrl) const {
+  if (any) {
+    for (const char* b = but; *b; ++b)
+      if (static_cast<unsigned char>(*b) == k) return false;
+    return true;
+  }
+  if (vk == 0) return false;
+  if (ctrl && k == kVkControl) return true;
+  return k == vk && (!ctrl || with_ctrl);
+}
+
 void Console::set_attr(int attr) {
   if (attr != attr_) lead_ = -1;
   attr_ = attr;

@@ -44,6 +44,26 @@ namespace replay {
 class Relay;
 }
 
+// The keys that leave a screen: while the screen waits for room (it must be
+// seen whole and the window is too small), they still act and nothing else
+// does. A key's code (platform/keys.h), with Ctrl or not; or any key but a
+// few (a screen where every other key leaves).
+struct Leaves {
+  int vk = 0;            // the key that leaves (0: none)
+  bool ctrl = false;     // only together with Ctrl
+  bool any = false;      // any key leaves but those in `but`
+  const char* but = "";  // (with `any`) keys that do not leave
+
+  static constexpr Leaves none() { return {}; }
+  static constexpr Leaves key(int vk) { return {vk, false, false, ""}; }
+  static constexpr Leaves chord(int letter) { return {letter, true, false, ""}; }
+  static constexpr Leaves any_but(const char* keys) { return {0, false, true, keys}; }
+
+  // Whether a press of `key` (`with_ctrl`: Ctrl was down) leaves. Ctrl
+  // itself passes where the leaving key is a chord: it is half of it.
+  bool by(int key, bool with_ctrl) const;
+};
+
 class Console {
  public:
   virtual ~Console() = default;
@@ -71,6 +91,21 @@ class Console {
   // the erasing so that the next screen replaces the old one without a blank
   // frame in between.
   void clear();
+
+  // The screen drawn since the last clear must be seen whole (a maze, the
+  // flight, a menu); `leaves`: its keys that leave it. Called by such a
+  // screen right after its clear; every clear makes the next screen one
+  // that flows again (a notice page, a story, the login: it scrolls as the
+  // console's buffer does, its last lines in view). A console whose window
+  // can be smaller than a whole screen shows it only when it fits: else one
+  // line says the size the screen needs and the window's (screen_fit.h),
+  // and the game waits there, its timers stopped, until the window has
+  // room; a leaving key pressed meanwhile ends the wait without drawing the
+  // screen, so that the game, testing its keys, leaves it; other presses
+  // made meanwhile are not the game's. Presses made before the line showed
+  // stay the game's. The Windows console scrolls like the original and
+  // ignores it.
+  virtual void whole(Leaves leaves) { (void)leaves; }
 
   // Blocks until one key press, consumes it and shows nothing (what
   // "pause>nul" does). Called by every screen and turn once it is drawn;

@@ -191,6 +191,7 @@ class Relay : public Console {
   explicit Relay(Console& out) : out_(out) {}
   void show_cursor(bool visible) override;
   void set_farewell(std::string (*make)()) override;
+  void whole(Leaves leaves) override { out_.whole(leaves); }  // the backend's window
   std::string key_reports() const override { return out_.key_reports(); }
   int screen_rows() const override { return out_.screen_rows(); }
   int screen_cols() const override { return out_.screen_cols(); }

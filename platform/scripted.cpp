@@ -118,7 +118,87 @@ std::string Script::utf8() const {
   return out;
 }
 
+Script& Script::window(int rows, int cols) {
+  rows_ = rows;
+  cols_ = cols;
+  return *this;
+}
+
+Script& Script::resize(long long at_ms, int rows, int cols) {
+  resizes_.push_back({at_ms, rows, cols});
+  std::stable_sort(resizes_.begin(), resizes_.end(), [](const Resize& a, const Resize& b) { return a.at < b.at; });
+  return *this;
+}
+
+std::pair<int, int> Script::size_at(long long t) const {
+  std::pair<int, int> size{rows_, cols_};
+  for (const Resize& r : resizes_)
+    if (r.at <= t) size = {r.rows, r.cols};
+  return size;
+}
+
+void Script::whole(Leaves leaves) {
+  screens_.back().whole = true;
+  screens_.back().leaves = leaves;
+}
+
+void Script::room() {
+  Screen& sc = screens_.back();
+  if (!sc.whole || left_) return;
+  for (;;) {
+    auto [rows, cols] = size_at(now_);
+    if (rows == 0 || extent_.fits(rows, cols)) return;
+    sc.size_lines.push_back(size_line(extent_.cols(), extent_.rows(), cols, rows));
+    if (!wait_room()) return;
+  }
+}
+
+bool Script::wait_room() {
+  const Leaves& leaves = screens_.back().leaves;
+  const long long from = now_;
+  long long next = -1;  // the next resize
+  for (const Resize& r : resizes_)
+    if (r.at > now_) {
+      next = r.at;
+      break;
+    }
+  // The presses made while the line shows, in script order (one that waits
+  // for a wait comes a player's pause after the one before): a leaving one
+  // ends the wait, the others act on nothing.
+  long long t = now_;
+  for (Press& p : presses_) {
+    if (p.consumed) continue;
+    const bool waits = p.down < 0;
+    const long long at = waits ? t + kReactMs : p.down;
+    if (!waits && at <= from) continue;  // held before the line showed: the game's
+    if (next >= 0 && at >= next) {
+      if (waits) break;
+      continue;
+    }
+    const bool ctrl = std::find(p.keys.begin(), p.keys.end(), kVkControl) != p.keys.end();
+    bool leaving = false;
+    for (int k : p.keys) leaving = leaving || (k != kVkControl && leaves.by(k, ctrl));
+    if (leaving) {
+      if (waits) p.up = at + p.hold;
+      p.down = at;
+      now_ = at;
+      left_ = true;
+      return false;
+    }
+    p.consumed = true;
+    p.down = p.up = at;  // never held
+    if (waits) t = at;
+  }
+  if (next < 0) throw ScriptEnd();  // nothing will ever give it room
+  // The clock stands still for the game: what was held stays held.
+  for (Press& p : presses_)
+    if (p.down >= 0 && p.down <= from && from < p.up) p.up += next - from;
+  now_ = next;
+  return true;
+}
+
 void Script::write_text(std::string_view gbk) {
+  if (screens_.back().whole) extent_.add(gbk);
   written_ += static_cast<long long>(gbk.size());
   if (written_ > kMaxWritten) throw ScriptEnd();
   auto& pieces = screens_.back().pieces;
@@ -129,6 +209,8 @@ void Script::write_text(std::string_view gbk) {
 }
 
 void Script::clear_screen() {
+  extent_.reset();
+  left_ = false;
   screens_.emplace_back();
   screens_.back().cleared_at_ms = now_;
 }
@@ -139,6 +221,7 @@ void Script::advance(long long ms) {
 }
 
 void Script::wait_key() {
+  room();
   ++waits_;
   auto it = std::find_if(presses_.begin(), presses_.end(), [](const Press& p) { return !p.consumed; });
   if (it == presses_.end()) throw ScriptEnd();
@@ -162,10 +245,22 @@ bool Script::held(int vk) {
 
 void Script::sleep_ms(long ms) {
   sleeps_.push_back(ms);
-  if (ms > 0) advance(ms);
+  room();
+  if (ms <= 0) return;
+  // A resize during the sleep is seen when it comes; the sleep's time runs
+  // only while the screen shows.
+  long long left = ms;
+  for (const Resize& r : resizes_) {
+    if (r.at <= now_ || r.at >= now_ + left) continue;
+    left -= r.at - now_;
+    now_ = r.at;
+    room();
+  }
+  advance(left);
 }
 
 void Script::message_box(std::string_view caption, std::string_view text) {
+  room();
   boxes_.push_back(Box{std::string(caption), std::string(text)});
 }
 
@@ -183,6 +278,7 @@ bool Script::download(const std::string& url, const std::string& file) {
 void Script::quit(int status, std::string_view farewell) { throw ScriptExit(status, std::string(farewell)); }
 
 std::string Script::read_line() {
+  screens_.back().whole = false;  // a typed line flows, however long
   if (next_line_ >= lines_.size()) throw ScriptEnd();
   return lines_[next_line_++];
 }

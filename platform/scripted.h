@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/screen_fit.h"
 
 namespace qw {
 
@@ -49,6 +50,11 @@ struct Piece {
 struct Screen {
   std::vector<Piece> pieces;
   long long cleared_at_ms = 0;
+  bool whole = false;  // the game said it must be seen whole (Console::whole)
+  Leaves leaves;       // and the keys that leave it
+  // The size lines shown instead of it (GBK), in order; none when it fitted
+  // or flows.
+  std::vector<std::string> size_lines;
 
   std::string text() const;                      // all bytes, GBK
   std::vector<std::string> lines() const;        // split at "\n"
@@ -86,6 +92,11 @@ class Script : public Console {
   Script& hold(std::initializer_list<int> keys, long long at_ms, long long for_ms) {
     return hold(std::vector<int>(keys), at_ms, for_ms);
   }
+  // The window: rows x columns from the start (0 x 0, the default: no
+  // window of its own, every screen shows whole).
+  Script& window(int rows, int cols);
+  // The window takes this size at at_ms on the virtual clock.
+  Script& resize(long long at_ms, int rows, int cols);
   // What download() finds at an address: the bytes written into the file.
   Script& serve(std::string url, std::string body);
 
@@ -120,6 +131,15 @@ class Script : public Console {
   void open_url(const std::string& url) override { opened_.push_back(url); }
   [[noreturn]] void quit(int status, std::string_view farewell) override;
   std::string key_reports() const override { return "exact"; }  // the script gives downs and ups
+  // A whole screen that does not fit the window waits for room as the
+  // terminal does (screen_fit.h): the size line is recorded in the screen,
+  // the clock jumps to the next resize, the presses held when the line
+  // showed stay held for as long again, a leaving key ends the wait, and
+  // every other press made meanwhile is not the game's. Nothing to wait for
+  // (no resize, no leaving press): ScriptEnd.
+  void whole(Leaves leaves) override;
+  int screen_rows() const override { return size_at(now_).first; }
+  int screen_cols() const override { return size_at(now_).second; }
 
   long long epoch_s_ = 1700000000;  // what time_s() starts from
 
@@ -140,6 +160,17 @@ class Script : public Console {
     bool consumed = false;
   };
   void advance(long long ms);
+  std::pair<int, int> size_at(long long t) const;  // rows, columns
+  void room();            // waits while a whole screen does not fit
+  bool wait_room();       // one wait: false when a leaving key ended it
+  struct Resize {
+    long long at;
+    int rows, cols;
+  };
+  std::vector<Resize> resizes_;
+  int rows_ = 0, cols_ = 0;
+  Extent extent_;
+  bool left_ = false;  // a leaving key ended the wait for room
   std::vector<Press> presses_;
   std::vector<std::string> lines_;
   std::size_t next_line_ = 0;

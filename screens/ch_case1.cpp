@@ -67,6 +67,7 @@ void level_lines(Console& h) {
 void ch_case1(Console& h) {
   for (;;) {
     cls();
+    h.whole(Leaves::key('B'));
     level_menu::head(h);
     level_lines(h);
     h.set_attr(8);

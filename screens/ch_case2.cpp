@@ -29,6 +29,7 @@ void ch_case2(Console& h) {
   for (;;) {
     // 1.
     cls();
+    h.whole(Leaves::key('B'));
     // 2.
     level_menu::head(h);
     // 3. The level line: passed, or current; it is never locked.

@@ -79,6 +79,7 @@ void ctrl(Console& h, Console& w) {
   int page = 1;
   for (;;) {
     cls();
+    h.whole(Leaves::key('B'));
     if (page == 1)
       draw_page1(h);
     else

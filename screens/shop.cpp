@@ -56,6 +56,7 @@ void draw_goods(Console& h, const Goods& g) {
 
 void draw(Console& h) {
   cls();
+  h.whole(Leaves::any_but("12"));  // every key but 1 and 2 leaves
   logo(h);
   piece(h, 9, "阿砾的良心商店-童叟无欺\n");
   colorclear(h);

@@ -23,6 +23,7 @@ void line(Console& h, int attr, const std::string& text) {
 
 void draw(Console& h) {
   cls();
+  h.whole(Leaves::none());  // the top: nothing leaves it
   logo(h);
   line(h, 8, "请选择想要游玩的章节:\n");
   if (cs[1] <= 6)

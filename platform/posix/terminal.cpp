@@ -38,27 +38,19 @@ using term::Ms;
 
 constexpr int kNoTerminal = 3;  // no terminal to play in, or it went away
 
-// A lone ESC waits this long for the rest of its sequence.
-constexpr Ms kEscMs = 50;
 // The longest the console waits for the terminal to answer its queries at
 // start; every terminal answers the device attributes request at once, so
 // this bounds only a terminal that answers nothing at all.
 constexpr Ms kAnswerMs = 1000;
 
-// The kitty keyboard flags the game asks for: disambiguate (1), report event
-// types (2), report all keys as escape codes (8), with their text (16): every
-// key as CSI u with its press, repeat and release, the modifier keys
-// included, and what a key types in the same report.
-constexpr const char* kKittyPush = "\x1b[>27u";
-constexpr const char* kKittyPop = "\x1b[<u";
-// win32-input-mode (Windows Terminal, ConPTY, xterm.js): every key as a
-// Windows key record, down and up. Asked about with DECRQM.
-constexpr const char* kWin32On = "\x1b[?9001h";
-constexpr const char* kWin32Off = "\x1b[?9001l";
+// The keys the game asks for (tty::Screen): the kitty keyboard flags 27,
+// disambiguate (1), report event types (2), report all keys as escape codes
+// (8), with their text (16): every key as CSI u with its press, repeat and
+// release, the modifier keys included, and what a key types in the same
+// report; else win32-input-mode (Windows Terminal, ConPTY, xterm.js): every
+// key as a Windows key record, down and up, asked about with DECRQM.
 constexpr const char* kWin32Ask = "\x1b[?9001$p";
-constexpr const char* kFocusOn = "\x1b[?1004h";
-constexpr const char* kFocusOff = "\x1b[?1004l";
-constexpr const char* kAltScreen = "\x1b[?1049h";
+using Screen = term::tty::Screen;
 
 // One line on the shell's screen (Chinese, then the same in English) and
 // the end of the program.
@@ -87,15 +79,13 @@ class TerminalConsole final : public term::TermConsole {
   // The alternate screen, and the exact keys where the terminal has them:
   // the kitty keyboard protocol, else win32-input-mode.
   void start() {
-    std::string leave = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
-    term::tty::set_leave(leave);
-    term::tty::set_enter(kAltScreen, "");
+    term::tty::set_screen(Screen{});
     term::tty::raw();
     update_size();
     // DECRQM about win32-input-mode and the kitty protocol's query, then
     // the device attributes request: answers before the answer to the last
     // say what the terminal has.
-    send(std::string(kAltScreen) + "\x1b[H\x1b[2J" + kWin32Ask + "\x1b[?u\x1b[c");
+    send(term::tty::enter_bytes(Screen{}) + "\x1b[H\x1b[2J" + kWin32Ask + "\x1b[?u\x1b[c");
     int flags = ask();
     if (flags >= 0) {
       start_kitty();
@@ -108,35 +98,42 @@ class TerminalConsole final : public term::TermConsole {
 
  private:
   void start_kitty() {
-    // The flags stack belongs to the alternate screen: pop before leaving it.
-    term::tty::set_leave(std::string("\x1b[?2026l\x1b[0m\x1b[?25h") + kFocusOff + kKittyPop + "\x1b[?1049l");
-    send(std::string(kKittyPush) + "\x1b[?u\x1b[c");
+    // The flags stack belongs to the alternate screen: popped before leaving
+    // it, pushed again once it is entered after a stop.
+    Screen s{Screen::kitty, false};
+    term::tty::set_screen(s);
+    send(term::tty::keys_on(s) + "\x1b[?u\x1b[c");
     int flags = ask();
     // Releases are reported only when the terminal took flag 2.
     bool events = flags >= 0 && (flags & 2) != 0;
     exact_ = events;
     dec_.set_event_types(events);
-    term::tty::set_enter(kAltScreen, std::string(kKittyPush) + (events ? kFocusOn : ""));
     // Losing the keyboard loses the releases of what is held: say so.
-    if (events) send(kFocusOn);
+    if (events) focus(s);
+  }
+
+  // Focus reports on, beside the keys of `s` (already on).
+  void focus(Screen s) {
+    term::tty::set_screen(Screen{s.keys, true});
+    send(term::tty::keys_on(Screen{Screen::legacy, true}));  // (the focus reports alone)
   }
 
   // The mode set, and asked about again: the keys are records only if the
   // terminal says it is set now.
   void start_win32() {
-    term::tty::set_leave(std::string("\x1b[?2026l\x1b[0m\x1b[?25h") + kFocusOff + kWin32Off + "\x1b[?1049l");
+    Screen s{Screen::win32, false};
+    term::tty::set_screen(s);
     dec_.set_win32(true);  // records may come at once
-    send(std::string(kWin32On) + kWin32Ask + "\x1b[c");
+    send(term::tty::keys_on(s) + kWin32Ask + "\x1b[c");
     ask();
     if (win32_ != term::kModeSet && win32_ != term::kModeAlwaysSet) {
       dec_.set_win32(false);
-      send(kWin32Off);
-      term::tty::set_leave("\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l");
+      send("\x1b[?9001l");
+      term::tty::set_screen(Screen{});
       return;
     }
     exact_ = true;
-    term::tty::set_enter(kAltScreen, std::string(kWin32On) + kFocusOn);
-    send(kFocusOn);
+    focus(s);
   }
 
  protected:  // the transport: the file descriptors, the clock, curl
@@ -148,13 +145,14 @@ class TerminalConsole final : public term::TermConsole {
   bool pump(int timeout_ms) override {
     take_back();  // a stop that came while the game was not waiting
     if (dec_.pending()) {
-      Ms waited = now() - pending_since_;
-      if (waited >= esc_ms_) {
-        dec_.flush(inputs_);
+      // What has begun waits for its rest (key_decoder.h): a lone Escape,
+      // or an answer split in transit.
+      if (dec_.expire(now(), inputs_)) {
         handle();
         return true;
       }
-      if (timeout_ms < 0 || timeout_ms > esc_ms_ - waited) timeout_ms = static_cast<int>(esc_ms_ - waited);
+      Ms left = dec_.deadline() - now();
+      if (timeout_ms < 0 || timeout_ms > left) timeout_ms = static_cast<int>(left);
     }
     pollfd p{in_, POLLIN, 0};
     int r = posix::poll_fds(&p, 1, timeout_ms);  // (select() on macOS, whose poll() refuses terminals)
@@ -174,10 +172,9 @@ class TerminalConsole final : public term::TermConsole {
     ssize_t n = ::read(in_, buf, sizeof buf);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
     if (n <= 0) end_of_input();
-    dec_.feed(std::string_view(buf, static_cast<std::size_t>(n)), inputs_);
     // An unfinished sequence waits from its last byte: a long string that
     // comes in pieces is not cut in the middle.
-    if (dec_.pending()) pending_since_ = now();
+    dec_.feed(now(), std::string_view(buf, static_cast<std::size_t>(n)), inputs_);
     handle();
     return true;
   }
@@ -188,7 +185,7 @@ class TerminalConsole final : public term::TermConsole {
 
   // A job-control stop or a new size since the last frame (tty.h).
   void before_frame() override {
-    if (term::tty::continued()) redraw_all();
+    if (term::tty::continued()) taken_again();
     if (term::tty::resized()) update_size();
   }
 
@@ -216,10 +213,15 @@ class TerminalConsole final : public term::TermConsole {
   // what it shows is the shell's, so the whole screen goes out anew.
   void take_back() {
     if (!term::tty::continued()) return;
-    redraw_all();
+    taken_again();
     flush();
   }
-  void redraw_all() {
+  // Meanwhile the keyboard was another's: no release will come for what
+  // was held (as when the terminal loses the focus).
+  void taken_again() {
+    Input lost;
+    lost.type = Input::focus_out;
+    input(now(), lost);
     update_size();
     redraw();
   }
@@ -237,10 +239,10 @@ class TerminalConsole final : public term::TermConsole {
     flags_ = -1;
     win32_ = -1;
     // An answer cut in two by a slow link must not pass for a lone Escape.
-    esc_ms_ = kAnswerMs;
+    dec_.set_least_wait(kAnswerMs);
     Ms until = now() + kAnswerMs;
     for (Ms t = now(); !answered_ && t < until; t = now()) pump(static_cast<int>(until - t));
-    esc_ms_ = kEscMs;
+    dec_.set_least_wait(0);
     return flags_;
   }
 
@@ -260,8 +262,6 @@ class TerminalConsole final : public term::TermConsole {
   int in_, out_fd_;
   term::KeyDecoder dec_;
   std::vector<Input> inputs_;
-  Ms pending_since_ = 0;
-  Ms esc_ms_ = kEscMs;
   bool answered_ = false;
   int flags_ = -1;
   int win32_ = -1;  // DECRQM's answer about win32-input-mode, -1 for none

@@ -20,10 +20,8 @@ int g_in = -1, g_out = -1;
 termios g_saved, g_raw;
 char g_leave[256];
 std::size_t g_leave_len = 0;
-char g_enter[128];
+char g_enter[256];
 std::size_t g_enter_len = 0;
-char g_keys[128];
-std::size_t g_keys_len = 0;
 volatile sig_atomic_t g_taken = 0;      // restore() has work to do
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_continued = 0;  // taken again after a stop
@@ -91,7 +89,6 @@ void restore_now() {
 void take_again() {
   set_modes(g_raw);
   posix::write_all(g_out, g_enter, g_enter_len);
-  posix::write_all(g_out, g_keys, g_keys_len);
   g_taken = 1;
   g_continued = 1;
 }
@@ -197,7 +194,7 @@ void once_at_exit() {
   registered = true;
 }
 
-void copy_into(char* to, std::size_t cap, std::size_t& len, std::string_view bytes) {
+void copy_into(char* to, std::size_t cap, std::size_t& len, const std::string& bytes) {
   len = bytes.size() < cap ? bytes.size() : cap;
   std::memcpy(to, bytes.data(), len);
 }
@@ -238,15 +235,29 @@ bool take(int in, int out) {
   return true;
 }
 
-void set_leave(std::string_view bytes) {
-  Blocked b;
-  copy_into(g_leave, sizeof g_leave, g_leave_len, bytes);
+std::string keys_on(const Screen& s) {
+  std::string b;
+  if (s.keys == Screen::kitty) b += "\x1b[>27u";
+  if (s.keys == Screen::win32) b += "\x1b[?9001h";
+  if (s.focus) b += "\x1b[?1004h";
+  return b;
 }
 
-void set_enter(std::string_view screen, std::string_view keys) {
+std::string enter_bytes(const Screen& s) { return "\x1b[?1049h" + keys_on(s); }
+
+std::string leave_bytes(const Screen& s) {
+  std::string b = "\x1b[?2026l\x1b[0m\x1b[?25h";
+  if (s.focus) b += "\x1b[?1004l";
+  if (s.keys == Screen::kitty) b += "\x1b[<u";
+  if (s.keys == Screen::win32) b += "\x1b[?9001l";
+  return b + "\x1b[?1049l";
+}
+
+void set_screen(const Screen& s) {
+  const std::string leave = leave_bytes(s), enter = enter_bytes(s);
   Blocked b;
-  copy_into(g_enter, sizeof g_enter, g_enter_len, screen);
-  copy_into(g_keys, sizeof g_keys, g_keys_len, keys);
+  copy_into(g_leave, sizeof g_leave, g_leave_len, leave);
+  copy_into(g_enter, sizeof g_enter, g_enter_len, enter);
 }
 
 void raw() {

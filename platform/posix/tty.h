@@ -10,7 +10,7 @@
 //
 // Job control as in curses programs: SIGTSTP puts the terminal back as it
 // was found and stops the game; when it is continued (SIGCONT) the terminal
-// is taken again (modes, the screen set up by set_enter()) and continued()
+// is taken again (modes, the screen set up by set_screen()) and continued()
 // tells the console to draw the whole screen anew.
 //
 // The game has one mode, raw(): no echo, no line editing, no signals from
@@ -19,7 +19,7 @@
 // too (platform/term/line_editor.h).
 #pragma once
 
-#include <string_view>
+#include <string>
 
 namespace qw::term::tty {
 
@@ -27,16 +27,29 @@ namespace qw::term::tty {
 // modes cannot be read. Called once, by the terminal console as it opens.
 bool take(int in, int out);
 
-// The bytes that undo what the console set up on the screen (the alternate
-// screen, kitty keyboard flags or win32-input-mode, focus reports, hidden
-// cursor...); restore() writes them, on every way out and at a job-control
-// stop.
-void set_leave(std::string_view bytes);
+// What the console sets up on the terminal beyond its modes: the alternate
+// screen, and on it the keyboard's reports.
+struct Screen {
+  enum Keys { legacy, kitty, win32 };
+  Keys keys = legacy;  // kitty: the keyboard flags 27 pushed; win32: win32-input-mode set
+  bool focus = false;  // focus reports on
+};
 
-// The bytes that set the screen up again when the game is continued after a
-// job-control stop: `screen` (the alternate screen), then `keys` (the kitty
-// keyboard flags or win32-input-mode, focus reports).
-void set_enter(std::string_view screen, std::string_view keys);
+// The bytes that set up the keys of `s`, on the alternate screen (kitty
+// keeps a flags stack per screen: they are pushed once it is entered).
+std::string keys_on(const Screen& s);
+// The alternate screen entered, then keys_on(s).
+std::string enter_bytes(const Screen& s);
+// What undoes enter_bytes(s) and whatever a frame left (synchronized
+// update, colours, hidden cursor), in the reverse order: the keys first,
+// then the alternate screen left.
+std::string leave_bytes(const Screen& s);
+
+// What restore() writes (leave_bytes), on every way out and at a
+// job-control stop, and what a continue after the stop writes (enter_bytes).
+// Set before the bytes that set `s` up go out, so that a signal between
+// undoes them too.
+void set_screen(const Screen& s);
 
 // Puts the terminal in the game's mode (see above). Called by the console
 // once it has set up the screen.

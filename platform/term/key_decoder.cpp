@@ -282,7 +282,7 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<Input>& out) {
 
 void KeyDecoder::escape(unsigned char b, std::vector<Input>& out) {
   if (b == '[') {
-    begin_csi();
+    begin_csi(false);
   } else if (b == 'O') {
     state_ = State::ss3;
   } else if (string_introducer(b)) {
@@ -300,8 +300,9 @@ void KeyDecoder::escape(unsigned char b, std::vector<Input>& out) {
   }
 }
 
-void KeyDecoder::begin_csi() {
+void KeyDecoder::begin_csi(bool c1) {
   state_ = State::csi;
+  csi_c1_ = c1;
   marker_ = 0;
   nparams_ = 0;
   inter_ = 0;
@@ -363,7 +364,7 @@ void KeyDecoder::ground(unsigned char b, std::vector<Input>& out) {
     // by another program), or stray.
     switch (b) {
       case 0x8F: state_ = State::ss3; return;
-      case 0x9B: begin_csi(); return;
+      case 0x9B: begin_csi(true); return;
       case 0x90: case 0x98: case 0x9D: case 0x9E: case 0x9F: begin_string(true); return;
     }
     int more = b >= 0xC2 && b <= 0xDF ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
@@ -381,7 +382,7 @@ void KeyDecoder::ground(unsigned char b, std::vector<Input>& out) {
   }
 }
 
-void KeyDecoder::win32_record(const long* f, std::vector<Input>& out) {
+void KeyDecoder::win32_record(const std::array<long, kRecordFields>& f, std::vector<Input>& out) {
   const long vk = f[0], uc = f[2] < 0 ? 0 : f[2], cs = f[4] < 0 ? 0 : f[4];
   const bool down = f[3] > 0;  // (missing: up)
   const bool ctrl = (cs & (kLeftCtrl | kRightCtrl)) != 0, alt = (cs & (kLeftAlt | kRightAlt)) != 0;
@@ -451,8 +452,9 @@ void KeyDecoder::dispatch(unsigned char final, std::vector<Input>& out) {
   }
   if (final == '_') {  // a Windows key record
     if (!win32_) return;
-    long f[kFields];
-    for (int k = 0; k < kFields; ++k) f[k] = p.v[k][0];
+    static_assert(kRecordFields <= kFields, "a record's fields are parsed");
+    std::array<long, kRecordFields> f;
+    for (std::size_t k = 0; k < f.size(); ++k) f[k] = p.v[k][0];
     win32_record(f, out);
     return;
   }
@@ -494,6 +496,32 @@ void KeyDecoder::dispatch(unsigned char final, std::vector<Input>& out) {
     if (vk < 0) return;  // a sequence that is not a key
   }
   key(vk, ctrl, event, event_types_, out);
+}
+
+Ms KeyDecoder::wait_ms() const {
+  bool under_way = false;
+  switch (state_) {
+    case State::csi: under_way = csi_c1_ || nparams_ > 0 || marker_ != 0 || inter_ != 0; break;
+    case State::string: under_way = string_c1_ || string_len_ > 0; break;
+    case State::string_esc:  // (an ST in two pieces)
+    case State::skip:
+    case State::mouse: under_way = true; break;
+    default: break;
+  }
+  const Ms ms = under_way ? kSplitMs : kEscMs;
+  return ms < least_wait_ ? least_wait_ : ms;
+}
+
+bool KeyDecoder::expire(Ms t, std::vector<Input>& out) {
+  if (!pending() || t < deadline()) return false;
+  flush(out);
+  return true;
+}
+
+void KeyDecoder::feed(Ms t, std::string_view bytes, std::vector<Input>& out) {
+  expire(t, out);
+  feed(bytes, out);
+  last_ = t;
 }
 
 void KeyDecoder::flush(std::vector<Input>& out) {

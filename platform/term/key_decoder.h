@@ -22,6 +22,15 @@
 // Alt+Shift+P / X, which a legacy terminal sends as those introducers, are
 // no keys either.)
 //
+// Bytes come in pieces (a slow link, ssh): a sequence waits for its rest,
+// from its last byte, wait_ms() at most. A lone ESC waits kEscMs and is then
+// the Escape key; an ESC and an introducer with nothing after them (ESC [,
+// ESC ], which a legacy terminal's Alt+[ and Alt+] send too) kEscMs and are
+// then nothing; a sequence or string under way (a byte after its
+// introducer, or an 8-bit introducer) waits kSplitMs, so an answer split in
+// transit is one answer and never keys (docs/terminal.md, "Answers split in
+// transit").
+//
 // With text on (set_text), a key that types a character is followed by a
 // text input holding that character, for reading typed lines: printable
 // ASCII, a whole UTF-8 (or, on a GBK terminal, GBK) character, and the text
@@ -38,6 +47,8 @@
 #include "platform/keys.h"
 
 namespace qw::term {
+
+using Ms = long long;
 
 struct Input {
   enum Type { key, kitty_flags, device_attributes, focus_in, focus_out, text, mode_state };
@@ -68,6 +79,11 @@ class KeyDecoder {
   // above. Far more than any answer a terminal gives (colours, titles,
   // capabilities), a clipboard of some 750 KB too.
   static constexpr long kMaxStringBytes = 1L << 20;
+  // How long a lone ESC (or ESC and an introducer alone) waits for more.
+  static constexpr Ms kEscMs = 50;
+  // How long a sequence under way waits for its rest: well over the gaps
+  // a slow link puts inside one answer.
+  static constexpr Ms kSplitMs = 1500;
 
   // Whether win32-input-mode is on: then the Windows key records are keys,
   // exact (their key-up comes); else they are answers nobody asked for and
@@ -98,16 +114,34 @@ class KeyDecoder {
   // unfinished sequence (a string, a mouse report too) is dropped.
   void flush(std::vector<Input>& out);
 
+  // The same on a clock (milliseconds on any steady one, never going back):
+  // what has waited its time out by t is flushed first, then the bytes are
+  // decoded, arrived at t.
+  void feed(Ms t, std::string_view bytes, std::vector<Input>& out);
+  // Flushes what is pending if it has waited its time out by t; whether it
+  // did. The backend calls it when deadline() has come and nothing did.
+  bool expire(Ms t, std::vector<Input>& out);
+  // When what is pending has waited its time out (while pending()).
+  Ms deadline() const { return last_ + wait_ms(); }
+  // How long what is pending waits from its last byte (see above), at
+  // least the floor set below.
+  Ms wait_ms() const;
+  // A floor for wait_ms(): the terminal console's start-up, whose answers
+  // may come slowly, lone ESC and all. 0 for none.
+  void set_least_wait(Ms ms) { least_wait_ = ms; }
+
  private:
   enum class State { ground, esc, csi, ss3, utf8, gbk_trail, skip, string, string_esc, mouse };
   void ground(unsigned char b, std::vector<Input>& out);
   void escape(unsigned char b, std::vector<Input>& out);
-  void begin_csi();
+  void begin_csi(bool c1);
   void begin_string(bool c1);
   void in_string(unsigned char b, std::vector<Input>& out);
   void in_mouse(unsigned char b, std::vector<Input>& out);
   void dispatch(unsigned char final, std::vector<Input>& out);
-  void win32_record(const long* fields, std::vector<Input>& out);  // Vk, Sc, Uc, Kd, Cs, Rc
+  // The fields of a Windows key record: Vk, Sc, Uc, Kd, Cs, Rc.
+  static constexpr int kRecordFields = 6;
+  void win32_record(const std::array<long, kRecordFields>& fields, std::vector<Input>& out);
   void key(int vk, bool ctrl, Input::Event ev, bool exact, std::vector<Input>& out) const;
   void text(const char* bytes, std::size_t n, std::vector<Input>& out) const;
   void code_point_text(long cp, std::vector<Input>& out) const;
@@ -120,6 +154,9 @@ class KeyDecoder {
   char params_[kMaxParams];
   int nparams_ = 0;
   char inter_ = 0;  // the CSI's intermediate byte (several: 1), 0 for none
+  bool csi_c1_ = false;  // the CSI began with the 8-bit introducer
+  Ms last_ = 0;          // when the last bytes came (the clocked feed)
+  Ms least_wait_ = 0;
   long string_len_ = 0;     // the string's payload so far
   bool string_c1_ = false;  // begun by an 8-bit introducer: 0x9C ends it too
   int mouse_left_ = 0;      // an X10 mouse report's bytes still to come

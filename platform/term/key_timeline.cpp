@@ -13,6 +13,7 @@ std::size_t slot(int vk) { return static_cast<std::size_t>(vk) & 0xFF; }
 void KeyTimeline::press(Ms t, int vk, bool ctrl, bool exact, bool repeat) {
   prune(t);
   if (exact) {
+    if (in_wait_ && during_wait_.size() < kMaxQueued) during_wait_.push_back({t, vk, ctrl});
     // A key already down goes down again: its auto-repeat (a Windows key
     // record tells no repeat apart from a press).
     repeat = repeat || down_.test(slot(vk));
@@ -66,11 +67,26 @@ void KeyTimeline::release_all() {
   with_ctrl_.reset();
 }
 
-void KeyTimeline::wait_begins(Ms) { recent_.clear(); }
+void KeyTimeline::wait_begins(Ms) {
+  recent_.clear();
+  latched_.reset();
+  in_wait_ = true;
+  during_wait_.clear();
+}
 
 void KeyTimeline::chord_ends() {
   chord_at_ = -kChordMs - 1;
   if (!recent_.empty()) recent_.back().closed = true;
+  // The chord's window runs both ways from the press taken: a modifier goes
+  // down a little before its key.
+  if (in_wait_)
+    for (const Exact& e : during_wait_) {
+      if (e.at < taken_at_ - kChordMs || e.at > taken_at_ + kChordMs) continue;
+      latched_.set(slot(e.vk));
+      if (e.ctrl) latched_.set(slot(kVkControl));
+    }
+  in_wait_ = false;
+  during_wait_.clear();
 }
 
 bool KeyTimeline::take(Ms t) {
@@ -84,12 +100,13 @@ bool KeyTimeline::take(Ms t) {
 void KeyTimeline::sleep_begins(Ms t) {
   prune(t);
   std::erase_if(recent_, [](const Press& p) { return p.seen; });
+  latched_.reset();
 }
 
 bool KeyTimeline::held(Ms t, int vk) {
   prune(t);
   std::size_t k = slot(vk);
-  bool is = down_.test(k) || (vk == kVkControl && (with_ctrl_ & down_).any());
+  bool is = down_.test(k) || latched_.test(k) || (vk == kVkControl && (with_ctrl_ & down_).any());
   for (Press& p : recent_) {
     if (!p.keys.test(k)) continue;
     p.seen = true;

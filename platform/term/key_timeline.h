@@ -13,7 +13,12 @@
 //    first alone ending the wait: presses of other keys within kChordMs of
 //    a chord's first press are that press (no press of their own), and the
 //    console, having taken a press, waits until kChordMs after it before
-//    the game tests keys, so that the whole chord is down by then.
+//    the game tests keys, so that the whole chord is down by then. A press
+//    that came during the wait within kChordMs of the press it took (that
+//    press too) is latched: held at the key tests after the wait even if
+//    it was released before them (a tap, or a press and its release in one
+//    read), until the game next sleeps or waits. A key still down is held
+//    by its own state, as before.
 //
 //  * emulated (every other terminal: only presses arrive, a held key
 //    repeating). A press counts as held from its arrival
@@ -36,6 +41,7 @@
 
 #include <bitset>
 #include <deque>
+#include <vector>
 
 #include "platform/keys.h"
 
@@ -85,9 +91,11 @@ class KeyTimeline {
   // (wait_press below). Costs every wait for a key up to kChordMs of latency.
   Ms taken_at() const { return taken_at_; }
   // The console's wait is over and the game tests keys now: a press after
-  // this is a press of its own, however soon it comes.
+  // this is a press of its own, however soon it comes. The exact presses of
+  // the wait's chord window are latched from here.
   void chord_ends();
-  // The game sleeps: an emulated press a key test has seen is over.
+  // The game sleeps: an emulated press a key test has seen is over, and so
+  // is every latched one.
   void sleep_begins(Ms t);
   // Whether the key is held at t (a key test: it marks what it saw).
   bool held(Ms t, int vk);
@@ -96,8 +104,9 @@ class KeyTimeline {
   std::size_t queued() const { return waiting_.size(); }
   // Drops every press no wait has taken (a typed line took them).
   void drop_queued() { waiting_.clear(); }
-  // The presses kept in all (for the wait and for the key tests).
-  std::size_t stored() const { return waiting_.size() + recent_.size(); }
+  // The presses kept in all (for the wait, the key tests and the latch): at
+  // most 2 * kMaxQueued + kMaxRecent.
+  std::size_t stored() const { return waiting_.size() + recent_.size() + during_wait_.size(); }
 
  private:
   struct Waiting {  // a press for a wait
@@ -112,6 +121,12 @@ class KeyTimeline {
   };
   void prune(Ms t);
 
+  struct Exact {  // an exact press during a wait, for the latch
+    Ms at;
+    int vk;
+    bool ctrl;
+  };
+
   std::deque<Waiting> waiting_;
   std::deque<Press> recent_;    // oldest first; over ones are removed
   std::bitset<256> down_;       // exact: held now
@@ -120,6 +135,11 @@ class KeyTimeline {
   // exact: the newest chord's first press and its keys.
   Ms chord_at_ = -kChordMs - 1;
   std::bitset<256> chord_;
+  // exact: the presses since the wait began (at most kMaxQueued), and the
+  // keys latched for the tests after it.
+  bool in_wait_ = false;
+  std::vector<Exact> during_wait_;
+  std::bitset<256> latched_;
 };
 
 // The console's wait for a key, for a backend that reads its input with
@@ -131,9 +151,11 @@ template <class Now, class Pump>
 void pump_until(Ms until, Now now, Pump pump) {
   for (Ms t = now(); t < until; t = now()) pump(static_cast<int>(until - t));
 }
+// `begun`: the wait began already (the terminal console's wait for room,
+// within this wait, which a leaving key ended: that press is this wait's).
 template <class Now, class Pump>
-void wait_press(KeyTimeline& keys, Now now, Pump pump) {
-  keys.wait_begins(now());
+void wait_press(KeyTimeline& keys, Now now, Pump pump, bool begun = false) {
+  if (!begun) keys.wait_begins(now());
   while (!keys.take(now())) pump(-1);
   pump_until(keys.taken_at() + KeyTimeline::kChordMs, now, pump);
   keys.chord_ends();

@@ -3,54 +3,49 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include "platform/input_log.h"
 #include "platform/text.h"
 
 namespace qw::term {
 
-namespace {
-
-// The console's width: a longer line wraps there too.
-constexpr int kConsoleCols = 80;
-
-}  // namespace
-
-TermConsole::TermConsole(bool utf8, bool text_gbk) : out_(utf8), echo_(out_), text_gbk_(text_gbk), layout_(utf8) {
-  layout_.positions_only();  // needs() reads where its text ends, never its cells
-}
+TermConsole::TermConsole(bool utf8, bool text_gbk) : out_(utf8), echo_(out_), text_gbk_(text_gbk) {}
 
 void TermConsole::apply_attr(int attr) {
   out_.set_attr(attr);
   attr_ = attr;
 }
 
+// A whole screen is measured as it is drawn; its text is kept only from the
+// moment the window has no room for it.
 void TermConsole::write_text(std::string_view gbk) {
+  if (whole_) {
+    extent_.add(gbk);
+    if (kept_on_ || !extent_.fits(out_.rows(), out_.cols())) [[unlikely]]
+      keep(gbk);
+  }
   out_.write(gbk);
-  keep(gbk);
 }
 
 void TermConsole::keep(std::string_view gbk) {
-  if (drawn_.empty() || drawn_.back().first != attr_) drawn_.emplace_back(attr_, std::string());
-  drawn_.back().second += gbk;
-  if (layout_cols_ > 0) {
-    layout_.write(gbk);
-    layout_scrolled_ += layout_.scrolled();
-  }
-  for (std::size_t i = 0; i < gbk.size(); ++i) {
-    unsigned char b = static_cast<unsigned char>(gbk[i]);
-    if (b == '\n' || b == '\r') {
-      line_cells_ = 0;
-    } else if (b == '\t') {
-      line_cells_ = (line_cells_ / 8 + 1) * 8;
-    } else {
-      bool pair = b >= 0x81 && i + 1 < gbk.size();
-      line_cells_ += pair ? 2 : 1;
-      i += pair ? 1 : 0;
-    }
-    widest_ = std::max(widest_, line_cells_);
-  }
+  if (!kept_on_) keep_cells();
+  if (kept_.empty() || kept_.back().first != attr_) kept_.emplace_back(attr_, std::string());
+  kept_.back().second += gbk;
 }
+
+void TermConsole::keep_cells() {
+  kept_.clear();
+  out_.text_runs(kept_);  // all of it fitted so far: the cells hold it
+  kept_on_ = true;
+}
+
+void TermConsole::whole(Leaves leaves) {
+  whole_ = true;
+  leaves_ = leaves;
+}
+
+Ms TermConsole::keys_now() { return keys_at(now()); }
 
 // --- what the game asks -----------------------------------------------------
 
@@ -62,15 +57,15 @@ void TermConsole::keep(std::string_view gbk) {
 void TermConsole::clear_screen() {
   if (out_.drawn()) flush();
   out_.clear();
-  drawn_.clear();
-  widest_ = line_cells_ = 0;
-  layout_.clear();
-  layout_scrolled_ = 0;
-  overflow_ = false;
+  whole_ = kept_on_ = left_ = false;
+  extent_.reset();
+  kept_.clear();
 }
 
 void TermConsole::wait_key() {
+  in_wait_ = true;
   settle();  // what came before the wait was typed ahead
+  in_wait_ = false;
   press_wait();
   typed_.clear();  // the keys' now, not a line's
 }
@@ -78,12 +73,12 @@ void TermConsole::wait_key() {
 bool TermConsole::held(int vk) {
   drain();
   typed_.clear();
-  return keys_.held(now(), vk);
+  return keys_.held(keys_now(), vk);
 }
 
 void TermConsole::sleep_ms(long ms) {
   settle();
-  keys_.sleep_begins(now());
+  keys_.sleep_begins(keys_now());
   Ms until = pacer_.deadline(now(), ms);  // against fixed deadlines: the pace holds over a series
   yield();
   pump_until(until, [this] { return now(); }, [this](int t) { pump(t); });
@@ -103,7 +98,7 @@ void TermConsole::message_box(std::string_view caption, std::string_view text) {
   settle();
   press_wait();
   box_.reset();
-  keys_.wait_begins(now());  // the key that closed the box was the box's
+  keys_.wait_begins(keys_now());  // the key that closed the box was the box's
   typed_.clear();
   out_.redraw();
   if (cursor_) out_.cursor(true);
@@ -133,6 +128,10 @@ void TermConsole::quit(int status, std::string_view farewell) {
 // the line's now and goes. What is typed after the Enter stays for the next
 // line (and ends a wait that comes first, holding no key).
 std::string TermConsole::read_line() {
+  // A typed line wraps and scrolls as on the console: its screen flows from
+  // here on, however long the line.
+  whole_ = kept_on_ = false;
+  kept_.clear();
   pacer_.restart();
   before_wait();
   drain();
@@ -157,13 +156,6 @@ std::string TermConsole::read_line() {
   }
   reading(false);
   reading_ = false;
-  // The echo is part of the screen: laid out again with it at a new size.
-  // A typed line longer than the screen wraps and scrolls as on the
-  // console: that screen may then be taller than the terminal, until the
-  // next clear.
-  keep(editor_.line() + "\n");
-  auto [cols, rows] = needs();
-  if (cols > out_.cols() || rows > out_.rows()) overflow_ = true;
   out_.invalidate();  // after a typed line the whole screen is drawn again
   for (const Typed& k : typed_)
     if (k.in.type == Input::key) keys_.queue(k.at, k.in.vk, k.in.exact);
@@ -202,6 +194,9 @@ void log_raw(const Input& in, bool text_gbk) {
 }  // namespace
 
 void TermConsole::resize(int rows, int cols) {
+  // A whole screen that the new size cannot hold: kept before the model
+  // loses what no longer fits.
+  if (whole_ && !kept_on_ && !extent_.fits(rows, cols)) keep_cells();
   if (rows != out_.rows() || cols != out_.cols()) {
     RawInput r;
     r.type = RawInput::resize;
@@ -212,11 +207,17 @@ void TermConsole::resize(int rows, int cols) {
   out_.set_size(rows, cols);
 }
 
-void TermConsole::input(Ms t, const Input& in) {
+void TermConsole::input(Ms at, const Input& in) {
   log_raw(in, text_gbk_);
+  const Ms t = keys_at(at);
   switch (in.type) {
     case Input::key:
       if (in.vk == 'C' && in.ctrl && in.event != Input::release) interrupt();
+      // While the size line shows only the screen's leaving keys act.
+      if (waiting_room_ && in.event != Input::release) {
+        if (!leaves_.by(in.vk, in.ctrl)) break;
+        if (in.vk != kVkControl) left_ = true;
+      }
       if (in.event == Input::release) {
         keys_.release(t, in.vk);
         break;
@@ -226,6 +227,7 @@ void TermConsole::input(Ms t, const Input& in) {
       if (!reading_) keys_.press(t, in.vk, in.ctrl, in.exact, in.event == Input::repeat);
       [[fallthrough]];
     case Input::text:
+      if (waiting_room_ && in.type == Input::text) break;
       if (typed_.size() < kMaxTypedAhead) typed_.push_back({t, in});
       break;
     case Input::focus_out:
@@ -252,68 +254,57 @@ void TermConsole::redraw() {
 void TermConsole::flush() {
   if (waiting_room_) return;  // (a new size seen by pump(): the wait looks at it)
   before_frame();
-  // While a line is typed its echo may wrap and scroll, as on the console.
-  if (!reading_ && !overflow_) {
-    auto [cols, rows] = needs();
-    if (cols > out_.cols() || rows > out_.rows()) wait_for_room();
-  }
+  if (whole_ && !left_ && !extent_.fits(out_.rows(), out_.cols())) wait_for_room();
+  if (left_) return;  // the size line stays until the next screen
   frame_.clear();
   out_.take(frame_);
   if (!frame_.empty()) send(frame_);
 }
 
-std::pair<int, int> TermConsole::needs() {
-  int cols = std::min(widest_, kConsoleCols);
-  int width = std::max(cols, out_.cols());
-  // The rows it takes, laid out as wide: those on the layout's screen and
-  // those it scrolled away. Laid out again only when that width or the
-  // terminal's height changes; else each write lays out only itself.
-  if (width != layout_cols_ || layout_.rows() != out_.rows()) {
-    layout_.set_size(out_.rows(), width);
-    layout_.clear();
-    layout_cols_ = width;
-    for (const auto& [attr, text] : drawn_) layout_.write(text);
-    layout_scrolled_ = layout_.scrolled();
-  }
-  return {cols, layout_.pos().row + 1 + layout_scrolled_};
-}
-
 void TermConsole::wait_for_room() {
+  if (!kept_on_) keep_cells();
+  // Within a wait for a key, the wait begins here: a leaving key pressed
+  // while the line shows is the press that ends it.
+  if (in_wait_ && !begun_) {
+    keys_.wait_begins(keys_now());
+    begun_ = true;
+  }
   waiting_room_ = true;
-  for (;;) {
-    auto [need_cols, rows] = needs();
-    if (need_cols <= out_.cols() && rows <= out_.rows()) break;
-    int cols = std::max(need_cols, out_.cols());
+  room_at_ = now();
+  while (!left_ && !extent_.fits(out_.rows(), out_.cols())) {
     // One line, on a blank screen: what the screen needs, what there is.
-    std::string say = "终端窗口太小:这个画面需要 " + std::to_string(cols) + " 列 × " + std::to_string(rows) +
-                      " 行,现在是 " + std::to_string(out_.cols()) + " 列 × " + std::to_string(out_.rows()) +
-                      " 行。请把窗口调大。";
     TermOutput note(out_.transcodes());
     note.set_size(out_.rows(), out_.cols());
     note.cursor(false);
-    note.write(say);
+    note.write(size_line(extent_.cols(), extent_.rows(), out_.cols(), out_.rows()));
     std::string f;
     note.take(f);
     send(f);
-    // Until the size changes (or any input: Ctrl+C still ends the game).
+    // Until the size changes or a leaving key comes (Ctrl+C still ends
+    // the game).
     int was_rows = out_.rows(), was_cols = out_.cols();
-    while (out_.rows() == was_rows && out_.cols() == was_cols) {
+    while (!left_ && out_.rows() == was_rows && out_.cols() == was_cols) {
       pump(-1);
       before_frame();
     }
   }
+  paused_ += now() - room_at_;
   waiting_room_ = false;
-  // Nothing of the game moved meanwhile: what was pressed is not the game's.
-  keys_.drop_queued();
-  typed_.clear();
+  pacer_.restart();
+  if (left_) {
+    out_.invalidate();  // the terminal shows the size line, not the model's frame
+    return;
+  }
   // The screen laid out again at this size, drawn whole (the box open
   // over it again).
   out_.clear();
-  for (const auto& [attr, text] : drawn_) {
+  for (const auto& [attr, text] : kept_) {
     out_.set_attr(attr);
     out_.write(text);
   }
   out_.set_attr(attr_);
+  kept_.clear();
+  kept_on_ = false;
   redraw();
 }
 
@@ -331,7 +322,7 @@ void TermConsole::settle() {
 // The wait for one press, and the chord window after it.
 void TermConsole::press_wait() {
   pacer_.restart();  // the sleeps after a wait for the player keep a pace of their own
-  wait_press(keys_, [this] { return now(); }, [this](int ms) { pump(ms); });
+  wait_press(keys_, [this] { return keys_now(); }, [this](int ms) { pump(ms); }, std::exchange(begun_, false));
 }
 
 }  // namespace qw::term

@@ -22,19 +22,14 @@
 //     -> pump(timeout): the backend waits for input and hands each input
 //        to input(t, in), the one way in
 //
-// Where to add (each is one place):
-//   - a log of the raw input: input() is the only way an input reaches the
-//     console (keys, text, focus), resize() the way a new size does; both
-//     tell platform/input_log.h, which a replay's recorder listens to.
-//     (Replays play back from what is recorded above the console,
-//     platform/replay.h: the answers the game gets, the same on every
-//     backend.)
-//   - a check of the screen at each frame: flush(), after before_frame()
-//     has learnt the size (as the wait for a terminal large enough);
-//   - more kinds of input from a terminal (win32-input-mode): detected at
-//     start-up by the terminal backend's queries and their answers
-//     (platform/posix/terminal.cpp, start() and handle()), decoded by its
-//     KeyDecoder into Inputs, which reach input() like any other.
+// The input's one way in is input() (keys, text, focus), a new size's is
+// resize(); both tell platform/input_log.h, which a replay's recorder
+// listens to. A screen that must be seen whole (Console::whole) is
+// measured as it is drawn (screen_fit.h); flush() shows it only when it
+// fits, else wait_for_room() shows the size line and waits there. The
+// kinds of input (the kitty protocol, win32-input-mode, legacy bytes) are
+// the backend's: learnt from its start-up queries' answers and decoded by
+// its KeyDecoder into the Inputs that reach input().
 #pragma once
 
 #include <deque>
@@ -45,6 +40,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/screen_fit.h"
 #include "platform/term/key_decoder.h"
 #include "platform/term/key_timeline.h"
 #include "platform/term/line_editor.h"
@@ -72,6 +68,7 @@ class TermConsole : public Console {
   bool download(const std::string& url, const std::string& file) override;
   void open_url(const std::string& url) override;
   [[noreturn]] void quit(int status, std::string_view farewell) override;
+  void whole(Leaves leaves) override;
   int screen_rows() const override { return out_.rows(); }
   int screen_cols() const override { return out_.cols(); }
 
@@ -154,14 +151,17 @@ class TermConsole : public Console {
   // flush(), before_wait(), drain(): before the game waits.
   void settle();
   void press_wait();
-  // The size the screen drawn since the last clear needs: its widest line
-  // (up to the console's 80 columns: longer ones wrap there too) and the
-  // rows it takes at least that wide, its cursor's row included.
-  std::pair<int, int> needs();
-  void keep(std::string_view gbk);  // text of the screen, for needs() and a new layout
-  // A screen larger than the terminal: one line says what it needs, and
-  // the game waits until the terminal has it (no key taken, no timer
-  // running), then the screen goes out whole.
+  // The clock of the key timeline: the console's, but standing still while
+  // the size line shows, so that what was held before it is held after.
+  Ms keys_now();
+  Ms keys_at(Ms t) const { return (waiting_room_ ? room_at_ : t) - paused_; }
+  // The screen so far, from the output model's cells, kept from now on to
+  // lay it out again at another size: when the window has no room for it.
+  void keep_cells();
+  void keep(std::string_view gbk);  // the screen's text, from the cells first
+  // A whole screen larger than the window: one line says what it needs,
+  // and the game waits until the window has it (no timer running) or a
+  // leaving key is pressed; then the screen goes out whole.
   void wait_for_room();
 
   TermOutput out_;
@@ -175,16 +175,19 @@ class TermConsole : public Console {
   bool cursor_ = true;
   std::optional<std::pair<std::string, std::string>> box_;  // caption, text: the box shown
   std::string frame_;
-  // The screen since the last clear, as the game drew it (attribute, GBK
-  // text; a typed line included), to lay it out again at another size.
-  std::vector<std::pair<int, std::string>> drawn_;
   int attr_ = 7;
-  int widest_ = 0, line_cells_ = 0;  // the widest line, the cells of the last
-  TermOutput layout_;        // the screen laid out layout_cols_ wide (0: not yet)
-  int layout_cols_ = 0;
-  int layout_scrolled_ = 0;  // rows it scrolled away
-  bool overflow_ = false;    // a typed line made the screen taller than the terminal
+  bool whole_ = false;  // the screen since the last clear must be seen whole
+  Leaves leaves_;       // its leaving keys
+  Extent extent_;       // what it needs (a whole one only)
+  // The screen as drawn, kept only while the window is smaller than it.
+  bool kept_on_ = false;
+  std::vector<std::pair<int, std::string>> kept_;
+  bool left_ = false;  // a leaving key ended the wait for room: nothing more of this screen shows
   bool waiting_room_ = false;  // in wait_for_room(): a flush meanwhile draws nothing
+  Ms room_at_ = 0;             // when the size line began to show
+  Ms paused_ = 0;              // how long it showed, in all
+  bool in_wait_ = false;       // the flush before a wait for a key
+  bool begun_ = false;         // that wait began in the wait for room
 };
 
 }  // namespace qw::term

@@ -266,4 +266,33 @@ void TermOutput::take(std::string& frame) {
   scrolls_in_frame_ = 0;
 }
 
+void TermOutput::text_runs(std::vector<std::pair<int, std::string>>& runs) const {
+  const Grid& g = boxed_ ? beneath_box_ : next_;
+  const Pos cursor = boxed_ ? beneath_box_cursor_ : pos();
+  const int cur_row = cursor.row, cur_col = cursor.col;
+  auto put = [&runs](int attr, char ch) {
+    if (runs.empty() || runs.back().first != attr) runs.emplace_back(attr, std::string());
+    runs.back().second += ch;
+  };
+  for (int r = 0; r <= cur_row && r < rows_; ++r) {
+    const Cell* row = g.row(r);
+    int end = cols_;
+    while (end > 0 && row[end - 1].ch == ' ') --end;
+    if (r == cur_row) end = std::min(std::max(end, cur_col), cols_);
+    for (int c = 0; c < end; ++c) {
+      Cell k = row[c];
+      if (k.ch == kRightHalf) continue;
+      if (k.ch == kMark)
+        put(k.attr, '?');
+      else if (is_wide(k)) {
+        put(k.attr, static_cast<char>(k.ch >> 8));
+        put(k.attr, static_cast<char>(k.ch & 0xFF));
+      } else {
+        put(k.attr, static_cast<char>(k.ch));
+      }
+    }
+    if (r < cur_row) put(runs.empty() ? 7 : runs.back().first, '\n');
+  }
+}
+
 }  // namespace qw::term

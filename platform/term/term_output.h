@@ -20,6 +20,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/term/frame_encoder.h"
 #include "platform/term/grid.h"
@@ -90,6 +92,12 @@ class TermOutput {
   void move_to(Pos p);
   // Blanks the cells from the cursor to the end of its row; the cursor stays.
   void erase_to_end();
+  // The next frame's text from the top left to the cursor (the screen
+  // under a box), as the runs of attribute and GBK that draw it again after
+  // a clear: rows joined by line breaks, each row's trailing blanks left out
+  // but for the cursor's. For the terminal console, which lays a screen out
+  // again at a new size only when it must and keeps no copy of its text.
+  void text_runs(std::vector<std::pair<int, std::string>>& runs) const;
   // The rows the screen scrolled up since the last call (a row remembered
   // as r is now r - scrolled()).
   int scrolled();

@@ -98,8 +98,11 @@ k_write_run() {
     cp "$K_SRC/tests/e2e/pty_relay.py" "$K_DIR/"
     game="python3 '$K_DIR/pty_relay.py' '$K_DUMP' '$K_DIR/pid' '$K_DIR/before' '$K_DIR/after' '$K_QIWEN'$args"
   else
+    # K_JOBS: under job control (job_control.py), SIGTSTP a real stop,
+    # continued at once, each noted in $K_DIR/stops.
+    [ -n "${K_JOBS:-}" ] && cp "$K_SRC/tests/e2e/job_control.py" "$K_DIR/"
     game="stty -g > '$K_DIR/before'
-sh -c 'echo \$\$ > \"$K_DIR/pid\"; exec \"\$0\" \"\$@\"' '$K_QIWEN'$args"
+${K_JOBS:+python3 '$K_DIR/job_control.py' '$K_DIR/stops' }sh -c 'echo \$\$ > \"$K_DIR/pid\"; exec \"\$0\" \"\$@\"' '$K_QIWEN'$args"
   fi
   cat >"$K_DIR/run.sh" <<SH
 #!/usr/bin/env bash

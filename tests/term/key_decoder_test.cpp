@@ -405,3 +405,71 @@ TEST(KeyDecoder, RandomBytesInRandomReads) {
 
 }  // namespace
 }  // namespace qw::term
+
+namespace qw::term {
+namespace {
+
+// Pieces of what a terminal sends and when they arrive (ms), on the
+// decoder's clock; in between, the backend expires what has waited its time
+// out, as its poll would, and once more at the end.
+std::vector<Input> decode_at(std::vector<std::pair<Ms, std::string>> pieces) {
+  KeyDecoder d;
+  std::vector<Input> out;
+  for (const auto& [t, bytes] : pieces) {
+    while (d.pending() && d.deadline() < t) d.expire(d.deadline(), out);
+    d.feed(t, bytes, out);
+  }
+  if (d.pending()) d.expire(d.deadline(), out);
+  EXPECT_FALSE(d.pending());
+  return out;
+}
+
+// An answer split in transit is one answer, its tail never keys; a lone
+// ESC, Alt+key and the keys that begin with ESC act as before.
+TEST(KeyDecoder, ASequenceSplitInTransitIsStillOneSequence) {
+  struct Case {
+    const char* what;
+    std::string head, tail;
+    std::vector<Input> keys;  // what the pieces and a "9" after them give
+  };
+  const std::vector<Input> nine{key('9')};
+  const Case cases[] = {
+      {"OSC 11, cut in its colour", "\x1b]11;rgb:0000/", "0000/0000\x1b\\9", nine},
+      {"OSC 11, cut in its ST", "\x1b]11;rgb:0000/0000/0000\x1b", "\\9", nine},
+      {"OSC 11 ended by BEL", "\x1b]11;r", "gb:1a1a/1a1a/1a1a\x07" "9", nine},
+      {"an SGR mouse report", "\x1b[<0;12", ";5M9", nine},
+      {"an SGR mouse release, 8-bit CSI", "\x9b<", "0;12;5m9", nine},
+      {"a cursor position report", "\x1b[12;4", "0R9", nine},
+      {"a DCS answer", "\x1bP1+r736d", "756c78=1B5B\x1b\\9", nine},
+      {"an APC answer", "\x1b_Gi=3", "1;OK\x1b\\9", nine},
+      {"an X10 mouse report", "\x1b[M ", "!!9", nine},
+  };
+  for (const Case& c : cases)
+    for (Ms gap : {Ms{200}, Ms{1000}}) {
+      EXPECT_EQ(decode_at({{0, c.head}, {gap, c.tail}}), c.keys) << c.what << ", " << gap << " ms apart";
+    }
+  // Past the wait the head is dropped and what follows is read afresh.
+  EXPECT_EQ(decode_at({{0, "\x1b[<0;12"}, {KeyDecoder::kSplitMs + 1, "9"}}), nine);
+}
+
+TEST(KeyDecoder, EscapeAndAltKeysActAsBeforeOnTheClock) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<Ms, std::string>> pieces;
+    std::vector<Input> keys;
+  };
+  const Ms esc = KeyDecoder::kEscMs;
+  const Case cases[] = {
+      {"Alt+0 in one read", {{0, "\x1b" "0"}}, {key('0')}},
+      {"Alt+0 in two, within the ESC's wait", {{0, "\x1b"}, {esc - 1, "0"}}, {key('0')}},
+      {"Escape, then 0", {{0, "\x1b"}, {esc, "0"}}, {key(kVkEscape), key('0')}},
+      {"Escape alone", {{0, "\x1b"}}, {key(kVkEscape)}},
+      {"an arrow in two reads", {{0, "\x1b"}, {10, "[A"}}, {key(0x26)}},
+      {"Alt+] alone is nothing, a key after it acts", {{0, "\x1b]"}, {esc, "0"}}, {key('0')}},
+      {"Alt+[ alone the same", {{0, "\x1b["}, {esc, "0"}}, {key('0')}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decode_at(c.pieces), c.keys) << c.what << ": " << show(decode_at(c.pieces));
+}
+
+}  // namespace
+}  // namespace qw::term

@@ -273,6 +273,87 @@ TEST(ExactKeys, TheWaitEndsTheChordWhenItsWindowHasPassed) {
   EXPECT_FALSE(k.take(clock)) << "S was D's";
 }
 
+// A press during a wait, held this long, on the console's wait (a scripted
+// clock: each pump call advances it and may deliver what comes next).
+// Returns whether the key tests after the wait see it, and whether they do
+// again after the game slept.
+struct Event {
+  Ms at;
+  int vk;
+  bool down;
+  bool ctrl = false;
+};
+std::pair<bool, bool> tested_after_wait(KeyTimeline& k, std::vector<Event> events, int vk) {
+  Ms clock = 0;
+  std::size_t next = 0;
+  auto now = [&] { return clock; };
+  auto pump = [&](int timeout) {
+    Ms until = next < events.size() ? events[next].at : clock + 1000;
+    if (timeout >= 0 && clock + timeout < until) until = clock + timeout;
+    clock = until;
+    for (; next < events.size() && events[next].at <= clock; ++next) {
+      const Event& e = events[next];
+      if (e.down)
+        k.press(e.at, e.vk, e.ctrl, true);
+      else
+        k.release(e.at, e.vk);
+    }
+  };
+  wait_press(k, now, pump);
+  const bool at_test = k.held(clock, vk);
+  k.sleep_begins(clock);
+  return {at_test, k.held(clock + 1, vk)};
+}
+
+TEST(ExactKeys, ATapOfTheWaitsChordIsHeldAtItsTestsEvenIfReleasedBeforeThem) {
+  struct Case {
+    const char* what;
+    std::vector<Event> events;
+    int vk;
+    bool at_test, after_sleep;
+  };
+  const Case cases[] = {
+      {"a 0 ms tap: press and release in one read", {{100, '2', true}, {100, '2', false}}, '2', true, false},
+      {"a 5 ms tap", {{100, '2', true}, {105, '2', false}}, '2', true, false},
+      {"a 19 ms tap", {{100, '2', true}, {119, '2', false}}, '2', true, false},
+      {"a chord's second key tapped within the window",
+       {{100, 'D', true}, {103, 'S', true}, {104, 'S', false}}, 'S', true, false},
+      {"Ctrl+E tapped whole (xdotool): Ctrl too",
+       {{100, kVkControl, true}, {100, 'E', true, true}, {100, 'E', false}, {100, kVkControl, false}},
+       kVkControl, true, false},
+      {"Ctrl released first: the letter came with it", {{100, 'E', true, true}, {101, 'E', false}}, kVkControl,
+       true, false},
+      {"a long hold is held by its own state, past the sleep", {{100, 'W', true}, {500, 'W', false}}, 'W', true, true},
+      {"a key tapped after the window is no key of this turn",
+       {{100, 'D', true}, {100 + kChord + 1, 'S', true}, {100 + kChord + 1, 'S', false}}, 'S', false, false},
+  };
+  for (const Case& c : cases) {
+    KeyTimeline k;
+    EXPECT_EQ(tested_after_wait(k, c.events, c.vk), std::make_pair(c.at_test, c.after_sleep)) << c.what;
+  }
+}
+
+TEST(ExactKeys, ALatchLastsUntilTheNextWaitAndNeverCoversAKeyTypedAhead) {
+  KeyTimeline k;
+  EXPECT_TRUE(tested_after_wait(k, {{100, '2', true}, {100, '2', false}}, '2').first);
+  k.wait_begins(300);
+  EXPECT_FALSE(k.held(300, '2')) << "the next wait: the tap is over";
+
+  // Pressed and released while the game was busy: it ends the next wait and,
+  // as on the console, is no longer down at its test.
+  KeyTimeline ahead;
+  ahead.press(50, '0', false, true);
+  ahead.release(50, '0');
+  EXPECT_FALSE(tested_after_wait(ahead, {}, '0').first);
+
+  // A press stamped inside the window but taken in after the wait returned.
+  KeyTimeline late;
+  tested_after_wait(late, {{100, 'D', true}, {100, 'D', false}}, 'D');
+  late.press(100 + kChord - 1, 'A', false, true);
+  late.release(100 + kChord, 'A');
+  EXPECT_FALSE(late.held(200, 'A'));
+}
+
 TEST(ExactKeys, CtrlAloneEndsNoWaitButIsHeld) {
   KeyTimeline k;
   k.press(0, kVkControl, false, true);
@@ -362,6 +443,16 @@ TEST(KeyTimeline, AFloodOfPressesKeepsItsMemoryBounded) {
   EXPECT_EQ(k.stored(), KeyTimeline::kMaxQueued + 1) << "the old presses' held span is over";
   EXPECT_FALSE(k.held(1000, 'Z'));
   EXPECT_TRUE(k.held(1000, 'Q'));
+
+  // The same flood of exact keys during a wait: the presses kept for the
+  // latch are bounded too.
+  KeyTimeline exact;
+  exact.wait_begins(0);
+  for (int i = 0; i < 200000; ++i) {
+    exact.press(i / 100000, 'A' + i % 26, false, true);
+    exact.release(i / 100000, 'A' + i % 26);
+  }
+  EXPECT_LE(exact.stored(), 2 * KeyTimeline::kMaxQueued + KeyTimeline::kMaxRecent);
 }
 
 TEST(KeyTimeline, KeysTypedAfterALineEndAWaitButHoldNothing) {

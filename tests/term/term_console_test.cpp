@@ -3,11 +3,13 @@
 // terminal model, the end of the program an exception.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/input_log.h"
 #include "platform/keys.h"
+#include "platform/replay.h"
 #include "platform/term/key_decoder.h"
 #include "platform/term/term_console.h"
 #include "shell/game.h"
@@ -382,10 +384,53 @@ TEST(TermConsole, Win32RecordsAreExactKeysAndTypedText) {
   }
 }
 
-// A screen larger than the terminal is never drawn cut: one line says what
-// it needs, the game waits (a timer does not run, a key pressed meanwhile is
-// not the game's), and once the terminal has the room the whole screen goes
-// out at once, laid out at the new size.
+// A tap that ends a wait, released before the key tests after it (a press
+// and its release in one read, or within the chord window), is held at those
+// tests on every input kind with releases, and over once the game sleeps;
+// a legacy terminal's press the same, by its own rule.
+TEST(TermConsole, ATapThatEndsAWaitActsOnEveryInputKind) {
+  struct Kind {
+    const char* name;
+    std::string down, up;  // the bytes of 2 going down and coming up ("": a page's events)
+    bool events = false, win32 = false;
+  };
+  const Kind kinds[] = {
+      {"kitty protocol (kitty, foot)", "\x1b[50u", "\x1b[50;1:3u", true},
+      {"kitty protocol with the key's text (flags 27)", "\x1b[50;1;50u", "\x1b[50;1:3u", true},
+      {"win32-input-mode", "\x1b[50;3;50;1;0;1_", "\x1b[50;3;50;0;0;1_", false, true},
+      {"the page's keydown and keyup", "", ""},
+      {"a legacy terminal (no release)", "2", ""},
+  };
+  for (const Kind& k : kinds)
+    for (Ms hold : {Ms{0}, Ms{5}, Ms{19}}) {
+      SCOPED_TRACE(std::string(k.name) + ", held " + std::to_string(hold) + " ms");
+      ScriptedTransport c;
+      c.decoder.set_event_types(k.events);
+      c.decoder.set_win32(k.win32);
+      if (k.down.empty()) {
+        Input in;
+        in.vk = '2';
+        in.exact = true;
+        c.script.push_back({100, in});
+        in.event = Input::release;
+        c.script.push_back({100 + hold, in});
+      } else {
+        c.bytes(100, k.down);
+        if (!k.up.empty()) c.bytes(100 + hold, k.up);
+      }
+      c.wait_key();
+      EXPECT_TRUE(c.held('2')) << "at the tests after the wait";
+      EXPECT_FALSE(c.held('3'));
+      c.sleep_ms(10);
+      EXPECT_FALSE(c.held('2')) << "after the game slept";
+    }
+}
+
+// A whole screen larger than the terminal is never drawn cut: one line says
+// what it needs, the game waits (a timer does not run, a key pressed
+// meanwhile that does not leave the screen is not the game's), and once the
+// terminal has the room the whole screen goes out at once, laid out at the
+// new size.
 TEST(TermConsole, AScreenLargerThanTheTerminalWaitsForRoomThenShowsWhole) {
   struct Case {
     const char* name;
@@ -394,8 +439,8 @@ TEST(TermConsole, AScreenLargerThanTheTerminalWaitsForRoomThenShowsWhole) {
     const char8_t* need_cols;  // what the line says it needs
     const char8_t* need_rows;
   } cases[] = {
-      {"30 lines on 24 rows", 24, 80, "", u8"需要 80 列", u8"31 行"},
-      {"a line of 70 cells on 60 columns", 24, 60, std::string(70, '#') + "\nend", u8"需要 70 列", u8"2 行"},
+      {"30 lines on 24 rows", 24, 80, "", u8"需要 6 列 x 31 行", u8"现在是 80 列 x 24 行"},
+      {"a line of 70 cells on 60 columns", 24, 60, std::string(70, '#') + "\nend", u8"需要 70 列 x 2 行", u8"现在是 60 列 x 24 行"},
   };
   for (int i = 0; i < 30; ++i) cases[0].text += "row " + std::to_string(i) + "\n";
   for (const Case& k : cases) {
@@ -405,6 +450,7 @@ TEST(TermConsole, AScreenLargerThanTheTerminalWaitsForRoomThenShowsWhole) {
     c.key(1000, 'A');  // while it waits: not the game's
     c.size_at(3000, 40, 100);
     c.key(4000, 'B');
+    c.whole(Leaves::key('X'));
     c.write(k.text);
     c.sleep_ms(100);
     EXPECT_TRUE(c.showed(U(u8"终端窗口太小"), 0, 3000));
@@ -499,6 +545,139 @@ TEST(TermConsole, LevelSevenAndTheFlightWaitForRoomOnASmallTerminal) {
   EXPECT_EQ(last_distance[1], last_distance[0]) << "the same flight to the same end";
   EXPECT_GE(landed[1] - landed[0], 4900) << "the flight waited, it did not run on unseen";
   EXPECT_LE(landed[1] - landed[0], 5100);
+}
+
+// A press made just before the window shrinks is kept: the flight's W on
+// the frame at distance 24 (tested with the next frame, shown in the one
+// after), the window at once 30 x 10 and five seconds later 80 x 24 again:
+// the frame at 26 shows the player lifted, as without the shrink. While the size line shows, the key clock stands still, so the
+// emulated press is still held at the next key test.
+TEST(TermConsole, APressJustBeforeAShrinkStillLiftsTheFlight) {
+  constexpr Ms kStart = 10000;  // after the story: the first frame's key
+  // Each frame: the rows showing the player and his distance, by distance.
+  auto fly = [&](const std::vector<Ms>& w, Ms shrink) {
+    reset_state();
+    ScriptedTransport t;
+    install(&t);
+    t.key(kStart, 'S');
+    for (Ms at : w) t.key(at, 'W');
+    if (shrink > 0) {
+      t.size_at(shrink, 10, 30);
+      t.size_at(shrink + 5000, 24, 80);
+    }
+    try {
+      case8(t);
+    } catch (const OutOfInput&) {
+    }
+    install(nullptr);
+    std::map<int, std::pair<Ms, std::vector<std::string>>> frames;
+    const std::string mark = U(u8"累计里程:");
+    for (const auto& f : t.shown)
+      for (const std::string& r : f.rows)
+        if (r.rfind(mark, 0) == 0) {
+          int d = std::stoi(r.substr(mark.size()));
+          if (!frames.count(d)) frames[d] = {f.t, f.rows};
+        }
+    return frames;
+  };
+  // The frames' pace does not depend on the keys: learnt from a fall.
+  auto fall = fly({}, 0);
+  // (The first frame waits for the key; from the second on, one a period.)
+  ASSERT_GE(fall.size(), 4u);
+  const Ms period = fall[2].first - fall[1].first, first = fall[1].first - period;
+  ASSERT_EQ(fall[3].first - fall[2].first, period);
+  // W on every fourth frame keeps him in the air (-3, +1, +1, +1).
+  std::vector<Ms> hover, without24;
+  for (int d = 4; d <= 40; d += 4) {
+    hover.push_back(first + d * period + 10);
+    if (d != 24) without24.push_back(hover.back());
+  }
+  auto lifted = fly(hover, 0), dropped = fly(without24, 0);
+  auto shrunk = fly(hover, first + 24 * period + 20);
+  ASSERT_TRUE(lifted.count(26) && dropped.count(26) && shrunk.count(26));
+  ASSERT_NE(lifted[26].second, dropped[26].second) << "the W at 24 is what lifts him";
+  EXPECT_EQ(shrunk[26].second, lifted[26].second) << "the W made before the shrink lifted him";
+  EXPECT_GE(shrunk[26].first - lifted[26].first, 4900) << "the flight waited while the window was small";
+}
+
+// A whole screen too large for the terminal still leaves by its leaving key,
+// and by nothing else: the wait for room ends at Ctrl+Z, which the game's
+// wait then takes, and the size line stays (the screen is never drawn cut).
+// Both kinds of input: legacy bytes (a press only) and exact presses and
+// releases (Ctrl down first, as the kitty protocol reports it).
+TEST(TermConsole, ALeavingKeyEndsTheWaitForRoom) {
+  for (bool exact : {false, true}) {
+    SCOPED_TRACE(exact ? "exact" : "legacy");
+    ScriptedTransport c;
+    c.start(10, 40);
+    auto key = [&c, exact](Ms t, int vk, bool ctrl, Input::Event e = Input::press) {
+      Input in;
+      in.vk = vk;
+      in.ctrl = ctrl;
+      in.exact = exact;
+      in.event = e;
+      c.script.push_back({t, in});
+    };
+    key(1000, 'D', false);  // a move: not while the size line shows
+    if (exact) key(1000, 'D', false, Input::release);
+    if (exact) key(1990, kVkControl, true);
+    key(2000, 'Z', true);
+    c.whole(Leaves::chord('Z'));
+    for (int i = 0; i < 20; ++i) c.write("row\n");
+    c.wait_key();
+    EXPECT_GE(c.clock(), 2000) << "the wait took Ctrl+Z, not the D";
+    EXPECT_TRUE(c.held(kVkControl) && c.held('Z'));
+    EXPECT_FALSE(c.held('D'));
+    EXPECT_TRUE(c.showed(U(u8"终端窗口太小:这个画面需要 3 列 x 21 行")));
+    EXPECT_TRUE(c.showed(U(u8"现在是 40 列 x 10 行.")));
+    EXPECT_FALSE(c.showed("row"));
+  }
+}
+
+// A code of 3000 characters pasted at the login, recorded, plays back in the
+// same small terminal: the login flows, and the echo of the typed line, which
+// the playback writes as the game's text, scrolls as the live game did.
+TEST(TermConsole, ALongPastedLoginPlaysBackToItsEnd) {
+  const std::string paste = "00000" + std::string(2995, '7');
+  std::string text;
+  replay::Header h;
+  h.version = "v9";
+  replay::Writer w([&text](std::string_view b) { text += b; }, h);
+  reset_state();
+  {
+    ScriptedTransport t;
+    replay::Recorder rec(t, w, [&t] { return t.clock(); });
+    install(&rec);
+    t.text(100, paste);
+    t.enter(100);
+    t.type(200, "0");
+    t.enter(200);
+    t.key(300, '9');
+    try {
+      qw::main();
+    } catch (const OutOfInput&) {
+    }
+    install(nullptr);
+    ASSERT_TRUE(t.showed(U(u8"成就列表"))) << "the live game went on";
+  }
+  replay::Parsed p = replay::parse(text);
+  ASSERT_TRUE(p.replay) << p.error.message();
+  reset_state();
+  ScriptedTransport out;
+  replay::Player player(out, std::move(*p.replay), 1.0, true);
+  install(&player);
+  int status = -1;
+  try {
+    qw::main();
+  } catch (const Ended& e) {
+    status = e.status;
+  } catch (const OutOfInput&) {
+    status = -2;  // waiting for ever
+  }
+  install(nullptr);
+  EXPECT_EQ(status, 0) << "the playback went on to its end";
+  EXPECT_TRUE(out.showed(U(u8"成就列表")));
+  EXPECT_FALSE(out.showed(U(u8"终端窗口太小")));
 }
 
 // Every screen the game draws goes out, even one cleared without a wait;
