@@ -54,7 +54,6 @@ void TermOutput::set_size(int rows, int cols) {
 void TermOutput::write(std::string_view gbk) {
   if (gbk.empty()) return;
   drawn_ = true;
-  if (positions_only_) return skip(gbk);
   const auto* const begin = reinterpret_cast<const unsigned char*>(gbk.data());
   const auto* const end = begin + gbk.size();
   const auto* p = begin;
@@ -89,25 +88,6 @@ void TermOutput::write(std::string_view gbk) {
   if (p < end) walk(gbk.substr(static_cast<std::size_t>(p - begin)));
 }
 
-// Every byte but a control byte takes one cell (a GBK character two bytes
-// and two cells, a mark one of each), so a run of them that fits on the
-// row moves the cursor by its length. Line breaks end runs; the rest (the
-// right edge, "\r", a tab, a control byte) from there on takes the walk.
-void TermOutput::skip(std::string_view gbk) {
-  const std::size_t n = gbk.size();
-  std::size_t i = 0;
-  while (i < n) {
-    std::size_t j = i;
-    while (j < n && static_cast<unsigned char>(gbk[j]) >= 0x20) ++j;
-    if (col_ + static_cast<int>(j - i) > cols_) return walk(gbk.substr(i));
-    col_ += static_cast<int>(j - i);
-    if (j == n) return;
-    if (gbk[j] != '\n') return walk(gbk.substr(j));
-    line_end();
-    i = j + 1;
-  }
-}
-
 void TermOutput::walk(std::string_view gbk) {
   const int cols = cols_, attr = attr_;
   int col = col_;
@@ -139,15 +119,10 @@ void TermOutput::walk(std::string_view gbk) {
       // A wide character that does not fit in the last column leaves it
       // blank, as the console does: whatever was there goes (a line
       // rewritten one character shorter must not keep its old last cell).
-      if (!positions_only_)
-        for (int c = col; c < cols; ++c) next_.put(row_, c, cell_of(' ', attr), Cell{});
+      for (int c = col; c < cols; ++c) next_.put(row_, c, cell_of(' ', attr), Cell{});
       line_end();
       col = 0;
       line = nullptr;
-    }
-    if (positions_only_) {
-      col += w;
-      continue;
     }
     if (line == nullptr) line = next_.written(row_);
     Grid::put_in(line, cols, col, cell, Cell{});

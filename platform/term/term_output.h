@@ -106,13 +106,6 @@ class TermOutput {
   // everything again from a blank screen.
   void invalidate() { encoder_.forget(); }
 
-  // From now on write() only moves the cursor (and counts the scrolls) as
-  // it would, and puts no cells: for a model that lays a screen out only to
-  // learn where its text ends (the terminal console's size check, which
-  // reads pos() and scrolled() and never takes a frame). Costs a screen's
-  // text no more than the walk through it.
-  void positions_only() { positions_only_ = true; }
-
   // Appends what makes the terminal show the next frame to `frame`;
   // appends nothing when the terminal shows it already. Framed as
   // FrameEncoder::encode says.
@@ -122,12 +115,10 @@ class TermOutput {
 
  private:
   void walk(std::string_view gbk);  // write() one byte at a time: line breaks, the edge, bad bytes
-  void skip(std::string_view gbk);  // write() with positions only: runs at a time
   void line_end();
   void text_at(int row, int col, int attr, std::string_view gbk);  // for the box: no wrap, clipped
 
   bool transcode_;
-  bool positions_only_ = false;
   int rows_ = 24, cols_ = 80;
   int attr_ = 7;               // what the game set
   int row_ = 0, col_ = 0;      // the cursor

@@ -77,31 +77,6 @@ TEST(TermOutput, PassesGbkUnchangedOnAGbkLocale) {
   EXPECT_EQ(body(f), "新\x1b[C \b\b·\x1b[5G奇纹你?x");
 }
 
-TEST(TermOutput, PositionsOnlyEndWhereTheCellsWould) {
-  // A model that keeps only where the text goes: the same cursor and the
-  // same scrolls as the full one, text by text (wraps, a wide character
-  // at the edge, tabs, returns, invalid bytes, scrolling).
-  const char* texts[] = {"abc",         "墙墙abcd\n", "012345678墙", "a\tb\rcd",       "\x81",
-                         "\x01x墙\n\n", "0123456789", "墙",          "\n\n\n\n\n\n\n", "01234567墙",
-                         "\xC4\x7F\xFF\xC4 a\xC4\n", "\x80\xC4"};
-  TermOutput full(true), where(true);
-  where.positions_only();
-  full.set_size(5, 10);
-  where.set_size(5, 10);
-  for (const char* t : texts) {
-    SCOPED_TRACE(t);
-    full.write(t);
-    where.write(t);
-    EXPECT_EQ(where.pos(), full.pos());
-    EXPECT_EQ(where.scrolled(), full.scrolled());
-  }
-  full.clear();
-  where.clear();
-  full.write("a\n墙");
-  where.write("a\n墙");
-  EXPECT_EQ(where.pos(), full.pos()) << "after a clear";
-}
-
 TEST(TermOutput, ALineAsWideAsTheTerminalKeepsItsLastCell) {
   Term t(24, 4);
   t.put(7, "墙墙\nab\n");
