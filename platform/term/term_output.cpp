@@ -49,8 +49,10 @@ void TermOutput::set_size(int rows, int cols) {
 // Most text is printable ASCII, GBK characters that fit on the row and line
 // breaks: its cells go straight into the row, found once per row, with the
 // cursor's column and the attribute in locals meanwhile (a cell stored
-// could be any member, as far as the compiler knows). The rest (the right
-// edge, a tab, a bad byte) from the first such byte on takes the walk.
+// could be any member, as far as the compiler knows). Only the ends of a
+// run can cut a wide character already there in half; the run's own cells
+// overwrite each other whole. The rest (the right edge, a tab, a bad byte)
+// from the first such byte on takes the walk.
 void TermOutput::write(std::string_view gbk) {
   if (gbk.empty()) return;
   drawn_ = true;
@@ -61,28 +63,35 @@ void TermOutput::write(std::string_view gbk) {
   const auto attr = static_cast<std::uint8_t>(attr_);
   const Cell plain = cell_of(' ', attr);
   int col = col_;
-  Cell* line = nullptr;
   while (p < end) {
-    Cell cell = plain;
-    int w = 1;
-    if (*p >= 0x20 && *p < 0x7F && col < cols) {
-      if (*p != ' ') cell = Cell{*p, attr};
-    } else if (is_lead(*p) && p + 1 < end && is_trail(p[1]) && col + 2 <= cols) {
-      cell = Cell{static_cast<std::uint16_t>(p[0] << 8 | p[1]), attr};
-      w = 2;
-    } else if (*p == '\n') {
+    if (*p == '\n') {
       line_end();
       col = 0;
-      line = nullptr;
       ++p;
       continue;
-    } else {
-      break;
     }
-    if (line == nullptr) line = next_.written(row_);
-    Grid::put_in(line, cols, col, cell, Cell{});
-    col += w;
-    p += w;
+    const bool plain_next = (*p >= 0x20 && *p < 0x7F && col < cols) ||
+                            (is_lead(*p) && p + 1 < end && is_trail(p[1]) && col + 2 <= cols);
+    if (!plain_next) break;
+    Cell* const line = next_.written(row_);
+    const int from = col;
+    const bool cuts_left = col > 0 && line[col].ch == kRightHalf;
+    while (p < end) {
+      if (*p >= 0x20 && *p < 0x7F && col < cols) {
+        line[col++] = *p == ' ' ? plain : Cell{*p, attr};
+        ++p;
+      } else if (is_lead(*p) && p + 1 < end && is_trail(p[1]) && col + 2 <= cols) {
+        line[col] = Cell{static_cast<std::uint16_t>(p[0] << 8 | p[1]), attr};
+        line[col + 1] = Cell{kRightHalf, attr};
+        col += 2;
+        p += 2;
+      } else {
+        break;
+      }
+    }
+    if (cuts_left) line[from - 1] = Cell{};
+    if (col < cols && line[col].ch == kRightHalf) line[col] = Cell{};
+    if (p == end || *p != '\n') break;
   }
   col_ = col;
   if (p < end) walk(gbk.substr(static_cast<std::size_t>(p - begin)));
