@@ -14,8 +14,8 @@
 
 #include "fuzz/fuzz.h"
 #include "platform/files.h"
-#include "platform/replay.h"
-#include "platform/scripted.h"
+#include "platform/replay/player.h"
+#include "platform/scripted/scripted.h"
 #include "shell/game.h"
 #include "shell/state.h"
 
@@ -32,11 +32,10 @@ struct Ending {
 };
 
 // Plays the replay through the whole game on a scripted console.
-Ending play(qw::replay::Replay r) {
+Ending play(const qw::replay::Replay& r) {
   qw::reset_state();
-  qw::set_saving(false);
   qw::Script out;
-  qw::replay::Player player(out, std::move(r), 1.0, false);
+  qw::replay::Player player(out, r, 1.0, false);
   qw::ScriptRun run(player);
   Ending end;
   try {
@@ -77,10 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qw::replay::Replay bare = *p.replay;
   std::erase_if(bare.events, [](const qw::replay::Event& e) { return qw::replay::is_raw(e.kind); });
   const bool raw = bare.events.size() != p.replay->events.size();
-  const Ending full = play(std::move(*p.replay));
+  const Ending full = play(*p.replay);
   QW_FUZZ_CHECK(full.status == 0 || full.status == qw::replay::kDiverged || full.status == -2);
   if (raw) {
-    const Ending without = play(std::move(bare));
+    const Ending without = play(bare);
     QW_FUZZ_CHECK(without.status == full.status && without.farewell == full.farewell);
   }
   return 0;

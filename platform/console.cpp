@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/download_limits.h"
+#include "platform/files.h"
 #include "platform/gbk_char.h"
 
 namespace qw {
@@ -32,6 +34,13 @@ bool Leaves::by(int k, bool with_ctrl) const {
   if (ctrl && k == kVkControl) return true;
   return k == vk && (!ctrl || with_ctrl);
 }
+
+std::optional<std::string> Console::fetch(const std::string& url, const std::string& file) {
+  if (!download(url, file)) return std::nullopt;
+  return read_regular_file(file, static_cast<std::size_t>(DownloadLimits{}.max_bytes));
+}
+
+bool Console::write_file(const std::string& path, std::string_view bytes) { return replace_file(path, bytes); }
 
 void Console::set_attr(int attr) {
   if (attr != attr_) lead_ = -1;

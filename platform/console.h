@@ -6,7 +6,7 @@
 // shared pieces in platform/term/), the Windows console
 // (platform/windows/console_win.cpp), the web page (platform/web/, on the
 // same shared pieces) and the scripted console used by the tests
-// (platform/scripted.*). No backend knows a screen or a level; no screen or
+// (platform/scripted/). No backend knows a screen or a level; no screen or
 // level knows a backend.
 //
 // What every backend shares is written here once: the stream reads
@@ -140,13 +140,30 @@ class Console {
   // Opens url in the default web browser without waiting for it.
   virtual void open_url(const std::string& url) = 0;
 
+  // The version file at url, in memory: download() into `file`, then the
+  // file read back (at most DownloadLimits' bytes). Nothing when nothing
+  // usable arrived. Called by the login; a replay's playback answers the
+  // recorded bytes and touches no file.
+  virtual std::optional<std::string> fetch(const std::string& url, const std::string& file);
+
+  // Replaces the game's file at `path` with `bytes` in one step
+  // (replace_file() of platform/files.h); whether it was replaced. Called by
+  // the save; a replay's playback writes nothing and answers true.
+  virtual bool write_file(const std::string& path, std::string_view bytes);
+
+  // The site the game reaches (docs/shell.md): `configured`, QIWEN_SITE or
+  // the build's default, as the shell worked it out. Called by the login's
+  // version check and the main menu's G; a replay's playback answers the
+  // site of the recording, so the player's own setting plays no part.
+  virtual std::string site(std::string configured) { return configured; }
+
   // Ends the program with this exit status after the console is put back as
   // it was found. `farewell` (GBK) is written where it outlives the game's
   // screen, on the shell's own screen after the alternate screen is left.
   [[noreturn]] virtual void quit(int status, std::string_view farewell) = 0;
 
-  // What a replay's header notes of this console (platform/replay.h), asked
-  // once by main when a recording begins: how it learns the keys ("exact":
+  // What a replay's header notes of this console (platform/replay/format.h),
+  // asked once by main when a recording begins: how it learns the keys ("exact":
   // presses and releases; "presses": presses only, held keys emulated; ""
   // not known) and the screen's size in cells (0 when not known).
   virtual std::string key_reports() const { return {}; }
@@ -199,7 +216,8 @@ class Console {
   // Sets the function that builds the farewell text when the player ends the
   // game from outside the game's own keys (Ctrl+C, the window closed): the
   // main loop installs one that names the current save code.
-  // (Virtual for the replay's consoles, which wrap a backend: platform/replay.h.)
+  // (Virtual for the replay's consoles, which wrap a backend:
+  // platform/replay/relay.h.)
   virtual void set_farewell(std::string (*make)()) { farewell_ = make; }
   std::string farewell() const { return farewell_ ? farewell_() : std::string(); }
 

@@ -4,7 +4,9 @@
 
 namespace qw::download {
 
-bool is_web_address(std::string_view url) {
+bool is_web_address(std::string_view url) { return address_fault(url) == Fault::none; }
+
+Fault address_fault(std::string_view url) {
   auto starts = [&](std::string_view scheme) {
     if (url.size() <= scheme.size()) return false;
     for (std::size_t i = 0; i < scheme.size(); ++i) {
@@ -14,10 +16,10 @@ bool is_web_address(std::string_view url) {
     }
     return true;
   };
-  if (!starts("http://") && !starts("https://")) return false;
+  if (!starts("http://") && !starts("https://")) return Fault::scheme;
   for (char c : url)
-    if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F) return false;
-  return true;
+    if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F) return Fault::byte;
+  return Fault::none;
 }
 
 std::vector<std::string> curl_args(const std::string& url, const DownloadLimits& limits) {

@@ -25,6 +25,12 @@ namespace qw::download {
 // Pure; called by every backend's download and web opener.
 bool is_web_address(std::string_view url);
 
+// Why `url` is no web address as above: none, a scheme other than http://
+// or https:// (a leading "-" included), or a blank, control or non-ASCII
+// byte in it. Pure; the shell tells a refused site by it.
+enum class Fault { none, scheme, byte };
+Fault address_fault(std::string_view url);
+
 // curl's arguments after the program's name, for `url` (a web address):
 // no settings file of the user's, silent, no URL patterns, failing on an
 // HTTP error, http and https only, redirects followed up to

@@ -14,13 +14,6 @@
 
 namespace qw {
 
-namespace {
-bool g_saving = true;
-}
-
-void set_saving(bool on) { g_saving = on; }
-bool saving() { return g_saving; }
-
 std::string data_dir_of(std::string_view exe, std::string_view from_bin) {
   const std::size_t slash = exe.find_last_of("/\\");
   if (slash == std::string_view::npos) return {};

@@ -100,16 +100,16 @@ bool is_leftover_temporary(std::string_view name, std::string_view base, std::st
                            bool (*pid_gone)(long pid), double age_seconds);
 #endif
 
-// Creates the file at `path` (or empties the one there) and opens it for
-// writing bytes as they are; null when it cannot. The caller closes it.
-// Called by main for a replay being recorded, and by a replay's playback for
-// the version file as it was downloaded when the game was recorded.
-std::FILE* create_file(const std::string& path);
+// The regular file at `path` opened for reading bytes as they are (a link
+// is followed); null as read_regular_file() finds nothing, never waiting on
+// a FIFO or a device. The caller closes it. Called by a replay's playback,
+// which reads its file as it goes.
+std::FILE* open_regular_file(const std::string& path);
 
-// Switches the save off (a replay's playback: the game saves as it did, but
-// nothing is written): replace_file then reports success and writes nothing.
-// Set once by main before the game starts.
-void set_saving(bool on);
-bool saving();
+// Creates the file at `path` (or empties the one there) and opens it for
+// writing bytes as they are; null when it cannot (errno says why). Never
+// waits: a FIFO nobody reads counts as one that cannot be written. The
+// caller closes it. Called by main for a replay being recorded.
+std::FILE* create_file(const std::string& path);
 
 }  // namespace qw

@@ -1,5 +1,5 @@
 // The raw input as it reaches a backend, for the replay that records it
-// (platform/replay.h): every key down, repeat and up, typed character,
+// (platform/replay/recorder.h): every key down, repeat and up, typed character,
 // focus change and new screen size, in the order they come.
 //
 // Only for reading: a replay plays back from the answers the game got

@@ -2,6 +2,8 @@
 // from the platform's tables (platform/gbk_char.h).
 #include "platform/text.h"
 
+#include <cstdio>
+
 #include "platform/gbk_char.h"
 
 namespace qw {
@@ -38,6 +40,29 @@ std::string utf8_to_gbk(std::string_view utf8) {
     else if (!gbk::char_to_gbk(utf8.substr(i, len), out))
       out += '?';
     i += len;
+  }
+  return out;
+}
+
+std::string shown_path(std::string_view path, bool utf8) {
+  std::string out;
+  out.reserve(path.size());
+  auto hex = [&out](unsigned char b) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "\\x%02X", b);
+    out += buf;
+  };
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const auto b = static_cast<unsigned char>(path[i]);
+    if (b < 0x20 || b == 0x7F) {
+      hex(b);
+    } else if (utf8 && b == 0xC2 && i + 1 < path.size() && static_cast<unsigned char>(path[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(path[i + 1]) <= 0x9F) {
+      hex(b);
+      hex(static_cast<unsigned char>(path[++i]));
+    } else {
+      out += path[i];
+    }
   }
   return out;
 }

@@ -1,76 +1,58 @@
 // The program's entry: reads its arguments, takes over the console and runs
 // the game.
-#include <cstdio>
-#include <cstdlib>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/native.h"
-#include "platform/replay.h"
-#include "platform/text.h"
+#include "platform/replay/player.h"
+#include "platform/replay/recorder.h"
 #include "shell/game.h"
 #include "shell/usage.h"
-#ifndef _WIN32
-#include "platform/posix/charset.h"
-#endif
 
 namespace {
 
-// GBK text as the shell's screen shows it.
-void say(std::FILE* f, std::string_view gbk) {
-#ifdef _WIN32
-  std::string text(gbk);
-#else
-  std::string text = qw::term::for_terminal(gbk);
-#endif
-  std::fputs(text.c_str(), f);
-}
-
-// A path as the file system holds it, its control bytes escaped: bytes on
-// POSIX systems (shown as they are), UTF-8 on Windows (shown in GBK like
-// every other text there).
-void say_path(std::FILE* f, const std::string& path) {
-#ifdef _WIN32
-  std::fputs(qw::shown_path(qw::utf8_to_gbk(path), false).c_str(), f);
-#else
-  std::fputs(qw::shown_path(path, !qw::term::locale_is_gbk()).c_str(), f);
-#endif
-}
+using qw::print_path;
+using qw::print_text;
 
 // The files the game reads and writes, and where: "." is the directory the
 // game is started in.
-void say_files(std::FILE* f) {
-  std::string installed = qw::installed_data_dir();
-  say(f,
-      "文件 (Files):\n"
-      "  ./strings/notice1.nvx ./strings/notice2.nvx\n"
-      "      公告的两页,只读;工作目录下没有时读\n"
-      "      the two notice pages, read only; when the working directory has none, from\n"
-      "      ");
+void print_files() {
+  const std::string installed = qw::installed_data_dir();
+  print_text(false,
+             "文件 (Files):\n"
+             "  ./strings/notice1.nvx ./strings/notice2.nvx\n"
+             "      公告的两页,只读;工作目录下没有时读\n"
+             "      the two notice pages, read only; when the working directory has none, from\n"
+             "      ");
   if (installed.empty())
-    say(f, "(没有找到安装的公告 / no installed notices were found)");
+    print_text(false, "(没有找到安装的公告 / no installed notices were found)");
   else
-#ifdef _WIN32
-    say_path(f, installed + "\\strings\\");
-#else
-    say_path(f, installed + "/strings/");
-#endif
-  say(f,
-      "\n"
-      "  ./userdata.txt  存档码:按0存档和第一次过关时写入(经由旁边的临时文件),游戏不读它\n"
-      "      the save code, written on saving (0) and on a level's first win (through a\n"
-      "      temporary file beside it); never read\n"
-      "  ./data.txt      版本文件:允许联网时下载(经由旁边的临时文件)并读取\n"
-      "      the version file, downloaded (through a temporary file beside it) and read\n"
-      "      when the network is allowed\n"
-      "  (\".\" 是启动游戏时的工作目录 / \".\" is the directory the game is started in)\n");
+    print_path(false, installed + (installed.find('\\') != std::string::npos ? "\\strings\\" : "/strings/"));
+  print_text(false,
+             "\n"
+             "  ./userdata.txt  存档码:按0存档和第一次过关时写入(经由旁边的临时文件),游戏不读它\n"
+             "      the save code, written on saving (0) and on a level's first win (through a\n"
+             "      temporary file beside it); never read\n"
+             "  ./data.txt      版本文件:允许联网时下载(经由旁边的临时文件)并读取\n"
+             "      the version file, downloaded (through a temporary file beside it) and read\n"
+             "      when the network is allowed\n"
+             "  (\".\" 是启动游戏时的工作目录 / \".\" is the directory the game is started in)\n");
 }
 
-}  // namespace
-
-// --record and --replay (docs/replays.md).
-namespace qiwen_entry {
+// --help and --version end here: a text that did not reach its reader (a
+// full disk, a closed pipe) is an error.
+int printed() {
+  if (qw::printed_all(false)) return 0;
+  const int e = errno;
+  print_text(true, "qiwen: 无法写入标准输出 (cannot write the standard output)");
+  if (e) print_text(true, std::string(": ") + std::strerror(e));
+  print_text(true, "\n");
+  return qw::kWriteFailedStatus;
+}
 
 // The version a replay names: the last word of the version line.
 std::string_view version_tag() {
@@ -78,38 +60,31 @@ std::string_view version_tag() {
   return v.substr(v.rfind(' ') + 1);
 }
 
-bool speed_of(const char* text, double& speed) {
-  char* end = nullptr;
-  double n = std::strtod(text, &end);
-  if (end == text || *end != '\0' || !(n >= 0.1 && n <= 100)) return false;
-  speed = n;
-  return true;
-}
-
-// Plays the replay at path; the game saves nothing meanwhile.
-int play(const char* path, double speed) {
-  qw::replay::Parsed p = qw::replay::load(path, version_tag());
-  if (!p.replay) {
-    say(stderr, "无法回放 (cannot replay) ");
-    say_path(stderr, path);
-    std::fprintf(stderr, ": %s\n", p.error.message().c_str());
-    return 2;
+// Plays the replay at path; it writes nothing (platform/replay/player.h).
+int play(const std::string& path, double speed) {
+  qw::replay::Opened o = qw::replay::open(path, version_tag());
+  if (!o.reader) {
+    print_text(true, "无法回放 (cannot replay) ");
+    print_path(true, path);
+    print_text(true, ": " + o.error.message() + "\n");
+    return qw::kUsageStatus;
   }
-  qw::set_saving(false);
   auto console = qw::open_native_console();
-  qw::replay::Player player(*console, std::move(*p.replay), speed);
+  qw::replay::Player player(*console, std::move(*o.reader), speed);
   qw::install(&player);
   qw::main();
 }
 
 // Plays as usual, writing the replay into path as the game goes.
-int record(const char* path) {
+int record(const std::string& path) {
   std::FILE* f = qw::create_file(path);
   if (!f) {
-    say(stderr, "无法写入回放文件 (cannot write the replay) ");
-    say_path(stderr, path);
-    std::fputs("\n", stderr);
-    return 2;
+    const int e = errno;
+    print_text(true, "无法写入回放文件 (cannot write the replay) ");
+    print_path(true, path);
+    if (e) print_text(true, std::string(": ") + std::strerror(e));
+    print_text(true, "\n");
+    return qw::kUsageStatus;
   }
   auto console = qw::open_native_console();
   qw::replay::Header h;
@@ -118,57 +93,44 @@ int record(const char* path) {
   h.rows = console->screen_rows();
   h.cols = console->screen_cols();
   qw::replay::Writer writer(qw::replay::file_sink(f), h);
-  qw::replay::Recorder recorder(*console, writer, qw::steady_ms);
+  qw::replay::Recorder recorder(*console, writer, qw::steady_ms, qw::path_as_gbk(path));
   qw::install(&recorder);
   qw::main();
 }
 
-}  // namespace qiwen_entry
+}  // namespace
 
 int main(int argc, char** argv) {
-  const char* record = nullptr;  // --record FILE
-  const char* replay = nullptr;  // --replay FILE
-  double speed = 1;              // --speed N
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if ((arg == "--record" || arg == "--replay" || arg == "--speed") && i + 1 < argc) {
-      if (arg == "--speed" && !qiwen_entry::speed_of(argv[i + 1], speed)) {
-        say(stderr, "回放速度应在0.1到100之间 (--speed takes a number from 0.1 to 100)\n");
-        return 2;
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const qw::Args a = qw::parse_args(args);
+  switch (a.action) {
+    case qw::Args::help:
+      print_text(false, qw::kUsageText);
+      print_text(false, qw::kKeysText);
+      print_files();
+      return printed();
+    case qw::Args::version:
+      print_text(false, qw::kVersionText);
+      print_text(false, "\n");
+      return printed();
+    case qw::Args::refused:
+      if (a.is_unknown) {
+        // As given, in the system's own character set; control bytes escaped.
+        print_text(true, "未知参数: ");
+        print_path(true, a.unknown);
+        print_text(true, " (unknown argument)\n");
+        print_text(true, qw::kUsageText);
+      } else {
+        print_text(true, a.error);
       }
-      if (arg == "--record") record = argv[i + 1];
-      if (arg == "--replay") replay = argv[i + 1];
-      ++i;
-      continue;
-    }
-    if (arg == "--help" || arg == "-h") {
-      say(stdout, qw::kUsageText);
-      say(stdout, qw::kKeysText);
-      say_files(stdout);
-      return 0;
-    }
-    if (arg == "--version") {
-      say(stdout, qw::kVersionText);
-      say(stdout, "\n");
-      return 0;
-    }
-    say(stderr, "未知参数: ");
-    // As given, in the system's own character set; control bytes escaped.
-#ifdef _WIN32
-    std::fputs(qw::shown_path(argv[i], false).c_str(), stderr);
-#else
-    std::fputs(qw::shown_path(argv[i], !qw::term::locale_is_gbk()).c_str(), stderr);
-#endif
-    std::fputs(" (unknown argument)\n", stderr);
-    say(stderr, qw::kUsageText);
-    return 2;
+      return qw::kUsageStatus;
+    case qw::Args::replay:
+      return play(a.file, a.speed);
+    case qw::Args::record:
+      return record(a.file);
+    case qw::Args::play:
+      break;
   }
-  if (record && replay) {
-    say(stderr, "--record 与 --replay 不能同时使用 (--record and --replay exclude each other)\n");
-    return 2;
-  }
-  if (replay) return qiwen_entry::play(replay, speed);
-  if (record) return qiwen_entry::record(record);
   auto console = qw::open_native_console();
   qw::install(console.get());
   qw::main();

@@ -33,6 +33,13 @@ void notice(Console& h, const std::string& installed_dir);
 // The site the version file and the download page live on: QIWEN_SITE over
 // the build's default; empty when none is configured.
 std::string site();
+// Why the game will not use the site `base` (its address is no http:// or
+// https:// address of printable ASCII), as a GBK line for the player; empty
+// when it is usable or there is none. Pure.
+std::string site_refusal(const std::string& base);
+// Tells a refused site (site_refusal) in red for a second where the cursor
+// is; whether it was refused. Called at the network question and by G.
+bool tell_refused_site(Console& h, const std::string& base);
 
 // The random generator the levels draw from; the main menu reseeds it.
 void srand(unsigned seed);

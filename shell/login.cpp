@@ -1,8 +1,11 @@
 // The login: the save code typed at start-up (and again from the control
 // panel), the network question, and the check for a newer version.
 #include <cstdlib>
-#include <fstream>
 #include <limits>
+#include <optional>
+#include <string_view>
+
+#include "platform/download.h"
 
 #include "shell/game.h"
 #include "shell/prims.h"
@@ -69,21 +72,47 @@ int network_answer(Console& h) {
 }
 
 // Fetches the version file; true when it announces a newer version. A
-// download that fails, or no site to fetch from, announces nothing: an old
-// "data.txt" left from an earlier run is not read then.
+// download that fails, or no usable site to fetch from, announces nothing:
+// an old "data.txt" left from an earlier run is not read then. A refused
+// site is told on the loading screen.
 bool newer_version(Console& h) {
-  const std::string base = site();
+  const std::string base = h.site(site());
   if (base.empty()) return false;
-  if (!h.download(base + kVersionPath, kVersionFile)) return false;
-  std::ifstream f(kVersionFile);
-  std::string first;
-  if (!f || !std::getline(f, first)) return false;
+  if (tell_refused_site(h, base)) return false;
+  std::optional<std::string> got = h.fetch(base + kVersionPath, kVersionFile);
+  if (!got) return false;
+  std::string_view first(*got);
+  first = first.substr(0, first.find('\n'));
   // A file written on Windows ends its lines with "\r\n".
-  if (!first.empty() && first.back() == '\r') first.pop_back();
+  if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
   return first == kNewerVersion;
 }
 
 }  // namespace
+
+std::string site_refusal(const std::string& base) {
+  if (base.empty()) return {};
+  switch (download::address_fault(base + kVersionPath)) {
+    case download::Fault::none:
+      return {};
+    case download::Fault::scheme:
+      return "QIWEN_SITE 不是以 http:// 或 https:// 开头的网址,游戏不联网\n";
+    case download::Fault::byte:
+      return "QIWEN_SITE 含有空格、控制字符或非ASCII字符,游戏不联网\n";
+  }
+  return {};
+}
+
+bool tell_refused_site(Console& h, const std::string& base) {
+  const std::string why = site_refusal(base);
+  if (why.empty()) return false;
+  const int attr = h.attr();
+  h.set_attr(12);
+  h.write(why);
+  h.set_attr(attr);
+  wait(1);
+  return true;
+}
 
 std::string site() {
   // The environment wins even when it is empty: QIWEN_SITE= turns the

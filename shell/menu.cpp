@@ -23,7 +23,9 @@ void line(Console& h, int attr, const std::string& text) {
 
 void draw(Console& h) {
   cls();
-  h.whole(Leaves::none());  // the top: nothing leaves it
+  // Every key the menu acts on opens another screen: each may act while the
+  // size line shows, so a small window never locks the game at its top.
+  h.whole(Leaves::any_but(""));
   logo(h);
   line(h, 8, "请选择想要游玩的章节:\n");
   if (cs[1] <= 6)
@@ -87,8 +89,8 @@ void pass(Console& h) {
     ch_case2(h);
   }
   if (key(0x47)) {
-    const std::string base = site();
-    if (!base.empty()) h.open_url(base + kDownloadPage);
+    const std::string base = h.site(site());
+    if (!base.empty() && !tell_refused_site(h, base)) h.open_url(base + kDownloadPage);
   }
   if (key(0x53)) {
     cls();

@@ -5,7 +5,7 @@
 namespace qw {
 
 bool write_save(Console& h, const std::string& code) {
-  if (output(code)) return true;
+  if (output(h, code)) return true;
   const int attr = h.attr();
   h.set_attr(12);
   h.write("存档失败,无法写入userdata.txt,请记下存档码:" + code + "\n");

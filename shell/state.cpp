@@ -63,7 +63,7 @@ std::string out(int coins, int progress, const int* achievements, const int* ite
   return code;
 }
 
-bool output(std::string code) { return replace_file(kSaveFile, code); }
+bool output(Console& h, std::string code) { return h.write_file(kSaveFile, code); }
 
 int in_coin(std::string code) {
   if (code.empty()) return 0;

@@ -38,9 +38,10 @@ char shop_change(const int* flags);  // two item flags -> position 3
 // The five-character code; chapter 2 progress is taken from cs[2].
 std::string out(int coins, int progress, const int* achievements, const int* items);
 
-// Replaces the save file with `code` (no line break), atomically: an
-// interrupted save leaves the old file whole. Returns whether it was written.
-bool output(std::string code);
+// Replaces the save file with `code` (no line break), atomically, through
+// h's write_file: an interrupted save leaves the old file whole; a replay's
+// playback writes nothing. Returns whether it was written.
+bool output(Console& h, std::string code);
 
 // The coins of position 0 of a typed code; 0 when it is not a coin character.
 int in_coin(std::string code);

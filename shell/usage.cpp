@@ -1,7 +1,8 @@
-// The texts of --help and --version, and paths shown on a terminal.
+// The texts of --help and --version, and the arguments read.
 #include "shell/usage.h"
 
-#include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 namespace qw {
 
@@ -39,27 +40,71 @@ const char kKeysText[] =
     "    Ctrl+Z           退出关卡;播放剧情时跳过剧情 / leaves the level; skips a story\n"
     "    W (喷气背包)     按住上升,松开下降 / jet-pack: hold to rise, let go to sink\n";
 
-std::string shown_path(std::string_view path, bool utf8) {
-  std::string out;
-  out.reserve(path.size());
-  auto hex = [&out](unsigned char b) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "\\x%02X", b);
-    out += buf;
-  };
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const auto b = static_cast<unsigned char>(path[i]);
-    if (b < 0x20 || b == 0x7F) {
-      hex(b);
-    } else if (utf8 && b == 0xC2 && i + 1 < path.size() && static_cast<unsigned char>(path[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(path[i + 1]) <= 0x9F) {
-      hex(b);
-      hex(static_cast<unsigned char>(path[++i]));
-    } else {
-      out += path[i];
+namespace {
+
+bool speed_of(std::string_view text, double& speed) {
+  const std::string t(text);
+  char* end = nullptr;
+  const double n = std::strtod(t.c_str(), &end);
+  if (t.empty() || end != t.c_str() + t.size() || !(n >= 0.1 && n <= 100)) return false;
+  speed = n;
+  return true;
+}
+
+Args refused(std::string why) {
+  Args a;
+  a.action = Args::refused;
+  a.error = std::move(why);
+  return a;
+}
+
+}  // namespace
+
+Args parse_args(const std::vector<std::string_view>& args) {
+  std::optional<std::string> record, replay;
+  bool speed_given = false;
+  double speed = 1;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--record" || arg == "--replay" || arg == "--speed") {
+      if (i + 1 == args.size())
+        return refused(std::string(arg) + (arg == "--speed" ? " 需要一个倍数 (" + std::string(arg) + " needs a number)\n"
+                                                            : " 需要一个文件名 (" + std::string(arg) + " needs a file name)\n"));
+      const std::string_view value = args[++i];
+      if (arg == "--speed") {
+        if (!speed_of(value, speed)) return refused("回放速度应在0.1到100之间 (--speed takes a number from 0.1 to 100)\n");
+        speed_given = true;
+      }
+      if (arg == "--record") record = std::string(value);
+      if (arg == "--replay") replay = std::string(value);
+      continue;
     }
+    Args a;
+    if (arg == "--help" || arg == "-h") {
+      a.action = Args::help;
+      return a;
+    }
+    if (arg == "--version") {
+      a.action = Args::version;
+      return a;
+    }
+    a = refused({});
+    a.is_unknown = true;
+    a.unknown = std::string(arg);
+    return a;
   }
-  return out;
+  if (record && replay) return refused("--record 与 --replay 不能同时使用 (--record and --replay exclude each other)\n");
+  if (speed_given && !replay) return refused("--speed 只用于 --replay (--speed goes with --replay)\n");
+  Args a;
+  if (replay) {
+    a.action = Args::replay;
+    a.file = *replay;
+    a.speed = speed;
+  } else if (record) {
+    a.action = Args::record;
+    a.file = *record;
+  }
+  return a;
 }
 
 }  // namespace qw

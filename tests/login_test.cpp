@@ -228,6 +228,40 @@ TEST_F(LoginTest, ReEnteringReadsTheNextLines) {
   EXPECT_EQ(ac[0], 0);
 }
 
+// A site the game will not use is told, with the reason; no download is tried.
+TEST_F(LoginTest, ARefusedSiteIsToldAtTheNetworkQuestion) {
+  const std::string scheme = "QIWEN_SITE 不是以 http:// 或 https:// 开头的网址,游戏不联网\n";
+  const std::string bytes = "QIWEN_SITE 含有空格、控制字符或非ASCII字符,游戏不联网\n";
+  struct Case {
+    std::string site, told;
+  } cases[] = {
+      {"", ""},
+      {"https://example.org/game", ""},
+      {"HTTP://example.org", ""},
+      {"file:///etc", scheme},
+      {"javascript:alert(1)", scheme},
+      {"-oProxyCommand=x", scheme},
+      {"example.org", scheme},
+      {"http://example.org/a b", bytes},
+      {"http://例子.cn", bytes},
+      {"http://example.org/\x1b[2J", bytes},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(site_refusal(k.site), k.told) << k.site;
+    if (k.told.empty()) continue;
+    Script t;
+    ScriptRun r(t);
+    SiteEnv env(k.site);
+    t.line("00000").line("1");
+    ASSERT_TRUE(run([&] { read(t); })) << k.site;
+    EXPECT_TRUE(t.downloads().empty()) << k.site;
+    const Screen* shown = t.last_with(k.told);
+    ASSERT_NE(shown, nullptr) << k.site << "\n" << t.utf8();
+    EXPECT_EQ(shown->attr_of(k.told), 12) << k.site;
+  }
+  install(&s);
+}
+
 TEST_F(LoginTest, SiteSetting) {
   {
     SiteEnv env("https://example.org/game//");

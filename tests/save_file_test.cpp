@@ -25,13 +25,13 @@ TEST_F(SaveFileTest, ALeftoverDoesNotBlockTheSaveAndAFailureLeavesNothing) {
   put_file(kSaveFile, "12345");
   const std::string leftover = std::string(kSaveFile) + ".tmp";
   fs::create_directory(leftover);
-  EXPECT_TRUE(output("00000"));
+  EXPECT_TRUE(output(s, "00000"));
   EXPECT_EQ(saved(), "00000");
   EXPECT_EQ(names(), (std::vector<std::string>{kSaveFile, leftover}));
 
   fs::remove(kSaveFile);
   fs::create_directory(kSaveFile);  // nothing can be put in its place
-  EXPECT_FALSE(output("00000"));
+  EXPECT_FALSE(output(s, "00000"));
   EXPECT_TRUE(fs::is_directory(kSaveFile));
   EXPECT_EQ(names(), (std::vector<std::string>{kSaveFile, leftover}));
 }

@@ -31,7 +31,7 @@ struct Size {
 const Size kSizes[] = {{80, 30}, {80, 24}, {60, 20}, {40, 12}, {100, 40}};
 
 // When the window gives a whole screen room again, for a screen nothing
-// leaves (the main menu, the flight): far past anything a screen does.
+// leaves (the flight): far past anything a screen does.
 constexpr long long kRoomAt = 3600 * 1000;
 
 enum Kind { flows, whole };
@@ -50,6 +50,7 @@ struct Row {
   const char* leave;          // the presses that leave it (route()), "": nothing leaves
   bool returns;               // the function returns once it is left
   const char* label = nullptr;  // its name in the size table of docs/real-terminals.md (whole screens)
+  const char* next = nullptr;   // a text of the screen its leaving key opens, where it does not return
 };
 
 // A notice page of 60 lines, and one of 256 KiB of banners.
@@ -84,7 +85,8 @@ void story_of(int level, Script& s) {
 const Row kScreens[] = {
     {"Login", [](Script& s) { s.line("00000").line("0"); }, read, "离线登录", flows, {}, "是否允许游戏访问您的网络?(0否/1是)\n", "", "",
      true},
-    {"MainMenu", [](Script& s) { s.line("00000").line("0"); }, [](Console&) { qw::main(); }, "请选择想要游玩的章节", whole, {47, 15}, "", ".", "", false, "主菜单"},
+    {"MainMenu", [](Script& s) { s.line("00000").line("0"); }, [](Console&) { qw::main(); }, "请选择想要游玩的章节", whole, {47, 15}, "", ".", "9", false, "主菜单",
+     "成就1:[数学天才!]"},
     {"NoticePageOne", none, [](Console& h) { notice(h); }, "第59行公告", flows, {}, "按任意键返回首页\n", "", ".", true},
     {"NoticePageTwo", [](Script& s) { s.press('A'); }, [](Console& h) { notice(h); }, "公告公告公告公告\n\n新", flows, {},
      "按任意键返回首页\n", "", ".", true},
@@ -168,6 +170,11 @@ TEST_P(ScreenFit, WholeOrScrolledOrTheSizeLineAndItsLeavingKeyLeaves) {
       }
     }
     EXPECT_EQ(returned, row.returns) << "its leaving key leaves it\n" << t.utf8();
+    if (row.next) {
+      bool opened = false;
+      for (const Screen& sc : t.screens()) opened = opened || (&sc > shown && sc.has(row.next));
+      EXPECT_TRUE(opened) << "its key opens the next screen\n" << t.utf8();
+    }
   }
 }
 

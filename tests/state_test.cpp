@@ -75,15 +75,15 @@ TEST_F(StateTest, AwardLine) {
 }
 
 TEST_F(StateTest, SavesReplaceTheFileWithoutALineBreak) {
-  EXPECT_TRUE(output("12345"));
-  EXPECT_TRUE(output("00000"));
+  EXPECT_TRUE(output(s, "12345"));
+  EXPECT_TRUE(output(s, "00000"));
   EXPECT_EQ(saved(), "00000");
   EXPECT_FALSE(std::filesystem::exists(std::string(kSaveFile) + ".tmp"));
 }
 
 TEST_F(StateTest, AnUnwritableSaveIsReported) {
   std::filesystem::create_directory(kSaveFile);  // no file can be put in its place
-  EXPECT_FALSE(output("00000"));
+  EXPECT_FALSE(output(s, "00000"));
   EXPECT_TRUE(std::filesystem::is_directory(kSaveFile));
 }
 

@@ -1,10 +1,13 @@
-// What --help prints: the usage line, the keys, and paths shown without
-// their control bytes.
+// The command line: what the arguments ask for, what --help prints, and
+// paths shown without their control bytes.
 #include "shell/usage.h"
+#include "platform/text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace qw {
 namespace {
@@ -38,6 +41,53 @@ TEST(HelpText, UsageNamesEveryOptionAndTheKeys) {
   for (const char* key : {"    1 ", "    2 ", "    9 ", "    S ", "Ctrl+E", "Ctrl+Z", "    G ", "    0 ",
                           "Ctrl+C", "W A S D", "Ctrl+W/A/S/D", "00000"})
     EXPECT_NE(keys.find(key), std::string::npos) << key;
+}
+
+// What the command line asks for, every option and every way it is refused.
+TEST(Arguments, EachCommandLineAsksForOneThing) {
+  using A = Args;
+  struct Case {
+    std::vector<std::string_view> args;
+    A::Action action;
+    std::string file;
+    double speed;
+    std::string error;  // refused: the message, or the unknown argument
+  } cases[] = {
+      {{}, A::play, "", 1, ""},
+      {{"--help"}, A::help, "", 1, ""},
+      {{"-h", "--nope"}, A::help, "", 1, ""},
+      {{"--version"}, A::version, "", 1, ""},
+      {{"--record", "a.qwr"}, A::record, "a.qwr", 1, ""},
+      {{"--record", "-h"}, A::record, "-h", 1, ""},
+      {{"--replay", "a.qwr"}, A::replay, "a.qwr", 1, ""},
+      {{"--replay", "a.qwr", "--speed", "100"}, A::replay, "a.qwr", 100, ""},
+      {{"--speed", "0.1", "--replay", "a.qwr"}, A::replay, "a.qwr", 0.1, ""},
+      {{"--replay", "a", "--speed", "2.5", "--speed", "3"}, A::replay, "a", 3, ""},
+      {{"--record"}, A::refused, "", 1, "--record 需要一个文件名 (--record needs a file name)\n"},
+      {{"--replay"}, A::refused, "", 1, "--replay 需要一个文件名 (--replay needs a file name)\n"},
+      {{"--replay", "a", "--speed"}, A::refused, "", 1, "--speed 需要一个倍数 (--speed needs a number)\n"},
+      {{"--speed", "2"}, A::refused, "", 1, "--speed 只用于 --replay (--speed goes with --replay)\n"},
+      {{"--record", "a", "--speed", "2"}, A::refused, "", 1, "--speed 只用于 --replay (--speed goes with --replay)\n"},
+      {{"--record", "a", "--replay", "b"}, A::refused, "", 1,
+       "--record 与 --replay 不能同时使用 (--record and --replay exclude each other)\n"},
+      {{"--nope"}, A::refused, "", 1, "--nope"},
+      {{"--record", "a", "play"}, A::refused, "", 1, "play"},
+  };
+  for (const Case& k : cases) {
+    const Args a = parse_args(k.args);
+    std::string line;
+    for (auto w : k.args) line += std::string(w) + " ";
+    EXPECT_EQ(a.action, k.action) << line;
+    EXPECT_EQ(a.file, k.file) << line;
+    EXPECT_EQ(a.speed, k.speed) << line;
+    EXPECT_EQ(a.is_unknown ? a.unknown : a.error, k.error) << line;
+  }
+  // The speed's range, its ends included, and what is no number.
+  for (const char* bad : {"0.0999", "100.001", "0", "-1", "nan", "inf", "", "2x", "1e3"}) {
+    const Args a = parse_args({"--replay", "a", "--speed", bad});
+    EXPECT_EQ(a.action, A::refused) << bad;
+    EXPECT_EQ(a.error, "回放速度应在0.1到100之间 (--speed takes a number from 0.1 to 100)\n") << bad;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Windows: cross-builds qiwen.exe and the tests with mingw-w64, checks that
 # qiwen.exe needs no DLL beyond Windows' own, runs game_tests.exe and
-# native_tests.exe under wine, and plays a short session of qiwen.exe in a
+# native_tests.exe under wine, reads the command line's texts off a wine
+# console (tests/windows/arguments_test.sh), and plays a short session of qiwen.exe in a
 # wine console inside tmux: the login, the main menu, the save key (the
 # saved file must hold exactly the code, no line break, no carriage return),
 # and Ctrl+C. Then packs the zip a Windows player unpacks (CPack: qiwen.exe,
@@ -50,6 +51,9 @@ echo "windows: game_tests.exe under wine"
 (cd "$src" && wine "$build/game_tests.exe" --gtest_brief=1)
 echo "windows: native_tests.exe under wine"
 (cd "$src" && wine "$build/native_tests.exe" --gtest_brief=1)
+
+echo "windows: the command line's texts on the wine console"
+bash "$src/tests/windows/arguments_test.sh" "$build/qiwen.exe"
 
 # --- The smoke run ------------------------------------------------------------
 # qiwen.exe needs a console: wine gives it one on the terminal it runs in,

@@ -59,6 +59,18 @@ std::string executable_path() {
 #endif
 }
 
+std::FILE* open_regular_file(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  const int flags = fcntl(fd, F_GETFL);
+  std::FILE* f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0
+                     ? fdopen(fd, "rb")
+                     : nullptr;
+  if (!f) ::close(fd);
+  return f;
+}
+
 std::optional<std::string> read_regular_file(const std::string& path, std::size_t max) {
   // O_NONBLOCK: opening a FIFO for reading does not wait for a writer, and a
   // device does not wait for a carrier; neither is read, fstat tells first.
@@ -191,7 +203,6 @@ bool flush_to_disk(int fd) {
 }  // namespace
 
 bool replace_file(const std::string& path, std::string_view bytes) {
-  if (!saving()) return true;
   const std::string target = target_of(path);
   if (target.empty()) return false;
 
@@ -251,6 +262,19 @@ bool is_leftover_temporary(std::string_view name, std::string_view base, std::st
   return pid == own_pid || pid_gone(pid);
 }
 
-std::FILE* create_file(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
+std::FILE* create_file(const std::string& path) {
+  // O_NONBLOCK: a FIFO without a reader fails at once (ENXIO) instead of
+  // waiting; once open, writes block as usual.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  const int flags = fcntl(fd, F_GETFL);
+  std::FILE* f = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "wb") : nullptr;
+  if (!f) {
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+  }
+  return f;
+}
 
 }  // namespace qw

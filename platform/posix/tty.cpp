@@ -31,7 +31,7 @@ volatile sig_atomic_t g_child = 0;      // killed when the game ends
 // by a timer: restore, then die of the same signal.
 const int kEndSignals[] = {
     SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2,
-    SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+    SIGVTALRM, SIGPROF, SIGXCPU,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -232,6 +232,9 @@ bool take(int in, int out) {
   install(SIGCONT, on_continue, 0);
   install(SIGWINCH, on_resize, SA_RESTART);
   signal(SIGPIPE, SIG_IGN);
+  // A file-size limit fails the write (EFBIG) that passes it: the save and
+  // the recorder say so and the game plays on.
+  signal(SIGXFSZ, SIG_IGN);
   return true;
 }
 

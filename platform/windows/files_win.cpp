@@ -3,7 +3,11 @@
 // must be a disk file; replace_file() with CreateFileW(CREATE_NEW) for the
 // temporary file and MoveFileExW to put it in place.
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "platform/files.h"
@@ -37,6 +41,25 @@ std::string executable_path() {
     path.resize(path.size() * 2);  // cut short: try a longer buffer
   }
   return to_utf8(path);
+}
+
+std::FILE* open_regular_file(const std::string& path) {
+  HANDLE h = CreateFileW(win::widen(path, CP_UTF8).c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    return nullptr;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    return nullptr;
+  }
+  std::FILE* f = _fdopen(fd, "rb");
+  if (!f) _close(fd);
+  return f;
 }
 
 std::optional<std::string> read_regular_file(const std::string& path, std::size_t max) {
@@ -101,7 +124,6 @@ std::wstring temporary_name(const std::wstring& target) {
 }  // namespace
 
 bool replace_file(const std::string& path, std::string_view bytes) {
-  if (!saving()) return true;
   const std::wstring target = target_of(win::widen(path, CP_UTF8));
   std::wstring tmp;
   HANDLE f = INVALID_HANDLE_VALUE;

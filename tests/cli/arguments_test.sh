@@ -1,7 +1,9 @@
 #!/bin/sh
 # The executable's arguments, run as a player runs it: --version and --help
-# print and exit 0, an unknown argument exits 2 with the usage, and --help
-# shows a data directory whose name holds an escape sequence with its
+# print and exit 0 (not 0 when their text cannot be written), an unknown
+# argument exits 2 with the usage, a missing or misplaced value exits 2
+# naming what is wrong, no terminal and a FIFO nobody reads are told, and
+# --help shows a data directory whose name holds an escape sequence with its
 # control bytes escaped (the terminal's title stays).
 # Arguments: the qiwen executable. POSIX sh and tools.
 qiwen=$1
@@ -33,6 +35,48 @@ for bad in --nope -x play; do
   grep -qF -- "$bad" "$tmp/err" || fail "$bad: the message does not name it"
   grep -qF -- "qiwen [-h | --help | --version | --record" "$tmp/err" || fail "$bad: no usage"
 done
+
+# Each way a command line is refused: status 2, nothing on stdout, a line
+# saying what is wrong.
+refused() { # MESSAGE ARGS...: the game refuses ARGS with MESSAGE on stderr
+  want=$1
+  shift
+  status=0
+  "$qiwen" "$@" >"$tmp/out" 2>"$tmp/err" </dev/null || status=$?
+  [ "$status" -eq 2 ] || fail "$*: exited $status, not 2"
+  [ ! -s "$tmp/out" ] || fail "$*: printed to stdout"
+  grep -qF -- "$want" "$tmp/err" || fail "$*: the message lacks '$want': $(cat "$tmp/err")"
+}
+refused "--record 需要一个文件名 (--record needs a file name)" --record
+refused "--replay 需要一个文件名 (--replay needs a file name)" --replay
+refused "--speed 需要一个倍数 (--speed needs a number)" --replay x.qwr --speed
+refused "--speed 只用于 --replay (--speed goes with --replay)" --speed 2
+refused "(--speed takes a number from 0.1 to 100)" --replay x.qwr --speed 100.01
+refused "(--record and --replay exclude each other)" --record a --replay b
+
+# --help and --version whose text cannot be written: not 0, and why on stderr.
+if [ -w /dev/full ]; then
+  for opt in --help --version; do
+    status=0
+    "$qiwen" $opt >/dev/full 2>"$tmp/err" || status=$?
+    [ "$status" -ne 0 ] || fail "$opt into a full disk exited 0"
+    grep -qF "(cannot write the standard output)" "$tmp/err" || fail "$opt into a full disk: $(cat "$tmp/err")"
+  done
+fi
+
+# No terminal: the game says so (status 3).
+status=0
+"$qiwen" </dev/null >"$tmp/out" 2>"$tmp/err" || status=$?
+[ "$status" -eq 3 ] || fail "without a terminal: exited $status, not 3"
+grep -qF "没有可用的终端,请在终端窗口里运行本游戏" "$tmp/err" "$tmp/out" || fail "without a terminal: no message: $(cat "$tmp/err")"
+
+# --record onto a FIFO nobody reads: refused at once, never waiting for a
+# reader (the timeout only guards the test).
+mkfifo "$tmp/fifo" || fail "mkfifo"
+status=0
+timeout 20 "$qiwen" --record "$tmp/fifo" </dev/null >/dev/null 2>"$tmp/err" || status=$?
+[ "$status" -eq 2 ] || fail "--record onto a FIFO without a reader exited $status, not 2"
+grep -qF "(cannot write the replay)" "$tmp/err" || fail "--record onto a FIFO: $(cat "$tmp/err")"
 
 # An argument with an escape sequence is named escaped.
 status=0

@@ -9,7 +9,11 @@
 #     release reported) plays to its end here, where only presses come;
 #  4. Ctrl+C in the middle of a playback ends it and restores the terminal;
 #  5. a file that is no replay: one line naming its line, status 2; so is
-#     a speed out of its range.
+#     a speed out of its range;
+#  6. recording onto a full disk (/dev/full) and under a file-size limit of
+#     1 KiB: the failed write is told once, naming the file and the reason,
+#     and the game plays on to a save; what fitted under the limit plays
+#     back to its last whole event (status 0).
 # Arguments: the qiwen executable, the source directory.
 qiwen=$1
 src=$2
@@ -82,4 +86,62 @@ run_with --replay game.qwr --speed 0
 status=$(wait_exit)
 [ "$status" = 2 ] || fail "--speed 0 ended with status $status, not 2"
 wait_screen "(--speed takes a number from 0.1 to 100)"
+stop_server
+
+# A failed write: told in a box over the screen, closed with a key; then
+# the game goes on as if nothing had been recorded.
+told() { # NAME REASON
+  wait_screen "无法写入回放文件 $1: $2"
+  tm send-keys x
+  local until=$((SECONDS + 10))
+  while tm capture-pane -p | grep -qF "无法写入回放文件"; do
+    [ "$SECONDS" -lt "$until" ] || fail "the box of the failed write stays"
+    sleep 0.1
+  done
+}
+plays_on() { # NAME: from the main menu to a save, then Ctrl+C
+  press 9
+  wait_screen "按任意键返回首页"
+  press x 0
+  wait_screen "修改已生效:00000"
+  tm send-keys C-c
+  status=$(wait_exit)
+  [ "$status" = 130 ] || fail "recording into $1: Ctrl+C ended with status $status, not 130"
+  expect_restored
+}
+
+if [ -w /dev/full ]; then
+  rm -f "$E2E_DIR/userdata.txt"
+  start_pane full
+  run_with --record /dev/full
+  told /dev/full "No space left on device"  # the header already
+  to_menu
+  plays_on /dev/full
+  [ "$(game_file userdata.txt)" = 00000 ] || fail "the game did not play on to the save"
+  stop_server
+fi
+
+rm -f "$E2E_DIR/limited.qwr"
+start_pane limit
+rm -f "$E2E_DIR/status" "$E2E_DIR/after"
+# (bash counts the limit in KiB.)
+tm send-keys -l "clear; echo SHELL-SCREEN-BEFORE; stty -g > before; bash -c 'ulimit -f 1; exec env QIWEN_SITE= \"\$0\" --record limited.qwr' '$exe'; echo \$? > status; stty -g > after"
+tm send-keys Enter
+to_menu
+# Through the achievement list and back until the limit is reached.
+for i in $(seq 40); do
+  tm capture-pane -p | grep -qF "无法写入回放文件" && break
+  [ $((i % 2)) = 1 ] && press 9 || press x
+done
+told limited.qwr "File too large"
+# Back in the main menu, whichever screen the box came over.
+tm capture-pane -p | grep -qF "按任意键返回首页" && press x
+wait_screen "请选择想要游玩的章节:"
+plays_on limited.qwr
+size=$(wc -c < "$E2E_DIR/limited.qwr")
+[ "$size" -le 1024 ] || fail "the replay grew past the limit: $size bytes"
+run_with --replay limited.qwr --speed 100
+status=$(wait_exit)
+[ "$status" = 0 ] || fail "the replay cut by the limit ended with status $status, not 0"
+wait_screen "回放结束"
 echo "ok"

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/scripted/scripted.h"
 #include "shell/state.h"
 
 namespace qw {
@@ -49,6 +50,7 @@ class ReplaceFileTest : public ::testing::Test {
     fs::create_directories(root_ / "elsewhere");
     fs::current_path(root_ / "game");
   }
+  Script con_;  // what the save writes through
   ~ReplaceFileTest() override {
     fs::current_path(old_dir_);
     std::error_code ec;
@@ -88,7 +90,7 @@ TEST_F(ReplaceFileTest, LeftoversAtTheOldTemporaryNameNeitherBlockNorRedirectThe
     put(victim, "precious");
     put(kSaveFile, "12345");
     k.make(tmp, victim);
-    EXPECT_TRUE(output("00000")) << k.what;
+    EXPECT_TRUE(output(con_, "00000")) << k.what;
     EXPECT_EQ(slurp(kSaveFile), "00000") << k.what;
     EXPECT_FALSE(fs::is_symlink(kSaveFile)) << k.what;
     EXPECT_EQ(slurp(victim), "precious") << k.what;
@@ -114,7 +116,7 @@ TEST_F(ReplaceFileTest, ASaveFileThatIsALinkHasItsTargetReplaced) {
   for (const Case& k : cases) {
     if (k.exists) put(k.target, "12345");
     fs::create_symlink(k.link, kSaveFile);
-    EXPECT_TRUE(output("00000")) << k.what;
+    EXPECT_TRUE(output(con_, "00000")) << k.what;
     EXPECT_EQ(slurp(k.target), "00000") << k.what;
     EXPECT_TRUE(fs::is_symlink(kSaveFile)) << k.what << ": the link stays";
     EXPECT_EQ(fs::read_symlink(kSaveFile).string(), k.link) << k.what;
@@ -244,7 +246,7 @@ TEST_F(ReplaceFileTest, ASaveSweepsAwayWhatKilledGamesLeft) {
   age(link_old, 2 * 3600);
   put(kSaveFile, "12345");
 
-  EXPECT_TRUE(output("00000"));
+  EXPECT_TRUE(output(con_, "00000"));
   EXPECT_EQ(slurp(kSaveFile), "00000");
   std::vector<std::string> left = others(kSaveFile);
   std::sort(left.begin(), left.end());

@@ -2,7 +2,7 @@
 # Records the replays kept here: real plays of the real executable in a tmux
 # pane (`qiwen --record`), driven the way a player meets the game. Each play
 # waits for what the screen shows before its next key, and checks that it
-# reached the end it is named for; the replay test (tests/replay_test.cpp)
+# reached the end it is named for; the replay test (tests/replay/play_test.cpp)
 # then plays every .qwr here back and compares each frame.
 #
 #   tests/replays/record.sh build/qiwen [NAME...]   (all plays without names)

@@ -9,7 +9,8 @@
 
 #include "platform/input_log.h"
 #include "platform/keys.h"
-#include "platform/replay.h"
+#include "platform/replay/player.h"
+#include "platform/replay/recorder.h"
 #include "platform/term/key_decoder.h"
 #include "platform/term/term_console.h"
 #include "shell/game.h"
@@ -642,7 +643,7 @@ TEST(TermConsole, ALongPastedLoginPlaysBackToItsEnd) {
   std::string text;
   replay::Header h;
   h.version = "v9";
-  replay::Writer w([&text](std::string_view b) { text += b; }, h);
+  replay::Writer w([&text](std::string_view b) { text += b; return std::string(); }, h);
   reset_state();
   {
     ScriptedTransport t;
@@ -664,7 +665,7 @@ TEST(TermConsole, ALongPastedLoginPlaysBackToItsEnd) {
   ASSERT_TRUE(p.replay) << p.error.message();
   reset_state();
   ScriptedTransport out;
-  replay::Player player(out, std::move(*p.replay), 1.0, true);
+  replay::Player player(out, *p.replay, 1.0, true);
   install(&player);
   int status = -1;
   try {

@@ -1,8 +1,8 @@
-// Replays: the format read and written, its bounds, a game recorded and
-// played back frame for frame, a playback that goes another way, and every
-// recorded real play under tests/replays/ played back in virtual time.
+// Replays played: a game recorded and played back frame for frame, with
+// another site, the message box, a cut file, a failed write, a typed line
+// key by key, a playback that goes another way, and every recorded real
+// play under tests/replays/ played back in virtual time.
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,7 +10,8 @@
 
 #include "platform/files.h"
 #include "platform/input_log.h"
-#include "platform/replay.h"
+#include "platform/replay/player.h"
+#include "platform/replay/recorder.h"
 #include "shell/game.h"
 #include "shell/prims.h"
 #include "shell_support.h"
@@ -28,196 +29,11 @@ namespace fs = std::filesystem;
 const fs::path kSourceDir = fs::current_path();
 
 const char kHead[] = "qiwen-replay 1\nversion v9\n";
+const char kSite[] = "http://127.0.0.1:9";
 
-// --- the format ---------------------------------------------------------------
-
-TEST(ReplayFormat, EscapeRoundTripsEveryByte) {
-  std::string all;
-  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-  const std::string field = replay::escape(all);
-  EXPECT_EQ(field.find_first_of(" \n\r\t"), std::string::npos);
-  EXPECT_EQ(replay::unescape(field), all);
-  for (const char* bad : {"%", "%4", "%zz", "a b", "\xb0\xa1", "%4g"}) EXPECT_FALSE(replay::unescape(bad)) << bad;
-}
-
-TEST(ReplayFormat, EveryEventReadsBackAsWritten) {
-  replay::Header h;
-  h.version = "v1.1-pre1";
-  h.input = "exact";
-  h.rows = 24;
-  h.cols = 80;
-  std::vector<replay::Event> events = {
-      {0, replay::Kind::frame, 0, 0, "0123456789abcdef"},
-      {10, replay::Kind::line, 0, 0, "00000 \xc4\xe3%"},
-      {10, replay::Kind::line, 0, 0, ""},
-      {12, replay::Kind::time, 1700000000, 0, ""},
-      {20, replay::Kind::wait, 0, 0, ""},
-      {25, replay::Kind::held, 3, 'W', ""},
-      {30, replay::Kind::download, 1, 0, "3\r\n"},
-      {30, replay::Kind::download, 0, 0, ""},
-      {40, replay::Kind::box, 0, 0, ""},
-      {50, replay::Kind::quit, 1, 0, ""},
-      {50, replay::Kind::key, 'W', replay::kCtrl | replay::kExact, "d"},
-      {51, replay::Kind::key, 'W', replay::kExact, "r"},
-      {52, replay::Kind::key, 'W', 0, "u"},
-      {52, replay::Kind::key, 0x11, replay::kCtrl, "u"},
-      {53, replay::Kind::typed, 0, 0, "\xc4\xe3"},
-      {53, replay::Kind::typed, 0, 0, " "},
-      {60, replay::Kind::resize, 30, 100, ""},
-      {61, replay::Kind::focus, 0, 0, ""},
-      {62, replay::Kind::focus, 1, 0, ""},
-  };
-  std::string text = replay::format_header(h);
-  for (const auto& e : events) text += replay::format_event(e);
-  replay::Parsed p = replay::parse(text);
-  ASSERT_TRUE(p.replay) << p.error.message();
-  EXPECT_EQ(p.replay->header.version, h.version);
-  EXPECT_EQ(p.replay->header.input, "exact");
-  EXPECT_EQ(p.replay->header.rows, 24);
-  EXPECT_EQ(p.replay->header.cols, 80);
-  ASSERT_EQ(p.replay->events.size(), events.size());
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    const auto& got = p.replay->events[i];
-    EXPECT_EQ(got.ms, events[i].ms) << i;
-    EXPECT_EQ(got.kind, events[i].kind) << i;
-    EXPECT_EQ(got.a, events[i].a) << i;
-    EXPECT_EQ(got.b, events[i].b) << i;
-    EXPECT_EQ(got.text, events[i].text) << i;
-    EXPECT_EQ(got.line, static_cast<int>(i) + 5) << i;  // after the four lines of the header
-  }
-}
-
-// Every kind of bad file: one error, naming the line.
-TEST(ReplayFormat, BadFilesNameTheirLine) {
-  struct Case {
-    std::string text;
-    int line;
-    const char* says;
-  } cases[] = {
-      {"", 1, "empty"},
-      {"GIF89a\x01\x02", 1, "not a qiwen replay"},
-      {"qiwen-replay\n", 1, "damaged"},
-      {"qiwen-replay x\n", 1, "damaged"},
-      {"qiwen-replay 2\nversion v9\n", 1, "newer"},
-      {"qiwen-replay 1\n0 W\n", 2, "no game version"},
-      {"qiwen-replay 1\n", 2, "no game version"},
-      {"qiwen-replay 1\ncolour blue\n", 2, "unknown header"},
-      {std::string(kHead) + "0 W\n5 W", 4, "cut short"},
-      {std::string(kHead) + "0 W\n5 X\n", 4, "not an event"},
-      {std::string(kHead) + "0 W\n5 WW\n", 4, "not an event"},
-      {std::string(kHead) + "9 W\n5 W\n", 4, "goes back"},
-      {std::string(kHead) + "-1 W\n", 3, "damaged time"},
-      {std::string(kHead) + "99999999999999999999 W\n", 3, "damaged time"},
-      {std::string(kHead) + "0 W 1\n", 3, "wrong number"},
-      {std::string(kHead) + "0 H 1\n", 3, "wrong number"},
-      {std::string(kHead) + "0 H 1 300\n", 3, "key code"},
-      {std::string(kHead) + "0 H -1 87\n", 3, "key code"},
-      {std::string(kHead) + "0 T soon\n", 3, "not a number"},
-      {std::string(kHead) + "0 L abc\n", 3, "=TEXT"},
-      {std::string(kHead) + "0 L =a%z1\n", 3, "=TEXT"},
-      {std::string(kHead) + "0 D 2 =\n", 3, "0 or 1"},
-      {std::string(kHead) + "0 D 1 =" + std::string(64 * 1024 + 1, 'x') + "\n", 3, "longer than a download"},
-      {std::string(kHead) + "0 F 0123\n", 3, "16 lowercase"},
-      {std::string(kHead) + "0 F 0123456789ABCDEF\n", 3, "16 lowercase"},
-      {std::string(kHead) + "0 E\n1 W\n", 4, "after the recording stopped"},
-      {std::string(kHead) + "0 K d 87\n", 3, "wrong number"},
-      {std::string(kHead) + "0 K p 87 -\n", 3, "d, r or u"},
-      {std::string(kHead) + "0 K d 256 -\n", 3, "d, r or u"},
-      {std::string(kHead) + "0 K d 87 xc\n", 3, "d, r or u"},
-      {std::string(kHead) + "0 K d 87 \n", 3, "d, r or u"},
-      {std::string(kHead) + "0 C =\n", 3, "1 to 4 bytes"},
-      {std::string(kHead) + "0 C =abcde\n", 3, "1 to 4 bytes"},
-      {std::string(kHead) + "0 C a\n", 3, "1 to 4 bytes"},
-      {std::string(kHead) + "0 R 30\n", 3, "wrong number"},
-      {std::string(kHead) + "0 R 30 -1\n", 3, "damaged size"},
-      {std::string(kHead) + "0 O 2\n", 3, "0 (lost) or 1"},
-      {std::string(kHead) + "0 W\n0 E\n0 K u 87 -\n", 5, "after the recording stopped"},
-      {std::string(kHead) + "0 L =" + std::string(replay::kMaxLine, 'a') + "\n", 3, "longer than"},
-  };
-  for (const Case& k : cases) {
-    replay::Parsed p = replay::parse(k.text);
-    EXPECT_FALSE(p.replay) << k.says;
-    EXPECT_EQ(p.error.line, k.line) << k.says << ": " << p.error.message();
-    EXPECT_NE(p.error.message().find(k.says), std::string::npos) << p.error.message();
-    EXPECT_EQ(p.error.message().find('\n'), std::string::npos);
-  }
-}
-
-TEST(ReplayFormat, CommentsBlankLinesAndWindowsLineEndsAreRead) {
-  replay::Parsed p = replay::parse("qiwen-replay 1\r\n# made by hand\r\nversion v9\r\n\r\n0 W\r\n# between\r\n3 T 5\r\n");
-  ASSERT_TRUE(p.replay) << p.error.message();
-  ASSERT_EQ(p.replay->events.size(), 2u);
-  EXPECT_EQ(p.replay->events[1].a, 5);
-}
-
-TEST(ReplayFormat, TheReadersBoundsHold) {
-  // Too many events: refused at the first one past the bound.
-  std::string many = kHead;
-  for (std::size_t i = 0; i <= replay::kMaxEvents; ++i) many += "0 W\n";
-  replay::Parsed p = replay::parse(many);
-  EXPECT_FALSE(p.replay);
-  EXPECT_EQ(p.error.line, static_cast<int>(replay::kMaxEvents) + 3);
-  // Too big: refused whatever it holds.
-  std::string big = kHead;
-  big += std::string(replay::kMaxBytes, '#');
-  p = replay::parse(big);
-  EXPECT_FALSE(p.replay);
-  EXPECT_NE(p.error.message().find("larger"), std::string::npos);
-}
-
-TEST(ReplayFormat, AnotherVersionIsNamed) {
-  replay::Parsed p = replay::parse("qiwen-replay 1\n# x\nversion v1.0\n0 W\n");
-  ASSERT_TRUE(p.replay);
-  std::optional<replay::Error> e = replay::check_version(p.replay->header, "v1.1-pre1");
-  ASSERT_TRUE(e);
-  EXPECT_EQ(e->message(), "line 3: made by version v1.0 of the game; this is v1.1-pre1");
-  EXPECT_FALSE(replay::check_version(p.replay->header, "v1.0"));
-}
-
-// --- writing ----------------------------------------------------------------------
-
-TEST(ReplayWriter, StopsAtItsBoundAndSaysSo) {
-  struct Case {
-    std::string text;  // of every line event written
-    bool by_bytes;
-  } cases[] = {{std::string(1000, 'x'), true}, {"", false}};
-  for (const Case& k : cases) {
-    std::string out;
-    replay::Header h;
-    h.version = "v9";
-    replay::Writer w([&out](std::string_view s) { out += s; }, h);
-    std::size_t written = 0;
-    for (long long t = 0; w.add({t, replay::Kind::line, 0, 0, k.text}); ++t) ++written;
-    EXPECT_TRUE(w.stopped());
-    EXPECT_FALSE(w.add({0, replay::Kind::wait, 0, 0, ""}));
-    EXPECT_LE(out.size(), replay::kMaxBytes);
-    EXPECT_EQ(out.size(), w.bytes());
-    if (k.by_bytes) {
-      EXPECT_GT(out.size(), replay::kMaxBytes - 2000);
-    }
-    replay::Parsed p = replay::parse(out);
-    ASSERT_TRUE(p.replay) << p.error.message();
-    EXPECT_LE(p.replay->events.size(), replay::kMaxEvents);
-    EXPECT_EQ(p.replay->events.size(), written + 1);
-    EXPECT_EQ(p.replay->events.back().kind, replay::Kind::bound);
-  }
-}
-
-TEST(ReplayWriter, AFileSinkHasEveryEventOnDiskAtOnce) {
-  const fs::path path = fs::temp_directory_path() / ("qiwen-replay-sink-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  {
-    replay::Header h;
-    h.version = "v9";
-    replay::Writer w(replay::file_sink(create_file(path.string())), h);
-    w.add({5, replay::Kind::wait, 0, 0, ""});
-    // Still open: what a crash would leave.
-    std::ifstream f(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(f)), {});
-    replay::Parsed p = replay::parse(text);
-    ASSERT_TRUE(p.replay) << p.error.message();
-    EXPECT_EQ(p.replay->events.size(), 1u);
-  }
-  fs::remove(path);
+std::string file_text(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), {});
 }
 
 // --- recording and playing ---------------------------------------------------------
@@ -230,7 +46,7 @@ class ReplayTest : public GameTest {
     std::string text;
     replay::Header h;
     h.version = "v9";
-    replay::Writer w([&text](std::string_view b) { text += b; }, h);
+    replay::Writer w([&text](std::string_view b) { text += b; return std::string(); }, h);
     replay::Recorder rec(s, w, [this] { return s.now(); });
     {
       ScriptRun installed(rec);
@@ -337,27 +153,83 @@ TEST_F(ReplayTest, APlaybackSavesNothing) {
   const std::string text = record();
   ASSERT_EQ(saved(), "00000") << s.utf8();
   fs::remove(kSaveFile);
-  set_saving(false);
   Played r = play(text);
-  set_saving(true);
   EXPECT_EQ(r.status, 0) << r.farewell;
   EXPECT_EQ(saved(), "<none>");
   EXPECT_NE(texts(*r.out).find("修改已生效"), std::string::npos);  // as it showed when recorded
 }
 
-TEST_F(ReplayTest, TheNetworkAnswerIsReplayedWithoutADownload) {
-  testing::SiteEnv env("http://example.invalid");
-  s.serve("http://example.invalid/nvx/data.txt", "3\n");
-  s.line("00000").line("1");
-  s.press('9').press('1');
+// The network question's course comes from the replay, whatever the site
+// where it is played; the recorded download is handed over in memory and
+// no file is touched, not even through a link named data.txt.
+TEST_F(ReplayTest, TheNetworkQuestionPlaysAsRecordedWhateverTheSiteHere) {
+  const std::string url = std::string(kSite) + "/nvx/data.txt";
+  struct Case {
+    const char* what;
+    std::optional<std::string> recorded, here;
+    bool downloads;
+  } cases[] = {
+      {"a site and a download, played with none", kSite, "", true},
+      {"no site, played where one is set", "", kSite, false},
+      {"a refused site, played with none", "file:///etc", std::nullopt, false},
+  };
+  for (const Case& k : cases) {
+    reset_state();
+    s = Script();
+    s.serve(url, "3\n");
+    s.line("00000").line("1");
+    s.press('G').press('9').press('1');
+    std::string text;
+    {
+      testing::SiteEnv env(k.recorded);
+      text = record();
+    }
+    ASSERT_EQ(s.downloads().size(), k.downloads ? 1u : 0u) << k.what;
+    if (k.downloads) {
+      EXPECT_NE(text.find(" D 1 =3%0a\n"), std::string::npos) << text;
+    }
+    fs::remove("data.txt");
+    put_file("victim", "mine");
+    std::error_code no_links;  // (wine has none)
+    fs::create_symlink("victim", "data.txt", no_links);
+    Played r;
+    {
+      testing::SiteEnv env(k.here);
+      r = play(text);
+    }
+    EXPECT_EQ(r.status, 0) << k.what << ": " << u8(r.farewell) << "\n" << text;
+    EXPECT_EQ(r.played, r.events) << k.what;
+    EXPECT_TRUE(r.out->downloads().empty()) << k.what;
+    EXPECT_TRUE(r.out->opened().empty()) << k.what;
+    EXPECT_EQ(u8(texts(*r.out)), u8(texts(s))) << k.what;
+    EXPECT_EQ(file_text("victim"), "mine") << k.what;
+    EXPECT_EQ(fs::is_symlink("data.txt"), !no_links) << k.what;
+    EXPECT_EQ(fs::exists(fs::symlink_status("data.txt")), !no_links) << k.what;
+    fs::remove("data.txt");
+    // The site's refusal shows at the network question and on G.
+    const std::string all = texts(s);
+    std::size_t told = 0;
+    for (std::size_t at = all.find("QIWEN_SITE"); at != std::string::npos; at = all.find("QIWEN_SITE", at + 1)) ++told;
+    EXPECT_EQ(told, k.recorded == std::string("file:///etc") ? 2u : 0u) << k.what << "\n" << u8(all);
+  }
+}
+
+// The message box ("敬请期待"): closed as recorded, its text in the digest.
+TEST_F(ReplayTest, TheMessageBoxPlaysAsRecorded) {
+  s.line("00000").line("0");
+  s.ctrl('E').press('4').press('B');
   const std::string text = record();
-  ASSERT_EQ(s.downloads().size(), 1u);
-  EXPECT_NE(text.find(" D 1 =3%0a\n"), std::string::npos) << text;
-  fs::remove("data.txt");
+  ASSERT_EQ(s.boxes().size(), 1u) << s.utf8();
+  EXPECT_EQ(s.boxes()[0].caption, "敬请期待");
+  EXPECT_NE(text.find(" B\n"), std::string::npos);
   Played r = play(text);
-  EXPECT_EQ(r.status, 0) << r.farewell;
-  EXPECT_TRUE(r.out->downloads().empty());
+  EXPECT_EQ(r.status, 0) << u8(r.farewell);
+  EXPECT_EQ(r.played, r.events);
   EXPECT_EQ(u8(texts(*r.out)), u8(texts(s)));
+  // Another box than the recorded one is another frame.
+  std::string other = text;
+  other.replace(other.find(" B\n"), 3, " W\n");
+  EXPECT_EQ(play(other).status, replay::kDiverged);
 }
 
 // A playback that goes another way stops at the first line where it does.
@@ -376,41 +248,122 @@ TEST_F(ReplayTest, AGameThatGoesAnotherWayStopsAtTheLine) {
     std::size_t at = text.find(" F ", text.find(" W\n"));
     std::string t = text;
     t[at + 3] = t[at + 3] == '0' ? '1' : '0';
-    cases.push_back({"frame", t, text.rfind('\n', at) + 1, "frame differs"});
+    cases.push_back({"frame", t, text.rfind('\n', at) + 1, "the frame differs from the recorded one"});
   }
   {  // the key a held test found
     std::size_t at = text.find(" H ");
     std::size_t end = text.find('\n', at);
     std::string t = text.substr(0, text.rfind(' ', end)) + " 88" + text.substr(end);
-    cases.push_back({"key", t, text.rfind('\n', at) + 1, "another key"});
+    cases.push_back({"key", t, text.rfind('\n', at) + 1, "the game tested another key"});
   }
   {  // a typed line: the login takes another code, which the menu shows
     std::size_t at = text.find(" L =00000");
     std::string t = text.substr(0, at) + " L =6c510" + text.substr(at + 9);
-    cases.push_back({"line", t, text.rfind('\n', text.find(" F ", text.find(" T "))) + 1, "frame differs"});
+    cases.push_back({"line", t, text.rfind('\n', text.find(" F ", text.find(" T "))) + 1,
+                     "the frame differs from the recorded one"});
   }
   for (const Case& k : cases) {
     Played r = play(k.changed);
     EXPECT_EQ(r.status, replay::kDiverged) << k.what << ": " << u8(r.farewell);
-    const std::string want = "line " + std::to_string(line_of(k.at)) + ": ";
-    EXPECT_NE(r.farewell.find(want), std::string::npos) << k.what << ": " << u8(r.farewell) << " wanted " << want;
-    EXPECT_NE(r.farewell.find(k.says), std::string::npos) << k.what << ": " << u8(r.farewell);
+    EXPECT_EQ(r.farewell, "回放与录制不符 (the game went another way than the replay): line " +
+                              std::to_string(line_of(k.at)) + ": " + k.says + "\n")
+        << k.what;
   }
 }
 
-// A recording cut anywhere at a line's end (Ctrl+C, a closed terminal, a
-// crash) plays up to there and ends as a replay that is over.
-TEST_F(ReplayTest, ACutRecordingPlaysToItsEnd) {
+// A recording cut anywhere (Ctrl+C, a closed terminal, a crash, a full
+// disk in the middle of a line) plays to its last whole event and ends as a
+// replay that is over, naming the line it was cut in when it was.
+TEST_F(ReplayTest, ACutRecordingPlaysToItsLastWholeEvent) {
   session();
   const std::string text = record();
   std::size_t cuts = 0;
   for (std::size_t at = text.find('\n', text.find("version")) + 1; at < text.size(); at = text.find('\n', at) + 1) {
-    Played r = play(text.substr(0, at));
-    EXPECT_EQ(r.status, 0) << "cut at " << at << ": " << u8(r.farewell);
-    EXPECT_EQ(r.played, r.events);
-    ++cuts;
+    for (std::size_t in : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+      const std::string cut = text.substr(0, at + in);
+      if (cut.back() == '\n' && in > 0) continue;
+      Played r = play(cut);
+      EXPECT_EQ(r.status, 0) << "cut at " << at + in << ": " << u8(r.farewell);
+      EXPECT_EQ(r.played, r.events);
+      const int line = 1 + static_cast<int>(std::count(cut.begin(), cut.end(), '\n'));
+      EXPECT_EQ(r.farewell, in == 0 ? "回放结束 (the replay is over)\n"
+                                        : "回放结束,回放文件在第" + std::to_string(line) +
+                                              "行中断 (the replay is over; the file is cut short in line " +
+                                              std::to_string(line) + ")\n")
+          << "cut at " << at + in;
+      ++cuts;
+    }
   }
-  EXPECT_GT(cuts, 10u);
+  EXPECT_GT(cuts, 30u);
+}
+
+// A write that fails (a full disk, a file-size limit) is told once, names
+// the file and the reason, and the game plays on unrecorded; what was
+// written plays back to its last whole event.
+TEST_F(ReplayTest, AFailedWriteIsToldOnceAndTheGamePlaysOn) {
+  session();
+  std::string text;
+  std::size_t writes = 0;
+  replay::Header h;
+  h.version = "v9";
+  replay::Writer w(
+      [&](std::string_view b) -> std::string {
+        ++writes;
+        if (text.size() + b.size() <= 200) {
+          text += b;
+          return {};
+        }
+        text += b.substr(0, 200 - text.size());  // what fitted
+        return "No space left on device";
+      },
+      h);
+  {
+    replay::Recorder rec(s, w, [this] { return s.now(); }, "game.qwr");
+    ScriptRun installed(rec);
+    try {
+      qw::main();
+    } catch (const ScriptEnd&) {
+    }
+  }
+  install(&s);
+  const std::size_t failed_at = writes;
+  EXPECT_EQ(w.failure(), "No space left on device");
+  ASSERT_EQ(s.boxes().size(), 1u) << s.utf8();
+  EXPECT_EQ(s.boxes()[0].text, "无法写入回放文件 game.qwr: No space left on device\n录制已停止,游戏继续。");
+  EXPECT_EQ(saved(), "00000") << "the game played on to the save";
+  EXPECT_EQ(writes, failed_at);
+  Played r = play(text);
+  EXPECT_EQ(r.status, 0) << u8(r.farewell);
+  EXPECT_NE(r.farewell.find("cut short"), std::string::npos) << u8(r.farewell);
+}
+
+// A typed line shows character by character at the times they were typed,
+// as the backend's line editor showed them; an edited line shows whole.
+TEST(ReplayPlayer, ATypedLineEchoesKeyByKey) {
+  struct Case {
+    const char* what;
+    std::string events;
+    std::string echoed;
+    std::vector<long> sleeps;  // before each character shows, then before the line break
+  } cases[] = {
+      {"typed", "100 C =a\n250 C =%c4%e3\n300 L =a%c4%e3\n", "a\xc4\xe3\n", {100, 150, 50}},
+      {"edited", "100 C =a\n200 K d 8 -\n300 C =b\n400 L =b\n", "b\n", {400}},
+  };
+  for (const Case& k : cases) {
+    Script out;
+    ScriptRun run(out);
+    replay::Parsed p = replay::parse(std::string(kHead) + k.events);
+    ASSERT_TRUE(p.replay) << p.error.message();
+    replay::Player player(out, *p.replay, 1.0, true);
+    install(&player);
+    EXPECT_EQ(player.read_word(), k.what == std::string("typed") ? "a\xc4\xe3" : "b");
+    install(&out);
+    EXPECT_EQ(out.text(), k.echoed) << k.what;
+    std::vector<long> sleeps;
+    for (long ms : out.sleeps())
+      if (ms > 0) sleeps.push_back(ms);
+    EXPECT_EQ(sleeps, k.sleeps) << k.what;
+  }
 }
 
 // A recording that reached its bound stopped with a bound event: the
@@ -511,7 +464,6 @@ TEST_F(ReplayTest, EveryKeptReplayPlaysAsRecorded) {
     if (e.path().extension() == ".qwr") files.push_back(e.path());
   std::sort(files.begin(), files.end());
   EXPECT_FALSE(files.empty());
-  set_saving(false);
   for (const fs::path& f : files) {
     std::optional<std::string> text = read_regular_file(f.string(), replay::kMaxBytes + 1);
     ASSERT_TRUE(text) << f;
@@ -519,7 +471,6 @@ TEST_F(ReplayTest, EveryKeptReplayPlaysAsRecorded) {
     EXPECT_EQ(r.status, 0) << f.filename() << ": " << u8(r.farewell) << "\n" << r.out->screen().utf8();
     EXPECT_EQ(r.played, r.events) << f.filename();
   }
-  set_saving(true);
 }
 
 }  // namespace
