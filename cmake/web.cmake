@@ -9,6 +9,8 @@
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE MinSizeRel CACHE STRING "" FORCE)
 endif()
+# Linked whole (-flto): what the game never calls goes.
+add_compile_options(-flto)
 set(QIWEN_TESTS OFF CACHE BOOL "Build the tests")
 set(QIWEN_BENCH OFF CACHE BOOL "Build the benchmarks when Google Benchmark is found")
 
@@ -21,8 +23,8 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${QIWEN_WEB_NODE
 set(QIWEN_XTERM_DIR ${CMAKE_CURRENT_SOURCE_DIR}/node_modules/@xterm/xterm)
 if(NOT EXISTS ${QIWEN_XTERM_DIR}/lib/xterm.js)
   find_program(QIWEN_NPM npm REQUIRED)
-  message(STATUS "web: npm ci (xterm.js)")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env PUPPETEER_SKIP_DOWNLOAD=1 ${QIWEN_NPM} ci --ignore-scripts --no-audit --no-fund
+  message(STATUS "web: npm ci --omit=dev (xterm.js alone: the tests' drivers are development dependencies)")
+  execute_process(COMMAND ${QIWEN_NPM} ci --omit=dev --ignore-scripts --no-audit --no-fund
                   WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} RESULT_VARIABLE npm_result)
   if(NOT npm_result EQUAL 0 OR NOT EXISTS ${QIWEN_XTERM_DIR}/lib/xterm.js)
     message(FATAL_ERROR "web: npm ci did not install @xterm/xterm")
@@ -78,6 +80,8 @@ else()
                   "the page is built without its own font and uses the system's")
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/web-site.cmake)
+
 function(qiwen_web_setup)
   set(out ${CMAKE_BINARY_DIR}/web)
   set(src ${CMAKE_CURRENT_SOURCE_DIR})
@@ -85,6 +89,9 @@ function(qiwen_web_setup)
   target_link_options(qiwen PRIVATE
     # The game's blocking calls await the page's events.
     -sASYNCIFY
+    -flto
+    # The small allocator: the game allocates little and frees less.
+    -sMALLOC=emmalloc
     -sALLOW_MEMORY_GROWTH=1
     -sENVIRONMENT=web
     # Debian's emcc crashes in its HTML minifier otherwise.
@@ -100,11 +107,15 @@ function(qiwen_web_setup)
   # The page: the site it names (QIWEN_DEFAULT_SITE; empty: none, as in the
   # terminal edition; "." would be the page's own folder) and its font.
   set(QIWEN_WEB_SITE "${QIWEN_DEFAULT_SITE}")
+  qiwen_web_check_site("${QIWEN_WEB_SITE}")
   if(QIWEN_WEB_HAS_FONT)
-    # Two faces; a page loads the one its language uses (web/page.js).
+    # Two faces; a page loads the one its language uses (web/lang.js
+    # preloads it, web/page.js waits for it).
     set(QIWEN_WEB_FONT_CSS "@font-face { font-family: 'qiwen-mono'; src: url(qiwen-mono.woff2) format('woff2'); font-display: block; } @font-face { font-family: 'qiwen-mono-tc'; src: url(qiwen-mono-tc.woff2) format('woff2'); font-display: block; }")
+    set(QIWEN_WEB_FONT_PRELOAD "<meta name=\"qiwen-font\" content=\"own\">")
   else()
     set(QIWEN_WEB_FONT_CSS "/* built without its own font (cmake/web.cmake): the system's */")
+    set(QIWEN_WEB_FONT_PRELOAD "")
   endif()
   configure_file(${src}/web/qiwen.html ${CMAKE_BINARY_DIR}/web-shell/qiwen.html @ONLY)
   # The service worker caches every file of the page.
@@ -130,20 +141,36 @@ function(qiwen_web_setup)
     DEPENDS ${QIWEN_XTERM_DIR}/LICENSE VERBATIM)
   list(APPEND copies ${out}/xterm-LICENSE.txt)
   if(QIWEN_WEB_HAS_FONT)
-    # Every text the game can show: its sources and the notice board's files.
-    file(GLOB texts CONFIGURE_DEPENDS ${src}/shell/*.cpp ${src}/shell/*.h ${src}/screens/*.cpp ${src}/screens/*.h
-         ${src}/levels/*.cpp ${src}/levels/*.h ${src}/platform/term/term_output.cpp ${src}/strings/*.nvx
-         ${src}/po/en.po ${src}/strings/en/*.nvx)
+    # Every text the page can draw, as KIND:FILE (web/font_subset.py): the
+    # game's and its console's literals, the notice board's files, the
+    # page's own texts. A language adds its catalogue here (utf8:FILE).
+    file(GLOB cpp CONFIGURE_DEPENDS ${src}/shell/*.cpp ${src}/shell/*.h ${src}/screens/*.cpp ${src}/screens/*.h
+         ${src}/levels/*.cpp ${src}/levels/*.h ${src}/platform/*.cpp ${src}/platform/replay/*.cpp ${src}/platform/term/*.cpp
+         ${src}/platform/web/*.cpp)
+    file(GLOB gbk CONFIGURE_DEPENDS ${src}/strings/*.nvx ${src}/strings/en/*.nvx)
+    set(utf8 ${src}/web/qiwen.html ${src}/web/lang.js ${src}/web/page.js ${src}/web/replay.js ${src}/po/en.po)
+    set(texts)
+    foreach(kind cpp gbk utf8)
+      foreach(f ${${kind}})
+        list(APPEND texts ${kind}:${f})
+      endforeach()
+    endforeach()
     add_custom_command(OUTPUT ${out}/qiwen-mono.woff2 ${out}/qiwen-mono-LICENSE.txt
       COMMAND ${QIWEN_WEB_FONT_PYTHON} ${src}/web/font_subset.py ${QIWEN_WEB_FONT} ${QIWEN_WEB_FONT_FACE}
               ${out}/qiwen-mono.woff2 ${out}/qiwen-mono-LICENSE.txt ${QIWEN_WEB_FONT_COPYRIGHT} ${texts}
-      DEPENDS ${src}/web/font_subset.py ${QIWEN_WEB_FONT} ${texts} VERBATIM)
+      DEPENDS ${src}/web/font_subset.py ${src}/tools/po/extract.py ${src}/tools/po/pofile.py ${src}/tools/gbk_literals.py
+              ${QIWEN_WEB_FONT} ${cpp} ${gbk} ${utf8} VERBATIM)
     # 繁體's: the same texts (the pictures, the banner), its catalogue and notices.
-    file(GLOB texts_tc CONFIGURE_DEPENDS ${src}/po/zh_Hant.po ${src}/strings/zh_Hant/*.nvx)
+    file(GLOB gbk_tc CONFIGURE_DEPENDS ${src}/strings/zh_Hant/*.nvx)
+    set(texts_tc utf8:${src}/po/zh_Hant.po)
+    foreach(f ${gbk_tc})
+      list(APPEND texts_tc gbk:${f})
+    endforeach()
     add_custom_command(OUTPUT ${out}/qiwen-mono-tc.woff2 ${out}/qiwen-mono-tc-LICENSE.txt
       COMMAND ${QIWEN_WEB_FONT_PYTHON} ${src}/web/font_subset.py ${QIWEN_WEB_FONT} ${QIWEN_WEB_FONT_FACE_TC}
               ${out}/qiwen-mono-tc.woff2 ${out}/qiwen-mono-tc-LICENSE.txt ${QIWEN_WEB_FONT_COPYRIGHT} ${texts} ${texts_tc}
-      DEPENDS ${src}/web/font_subset.py ${QIWEN_WEB_FONT} ${texts} ${texts_tc} VERBATIM)
+      DEPENDS ${src}/web/font_subset.py ${src}/tools/po/extract.py ${src}/tools/po/pofile.py ${src}/tools/gbk_literals.py
+              ${QIWEN_WEB_FONT} ${cpp} ${gbk} ${utf8} ${src}/po/zh_Hant.po ${gbk_tc} VERBATIM)
     list(APPEND copies ${out}/qiwen-mono.woff2 ${out}/qiwen-mono-LICENSE.txt ${out}/qiwen-mono-tc.woff2
          ${out}/qiwen-mono-tc-LICENSE.txt)
   endif()
