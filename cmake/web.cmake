@@ -112,7 +112,9 @@ function(qiwen_web_setup)
     # Two faces; a page loads the one its language uses (web/lang.js
     # preloads it, web/page.js waits for it).
     set(QIWEN_WEB_FONT_CSS "@font-face { font-family: 'qiwen-mono'; src: url(qiwen-mono.woff2) format('woff2'); font-display: block; } @font-face { font-family: 'qiwen-mono-tc'; src: url(qiwen-mono-tc.woff2) format('woff2'); font-display: block; }")
-    set(QIWEN_WEB_FONT_PRELOAD "<meta name=\"qiwen-font\" content=\"own\">")
+    # The 简体 font preloaded as the page is parsed (web/lang.js adds 繁體's
+    # for a page in 繁體).
+    set(QIWEN_WEB_FONT_PRELOAD "<link rel=\"preload\" href=\"qiwen-mono.woff2\" as=\"font\" type=\"font/woff2\" crossorigin>")
   else()
     set(QIWEN_WEB_FONT_CSS "/* built without its own font (cmake/web.cmake): the system's */")
     set(QIWEN_WEB_FONT_PRELOAD "")

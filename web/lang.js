@@ -39,6 +39,14 @@
   window.qiwenLang = { lang: lang, chosen: chosen, ofBrowser: ofBrowser };
   document.documentElement.lang = lang === 'en' ? 'en' : lang === 'zh-Hant' ? 'zh-Hant' : 'zh-CN';
 
+  // 繁體's font fetched at once too, beside the game, where the build has the
+  // page's own fonts. The head's own preload stays the 简体 one: written by
+  // this script in its place, Chromium drew the rows too tall after a resize
+  // (tests/web/device_test.mjs).
+  if (lang === 'zh-Hant' && document.querySelector('link[rel="preload"][href="qiwen-mono.woff2"]')) {
+    document.write('<link rel="preload" href="qiwen-mono-tc.woff2" as="font" type="font/woff2" crossorigin>');
+  }
+
   // The choice, at the start of the bar: "自动" follows the browser.
   document.addEventListener('DOMContentLoaded', function () {
     var bar = document.getElementById('bar');
