@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/gbk_char.h"
-#include "platform/scripted.h"
+#include "platform/scripted/scripted.h"
 
 namespace qw {
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scripted.h"
+#include "platform/scripted/scripted.h"
 #include "platform/term/term_output.h"
 #include "term/model/term_model.h"
 
