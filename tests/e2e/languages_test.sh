@@ -3,7 +3,7 @@
 # main menu, chapter 1 and level 1 won on normal (the story cut short, the
 # shortcut back onto the door), each screen read in the language chosen:
 #   繁體 by the locale (LANG=zh_TW.UTF-8), English by --lang (recorded, and
-#   the recording played back in English under QIWEN_LANG=zh-Hant), 繁體 on a Big5
+#   the recording played back frame for frame under QIWEN_LANG=zh-Hant), 繁體 on a Big5
 #   terminal (luit -encoding Big5, LANG=zh_TW.Big5, where the maze's 墙
 #   shows as 牆), and 简体 by QIWEN_LANG over an English locale.
 # The save code is the same in each. The texts are the catalogues' own
@@ -53,19 +53,26 @@ play() {
 
 play zh_Hant "env LANG=zh_TW.UTF-8 LC_ALL= '$exe'"
 play en "'$exe' --lang en --record game.qwr"
-# The recording plays back in English whatever chooses another language now.
+# The recording plays back in English whatever chooses another language now:
+# to its end, every frame as recorded (a frame drawn in another language
+# would stop the playback with status 4).
 grep -q '^lang en$' "$E2E_DIR/game.qwr" || fail "the replay does not note its language: $(head -5 "$E2E_DIR/game.qwr")"
 start_pane langreplay
 rm -f "$E2E_DIR/status" "$E2E_DIR/before" "$E2E_DIR/after"
-tm send-keys -l "clear; echo SHELL-SCREEN-BEFORE; stty -g > before; env QIWEN_LANG=zh-Hant '$exe' --replay game.qwr; echo \$? > status; stty -g > after"
+tm send-keys -l "clear; echo SHELL-SCREEN-BEFORE; stty -g > before; env QIWEN_LANG=zh-Hant '$exe' --replay game.qwr --speed 4; echo \$? > status; stty -g > after"
 tm send-keys Enter
-award="$(say en "恭喜获得:[金币]x")10"
-until tm capture-pane -p | grep -qF -- "$award"; do
-  [ -s "$E2E_DIR/status" ] && fail "the replay ended without showing: $award"
-  sleep 0.1
-done
-status=$(wait_exit)
+until [ -s "$E2E_DIR/status" ]; do sleep 0.1; done
+status=$(cat "$E2E_DIR/status")
 [ "$status" = 0 ] || fail "the English replay played in 繁體's place ended with status $status, not 0"
+# The same file without its language line plays in the original's 简体: its
+# first frame already differs.
+grep -v '^lang ' "$E2E_DIR/game.qwr" > "$E2E_DIR/unmarked.qwr"
+rm -f "$E2E_DIR/status"
+tm send-keys -l "clear; '$exe' --replay unmarked.qwr --speed 4; echo \$? > status"
+tm send-keys Enter
+until [ -s "$E2E_DIR/status" ]; do sleep 0.1; done
+status=$(cat "$E2E_DIR/status")
+[ "$status" = 4 ] || fail "an English replay played in 简体 ended with status $status, not 4"
 play "" "env QIWEN_LANG=zh-Hans LANG=en_US.UTF-8 '$exe'"
 if command -v luit >/dev/null; then
   # luit turns the game's Big5 into the pane's UTF-8 and back.
