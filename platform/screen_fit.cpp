@@ -1,5 +1,7 @@
 #include "platform/screen_fit.h"
 
+#include "platform/texts.h"
+
 namespace qw {
 
 // One pass over the bytes; the widest line is looked at only where a line
@@ -30,8 +32,8 @@ void Extent::add(std::string_view gbk) {
 }
 
 std::string size_line(int need_cols, int need_rows, int cols, int rows) {
-  return "终端窗口太小:这个画面需要 " + std::to_string(need_cols) + " 列 x " + std::to_string(need_rows) + " 行,现在是 " +
-         std::to_string(cols) + " 列 x " + std::to_string(rows) + " 行.请把窗口调大.";
+  return fill_in(platform_texts().size_line, {std::to_string(need_cols), std::to_string(need_rows), std::to_string(cols),
+                                           std::to_string(rows)});
 }
 
 }  // namespace qw

@@ -42,7 +42,8 @@ class Extent {
 };
 
 // The line shown instead of a screen that does not fit (GBK): the columns
-// and rows the screen needs, then the window's.
+// and rows the screen needs, then the window's, in the game's language
+// (platform/texts.h).
 std::string size_line(int need_cols, int need_rows, int cols, int rows);
 
 }  // namespace qw

@@ -18,8 +18,9 @@ extern Language g_current;
 const char* translated(const char* gbk);
 }  // namespace lang_detail
 
-// Chooses the language of every text from now on. Called once by main,
-// before the game draws; tests call it around a case and put 简体 back.
+// Chooses the language of every text from now on, the platform's own
+// (platform/texts.h) included. Called once by main, before the game draws;
+// tests call it around a case and put 简体 back.
 void set_language(Language l);
 
 // The language chosen (简体 until set_language says otherwise).

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/texts.h"
+
 namespace qw::replay {
 
 Player::Player(Console& out, Reader r, double speed, bool echo)
@@ -49,16 +51,14 @@ void Player::pace(long long ms) {
 
 void Player::over() {
   if (const int cut = cut_ > 0 ? cut_ : r_.cut(); cut > 0)
-    out_.quit(0, "回放结束,回放文件在第" + std::to_string(cut) + "行中断 (the replay is over; the file is cut short in line " +
-                     std::to_string(cut) + ")\n");
+    out_.quit(0, fill_in(platform_texts().replay_cut, {std::to_string(cut)}));
   else
-    out_.quit(0, "回放结束 (the replay is over)\n");
+    out_.quit(0, platform_texts().replay_over);
   std::abort();
 }
 
 void Player::diverged(int line, const std::string& what) {
-  out_.quit(kDiverged, "回放与录制不符 (the game went another way than the replay): line " + std::to_string(line) +
-                           ": " + what + "\n");
+  out_.quit(kDiverged, fill_in(platform_texts().replay_diverged, {std::to_string(line), what}));
   std::abort();
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/text.h"
+#include "platform/texts.h"
 
 namespace qw::replay {
 
@@ -59,7 +60,8 @@ void Recorder::raw(const RawInput& in) {
 void Recorder::tell() {
   if (told_ || w_.failure().empty()) return;
   told_ = true;
-  out_.message_box("回放", "无法写入回放文件 " + file_ + ": " + w_.failure() + "\n录制已停止,游戏继续。");
+  const PlatformTexts& t = platform_texts();
+  out_.message_box(t.record_caption, fill_in(t.record_failed, {file_, w_.failure()}));
 }
 
 void Recorder::frame() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/gbk_char.h"
+#include "platform/texts.h"
 
 namespace qw::term {
 
@@ -207,7 +208,7 @@ void TermOutput::box(std::string_view caption, std::string_view text) {
     if (nl == std::string_view::npos) break;
     at = nl + 1;
   }
-  const std::string_view button = "[ 确定 ]";
+  const std::string_view button = platform_texts().ok_button;
   constexpr int kMarkCells = 5;  // " X " and two blanks before the text
   int inner = std::max(width(caption) + 2, width(button) + 4);
   for (std::string_view l : lines) inner = std::max(inner, kMarkCells + width(l) + 2);

@@ -261,6 +261,37 @@ class Check(unittest.TestCase):
                 self.assertIn(report, out)
 
 
+class CheckMarks(unittest.TestCase):
+    """A pattern's {1}, {2}... (the platform's texts) in its translation."""
+    SOURCE = 'void f() { t = tr("需要 {1} 列 x {2} 行,第{1}个"); }\n'
+    catalogue = Check.catalogue
+    run_here = Check.run_here
+
+    def setUp(self):
+        self.tree = Tree({"shell/a.cpp": self.SOURCE})
+        self.assertEqual(self.tree.extract().returncode, 0)
+
+    def tearDown(self):
+        self.tree.close()
+
+    def test_each_mark_kept_none_added(self):
+        msgid = "需要 {1} 列 x {2} 行,第{1}个"
+        # (what, translation, a piece of the report or None)
+        cases = [
+            ("kept, in another order, one once", "{2} rows by {1} columns", None),
+            ("one lost", "{1} columns", "the marks {1} where the original has {1} {2}"),
+            ("one added", "{1} x {2} x {3}", "the marks {1} {2} {3} where the original has {1} {2}"),
+            ("none", "too small", "the marks none where the original has {1} {2}"),
+        ]
+        for what, text, report in cases:
+            with self.subTest(what):
+                code, out = self.run_here(self.catalogue("en", [(msgid, text, "")]))
+                shutil.rmtree(self.tree.path("tools"))
+                self.assertEqual(code, 0 if report is None else 1, out)
+                if report:
+                    self.assertIn(report, out)
+
+
 @unittest.skipUnless(shutil.which("opencc"), "opencc is not installed")
 class OpenccRerun(unittest.TestCase):
     def rerun(self, entries, *args):

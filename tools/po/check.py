@@ -15,7 +15,9 @@ for each catalogue:
     template's "typed by print()" comment) no more blanks (each one a line
     break there) and exactly its "*" (a two-second stop);
   - a line wider than the console's 80 columns (a double-byte character is
-    two) where the original's line fits.
+    two) where the original's line fits;
+  - a pattern's marks ({1}, {2}...: the platform's texts, platform/texts.h)
+    not the original's: each one kept, none added.
 
 With no PO named, the translated notices too (strings/LANG/notice*.nvx):
 each must be GBK (and Big5 for zh_Hant), its title the first 17 bytes
@@ -27,6 +29,7 @@ Exits 1 when anything was reported.
 """
 import glob
 import os
+import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -56,6 +59,11 @@ def lines_of(text, typed):
     if typed:
         text = text.replace(" ", "\n").replace("*", "")
     return text.split("\n")
+
+
+def marks_of(text):
+    """A pattern's marks, each once, in order."""
+    return sorted(set(re.findall(r"\{[1-9]\}", text)))
 
 
 def problems(e, typed, lang):
@@ -89,6 +97,8 @@ def problems(e, typed, lang):
     for mark, name in marks:
         if text.count(mark) > original.count(mark):
             out.append(f"{text.count(mark)} {name} where the original has {original.count(mark)}")
+    if marks_of(text) != marks_of(original):
+        out.append(f"the marks {' '.join(marks_of(text)) or 'none'} where the original has {' '.join(marks_of(original))}")
     if typed and text.count("*") != original.count("*"):
         out.append(f"{text.count('*')} \"*\" (the typewriter's stops) where the original has {original.count('*')}")
     if out:

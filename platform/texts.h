@@ -1,0 +1,45 @@
+// The texts the platform itself shows players: the size line, the message
+// box's button, the replay's last lines and the recorder's complaint. They
+// are the game's to translate, and the platform knows nothing of the game:
+// the game hands them over once, as it chooses its language
+// (set_platform_texts); until then they are the original's, 简体.
+//
+// GBK, as every text the console writes. A pattern's {1}, {2}... are the
+// numbers or names filled in where it is shown (fill_in), each as often as it
+// appears and in any order, so that a translation reads whole.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace qw {
+
+struct PlatformTexts {
+  // A screen larger than the window (screen_fit.h): {1} columns by {2} rows
+  // needed, {3} by {4} there are.
+  std::string size_line = "终端窗口太小:这个画面需要 {1} 列 x {2} 行,现在是 {3} 列 x {4} 行.请把窗口调大.";
+  // The message box's one button; the box is laid out around it.
+  std::string ok_button = "[ 确定 ]";
+  // The lines a replay ends with (platform/replay/player.h): played to its
+  // end; played to the line {1} where the file is cut short; stopped at the
+  // line {1} where the game went another way ({2}: how, in English).
+  std::string replay_over = "回放结束 (the replay is over)\n";
+  std::string replay_cut =
+      "回放结束,回放文件在第{1}行中断 (the replay is over; the file is cut short in line {1})\n";
+  std::string replay_diverged = "回放与录制不符 (the game went another way than the replay): line {1}: {2}\n";
+  // The recorder's box when the replay cannot be written: its caption, and
+  // the file {1} with the reason {2}.
+  std::string record_caption = "回放";
+  std::string record_failed = "无法写入回放文件 {1}: {2}\n录制已停止,游戏继续。";
+};
+
+// The texts in use (the original's until the game sets them).
+const PlatformTexts& platform_texts();
+void set_platform_texts(PlatformTexts texts);
+
+// The pattern with {1}... replaced by the values, in one pass: a value is
+// never read as a pattern. A mark without its value stays as written.
+std::string fill_in(std::string_view pattern, std::initializer_list<std::string_view> values);
+
+}  // namespace qw
