@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "levels/maze.h"
+#include "platform/screen_fit.h"
 #include "platform/text.h"
+#include "platform/texts.h"
 #include "shell/catalogue.h"
 #include "shell/choose_lang.h"
 #include "shell/game.h"
@@ -123,6 +125,55 @@ TEST_F(InLanguage, EveryEntryIsFoundAndAnUnknownTextStaysAsItIs) {
     const char* unknown = "没有这句话";
     EXPECT_EQ(tr(unknown), unknown);
   }
+}
+
+// The platform's own texts come from the game: in 简体 the very originals the
+// platform holds (the shell's literals have not drifted from them), in the
+// others the catalogue's, whole, their numbers in place.
+TEST_F(InLanguage, ThePlatformsTextsFollowTheLanguage) {
+  const PlatformTexts original;
+  struct Case {
+    Language lang;
+    const char8_t *size, *button, *over, *cut, *unwritten;
+  } cases[] = {
+      {Language::zh_Hans, u8"终端窗口太小:这个画面需要 80 列 x 25 行,现在是 60 列 x 20 行.请把窗口调大.", u8"[ 确定 ]",
+       u8"回放结束 (the replay is over)\n",
+       u8"回放结束,回放文件在第7行中断 (the replay is over; the file is cut short in line 7)\n",
+       u8"无法写入回放文件 a.qwr: disk full\n录制已停止,游戏继续。"},
+      {Language::zh_Hant, u8"終端視窗太小:這個畫面需要 80 欄 x 25 列,現在是 60 欄 x 20 列.請把視窗調大.", u8"[ 確定 ]",
+       u8"回放結束 (the replay is over)\n",
+       u8"回放結束,回放檔案在第7行中斷 (the replay is over; the file is cut short in line 7)\n",
+       u8"無法寫入回放檔案 a.qwr: disk full\n錄製已停止,遊戲繼續。"},
+      {Language::en, u8"Window too small: this screen needs 80 columns x 25 rows, it has 60 x 20.", u8"[ OK ]",
+       u8"the replay is over\n", u8"the replay is over; the file is cut short in line 7\n",
+       u8"Cannot write the replay file a.qwr: disk full\nRecording stopped; the game goes on."},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(static_cast<int>(k.lang));
+    set_language(k.lang);
+    const PlatformTexts& t = platform_texts();
+    auto str = [](const char8_t* s) { return std::string(reinterpret_cast<const char*>(s)); };
+    EXPECT_EQ(u8(size_line(80, 25, 60, 20)), str(k.size));
+    EXPECT_EQ(u8(t.ok_button), str(k.button));
+    EXPECT_EQ(u8(t.replay_over), str(k.over));
+    EXPECT_EQ(u8(fill_in(t.replay_cut, {"7"})), str(k.cut));
+    EXPECT_EQ(u8(fill_in(t.record_failed, {"a.qwr", "disk full"})), str(k.unwritten));
+    // No translation loses a number: each of the window's four is shown.
+    const std::string line = size_line(123, 45, 67, 8);
+    for (const char* n : {"123", "45", "67", "8"}) EXPECT_NE(line.find(n), std::string::npos) << n;
+    if (k.lang == Language::zh_Hans) {
+      for (auto [mine, theirs] : {std::pair{&t.size_line, &original.size_line}, {&t.ok_button, &original.ok_button},
+                                  {&t.replay_over, &original.replay_over}, {&t.replay_cut, &original.replay_cut},
+                                  {&t.replay_diverged, &original.replay_diverged},
+                                  {&t.record_caption, &original.record_caption},
+                                  {&t.record_failed, &original.record_failed}})
+        EXPECT_EQ(*mine, *theirs) << u8(*theirs);
+    } else {
+      EXPECT_NE(t.replay_diverged, original.replay_diverged) << "translated";
+    }
+  }
+  set_language(Language::zh_Hans);
+  EXPECT_EQ(platform_texts().ok_button, original.ok_button) << "back to 简体: the originals again";
 }
 
 // --- every language: the wins, the screens ---------------------------------------

@@ -13,6 +13,7 @@
 #include "platform/replay/player.h"
 #include "platform/replay/recorder.h"
 #include "shell/game.h"
+#include "shell/lang.h"
 #include "shell/prims.h"
 #include "shell_support.h"
 #include "shell/state.h"
@@ -295,6 +296,53 @@ TEST_F(ReplayTest, ACutRecordingPlaysToItsLastWholeEvent) {
     }
   }
   EXPECT_GT(cuts, 30u);
+}
+
+// The last line in the language the replay plays in: played to its end, cut
+// short, gone another way.
+TEST_F(ReplayTest, TheLastLineIsInTheGamesLanguage) {
+  struct Case {
+    Language lang;
+    const char *over, *cut;  // cut short in its third line
+    const char* diverged;    // before the line's number
+  } cases[] = {
+      {Language::zh_Hans, "回放结束 (the replay is over)\n",
+       "回放结束,回放文件在第3行中断 (the replay is over; the file is cut short in line 3)\n",
+       "回放与录制不符 (the game went another way than the replay): line "},
+      {Language::zh_Hant, "回放結束 (the replay is over)\n",
+       "回放結束,回放檔案在第3行中斷 (the replay is over; the file is cut short in line 3)\n",
+       "回放與錄製不符 (the game went another way than the replay): line "},
+      {Language::en, "the replay is over\n", "the replay is over; the file is cut short in line 3\n",
+       "the game went another way than the replay: line "},
+  };
+  struct Back {
+    ~Back() { set_language(Language::zh_Hans); }
+  } back;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(static_cast<int>(k.lang));
+    set_language(k.lang);
+    s = Script();
+    session();
+    const std::string text = record();
+    Played whole = play(text);
+    EXPECT_EQ(whole.status, 0);
+    EXPECT_EQ(u8(whole.farewell), u8(k.over));
+
+    // Cut in the middle of the line after the version's.
+    const std::size_t at = text.find('\n', text.find("version")) + 1;
+    Played cut = play(text.substr(0, at + 3));
+    EXPECT_EQ(u8(cut.farewell), u8(k.cut));
+
+    // The first frame's digest changed.
+    std::string changed = text;
+    const std::size_t f = changed.find(" F ");
+    changed[f + 3] = changed[f + 3] == '0' ? '1' : '0';
+    Played other = play(changed);
+    EXPECT_EQ(other.status, replay::kDiverged);
+    const long line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(f), '\n');
+    EXPECT_EQ(u8(other.farewell),
+              u8(k.diverged + std::to_string(line) + ": the frame differs from the recorded one\n"));
+  }
 }
 
 // A write that fails (a full disk, a file-size limit) is told once, names

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/term/term_output.h"
+#include "shell/lang.h"
 #include "term/model/term_model.h"
 
 namespace qw::term {
@@ -34,18 +35,23 @@ std::string paint(const TermModel& screen, int r, int c0, int c1, const std::vec
   return out;
 }
 
-TEST(MessageBox, DrawnCellByCellOverTheScreen) {
+// A screen of x's (colour 7) on 24 x 80, the box drawn over it.
+void draw_boxed(TermModel& screen, std::string_view caption, std::string_view text) {
   TermOutput o(true);
   o.set_size(24, 80);
-  TermModel screen(24, 80, false);
   std::string frame;
   o.clear();
   o.set_attr(7);
   for (int r = 0; r < 23; ++r) o.write(std::string(79, 'x') + "\n");
   o.take(frame);
-  o.box("提示", "第一行\n第二行长一些");
+  o.box(caption, text);
   o.take(frame);
   screen.feed(frame);
+}
+
+TEST(MessageBox, DrawnCellByCellOverTheScreen) {
+  TermModel screen(24, 80, false);
+  draw_boxed(screen, "提示", "第一行\n第二行长一些");
 
   // 19 cells wide (the longest line: five cells before it, two after) and
   // seven rows high, centred: rows 8 to 14, columns 30 to 48 (0-based).
@@ -75,6 +81,33 @@ TEST(MessageBox, DrawnCellByCellOverTheScreen) {
   }
   EXPECT_EQ(text(screen, top - 1, 0, 79), std::string(79, 'x')) << "the row above";
   EXPECT_EQ(text(screen, top + 7, 0, 79), std::string(79, 'x')) << "the row below";
+}
+
+// The button in the game's language, the box as wide as the button needs
+// (two cells of grey each side of it) where the text is narrower.
+TEST(MessageBox, TheButtonInEachLanguageAndTheBoxAroundIt) {
+  const struct {
+    Language lang;
+    std::string button;
+  } cases[] = {{Language::zh_Hans, U(u8"[ 确定 ]")}, {Language::zh_Hant, U(u8"[ 確定 ]")}, {Language::en, "[ OK ]"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.button);
+    set_language(k.lang);
+    TermModel screen(24, 80, false);
+    draw_boxed(screen, "", "x");
+    set_language(Language::zh_Hans);
+
+    // Six rows from row 9; the button's the fifth.
+    const int cells = k.lang == Language::en ? 6 : 8;
+    const int inner = cells + 4, left = (80 - inner) / 2, row = 13;
+    const std::vector<std::pair<int, char>> colours = {{0x1F, 'T'}, {0x17, 'T'}, {0x70, 'g'}, {0x77, 'g'}, {7, '.'}};
+    EXPECT_EQ(text(screen, row, left, left + inner), "  " + k.button + "  ");
+    EXPECT_EQ(paint(screen, row, left - 1, left + inner + 1, colours),
+              ".gg" + std::string(static_cast<std::size_t>(cells), 'T') + "gg.");
+    EXPECT_EQ(paint(screen, row - 4, left - 1, left + inner + 1, colours),
+              "." + std::string(static_cast<std::size_t>(inner), 'T') + ".")
+        << "the title bar: the box's width";
+  }
 }
 
 }  // namespace
