@@ -436,6 +436,58 @@ TEST_F(ReplayTest, TheRawInputIsWrittenAsItArrivesAndPlaysNoPart) {
   EXPECT_EQ(u8(texts(*r.out)), "---\n[7]down");
 }
 
+// A replay made before sites were recorded plays: the site it answers is
+// none, whatever the game was set to here.
+TEST_F(ReplayTest, AReplayWithoutASiteAnswersNone) {
+  static std::string site;
+  auto game = [] {
+    site = con().site("https://example.org");
+    con().write("x");
+    con().wait_key();
+  };
+  s.press('X');
+  std::string text = record(game);
+  const std::size_t at = text.find(" S ");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::size_t from = text.rfind('\n', at) + 1;
+  text.erase(from, text.find('\n', at) + 1 - from);
+  Played r = play(text, game);
+  EXPECT_EQ(r.status, 0) << u8(r.farewell);
+  EXPECT_EQ(r.played, r.events);
+  EXPECT_EQ(site, "");
+}
+
+// Raw input the reader would refuse is never written: a key code past 255,
+// a character of more than 4 bytes, a size past 10000; each bound itself is.
+TEST_F(ReplayTest, RawInputPastTheReadersBoundsIsNotWritten) {
+  auto game = [] {
+    for (int vk : {255, 256}) log_input(raw_key(RawInput::down, vk));
+    for (const char* t : {"abcd", "abcde"}) {
+      RawInput typed;
+      typed.type = RawInput::typed;
+      typed.text = t;
+      log_input(typed);
+    }
+    for (int n : {10000, 10001}) {
+      RawInput size;
+      size.type = RawInput::resize;
+      size.rows = n;
+      size.cols = 80;
+      log_input(size);
+      size.rows = 24;
+      size.cols = n;
+      log_input(size);
+    }
+  };
+  const std::string text = record(game);
+  replay::Parsed p = replay::parse(text);
+  ASSERT_TRUE(p.replay) << p.error.message() << "\n" << text;
+  std::string kinds;
+  for (const replay::Event& e : p.replay->events) kinds += static_cast<char>(e.kind);
+  EXPECT_EQ(kinds.substr(0, 4), "KCRR") << text;
+  EXPECT_EQ(kinds.find_first_of("KCR", 4), std::string::npos) << text;
+}
+
 // A flood of raw input fills the replay only up to its bound, like anything else.
 TEST_F(ReplayTest, RawInputStopsAtTheReplaysBound) {
   auto game = [] {

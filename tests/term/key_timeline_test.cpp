@@ -321,6 +321,7 @@ TEST(ExactKeys, ATapOfTheWaitsChordIsHeldAtItsTestsEvenIfReleasedBeforeThem) {
       {"Ctrl+E tapped whole (xdotool): Ctrl too",
        {{100, kVkControl, true}, {100, 'E', true, true}, {100, 'E', false}, {100, kVkControl, false}},
        kVkControl, true, false},
+      {"a tap without Ctrl holds no Ctrl", {{100, 'W', true}, {101, 'W', false}}, kVkControl, false, false},
       {"Ctrl released first: the letter came with it", {{100, 'E', true, true}, {101, 'E', false}}, kVkControl,
        true, false},
       {"a long hold is held by its own state, past the sleep", {{100, 'W', true}, {500, 'W', false}}, 'W', true, true},

@@ -636,7 +636,7 @@ TEST(TermConsole, ALeavingKeyEndsTheWaitForRoom) {
     c.clear();
     c.write("next\n");
     c.sleep_ms(10);
-    EXPECT_TRUE(c.showed("next")) << "the screen after the one left";
+    EXPECT_EQ(c.screen.text(0), "next") << "the screen after the one left, the size line gone";
   }
 }
 
@@ -688,6 +688,9 @@ TEST(TermConsole, AScreenKeptForRoomComesBackWithItsColoursAndEveryLine) {
   EXPECT_EQ(c.screen.text(12), "red");
   EXPECT_EQ(c.screen.attr(12, 0), 12);
   EXPECT_EQ(c.screen.attr(11, 0), 7);
+  c.write("after");
+  c.sleep_ms(10);
+  EXPECT_EQ(c.screen.attr(13, 0), 7) << "the game's colour, not the last kept one";
 
   ScriptedTransport two;
   two.start(24, 80);
@@ -702,6 +705,16 @@ TEST(TermConsole, AScreenKeptForRoomComesBackWithItsColoursAndEveryLine) {
   EXPECT_TRUE(two.showed(U(u8"终端窗口太小"), 1000, 2000));
   EXPECT_EQ(two.screen.text(14), "row 14");
   EXPECT_EQ(two.screen.text(15), "last") << "written while the window had room again";
+
+  // A message box over a screen too large: shown with it once there is room.
+  ScriptedTransport box;
+  box.start(10, 40);
+  box.size_at(1000, 24, 80);
+  box.key(2000, 'X');
+  box.whole(Leaves::none());
+  for (int i = 0; i < 20; ++i) box.write("row\n");
+  box.message_box("caption", "the box's text");
+  EXPECT_TRUE(box.showed("the box's text", 1000, 2000));
 }
 
 // A code of 3000 characters pasted at the login, recorded, plays back in the
