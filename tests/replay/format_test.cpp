@@ -244,6 +244,25 @@ TEST(ReplayWriter, StopsAtItsBoundAndSaysSo) {
   }
 }
 
+// The bound event always has room: lines sized so that the last one that
+// fits would leave less than the bound event needs.
+TEST(ReplayWriter, KeepsRoomForItsBoundEvent) {
+  std::string out;
+  replay::Header h;
+  h.version = "v9";
+  replay::Writer w([&out](std::string_view s) { out += s; return std::string(); }, h);
+  const std::size_t room = replay::kMaxBytes - w.bytes();
+  const std::string bound = "0 E\n";
+  std::size_t len = 1000;  // of a line "0 L =TEXT\n"
+  while (room % len >= bound.size()) ++len;
+  while (w.add({0, replay::Kind::line, 0, 0, std::string(len - 6, 'x')})) {
+  }
+  EXPECT_LE(out.size(), replay::kMaxBytes);
+  EXPECT_EQ(out.substr(out.size() - bound.size()), bound);
+  replay::Parsed p = replay::parse(out);
+  ASSERT_TRUE(p.replay) << p.error.message();
+}
+
 // A write that fails stops the recording there: a later write that would
 // succeed adds nothing, so the file is the game up to the failure.
 TEST(ReplayWriter, AFailedWriteStopsIt) {

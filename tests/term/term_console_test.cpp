@@ -623,6 +623,9 @@ TEST(TermConsole, ALeavingKeyEndsTheWaitForRoom) {
     if (exact) key(1000, 'D', false, Input::release);
     if (exact) key(1990, kVkControl, true);
     key(2000, 'Z', true);
+    c.write("next\n");  // a screen before, as the one after will be
+    c.sleep_ms(10);
+    c.clear();
     c.whole(Leaves::chord('Z'));
     for (int i = 0; i < 20; ++i) c.write("row\n");
     c.wait_key();
