@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/input_log.h"
 #include "platform/replay/player.h"
+#include "platform/replay/digest.h"
 #include "platform/replay/recorder.h"
 #include "shell/game.h"
 #include "shell/prims.h"
@@ -434,6 +435,32 @@ TEST_F(ReplayTest, TheRawInputIsWrittenAsItArrivesAndPlaysNoPart) {
   EXPECT_EQ(r.status, 0) << u8(r.farewell);
   EXPECT_EQ(r.played, r.events);
   EXPECT_EQ(u8(texts(*r.out)), "---\n[7]down");
+}
+
+// A recording passes on to its console what the console acts on: a screen
+// that must be seen whole (a small window waits for room), and the farewell
+// that names the save code when the player ends the game from outside.
+TEST_F(ReplayTest, ARecordingPassesTheWholeScreenAndTheFarewellOn) {
+  s.press('X');
+  auto game = [] {
+    con().clear();
+    con().whole(Leaves::key('B'));
+    con().write("x");
+    con().set_farewell(+[] { return std::string("code 12345"); });
+    con().wait_key();
+  };
+  record(game);
+  ASSERT_FALSE(s.screens().empty());
+  EXPECT_TRUE(s.screens().back().whole);
+  EXPECT_EQ(s.farewell(), "code 12345");
+}
+
+// A box's caption and text are told apart in the frame's digest.
+TEST(ReplayDigest, ABoxsCaptionAndTextAreToldApart) {
+  replay::Digest a, b;
+  a.box("ab", "c");
+  b.box("a", "bc");
+  EXPECT_NE(a.value(), b.value());
 }
 
 // A replay made before sites were recorded plays: the site it answers is

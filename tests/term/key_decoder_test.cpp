@@ -453,6 +453,10 @@ TEST(KeyDecoder, ASequenceSplitInTransitIsStillOneSequence) {
     for (Ms gap : {Ms{200}, Ms{1000}}) {
       EXPECT_EQ(decode_at({{0, c.head}, {gap, c.tail}}), c.keys) << c.what << ", " << gap << " ms apart";
     }
+  // The wait runs from the last byte: an answer in three pieces, each within
+  // the wait of the one before, the whole longer than one wait.
+  const Ms part = KeyDecoder::kSplitMs * 2 / 3;
+  EXPECT_EQ(decode_at({{0, "\x1b]11;rgb:"}, {part, "0000/0000"}, {2 * part, "/0000\x1b\\9"}}), nine);
   // Past the wait the head is dropped and what follows is read afresh.
   EXPECT_EQ(decode_at({{0, "\x1b[<0;12"}, {KeyDecoder::kSplitMs + 1, "9"}}), nine);
 }
