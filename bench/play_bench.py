@@ -47,6 +47,11 @@ Beside the game, in the same run, two references:
 Ratios are the game's figure over the reference's.
 
     python3 bench/play_bench.py build-rel/qiwen [turns]
+    python3 bench/play_bench.py build-rel/qiwen [turns] callgrind
+
+(callgrind: instead of the above, the game's instructions per turn of level
+1 and of level 3, legacy input: valgrind's callgrind over the whole process
+for 2 + turns turns, less those for 2 turns, divided by the turns.)
 
 (the references are looked for beside the game executable.)
 """
@@ -109,30 +114,32 @@ def ncurses_bytes(exe, screens, variant, rows=40, cols=100):
     return [int(n) for n in out.stdout.split()][1:]
 
 
-class Floor:
-    """The floor program in a pty of its own, played turn by turn beside the
-    game (a turn of the game, then one of the floor, and so on), so that both
-    see the same load on the machine."""
+class Reference:
+    """A reference program in a pty of its own, played turn by turn beside
+    the game (a turn of the game, then one of each reference, and so on), so
+    that all see the same load: its CPU per turn."""
 
-    def __init__(self, exe, kitty, frame_bytes):
-        floor = os.path.join(os.path.dirname(os.path.abspath(exe)), "syscall_floor")
-        args = [str(frame_bytes)] + (["kitty"] if kitty else [])
-        self.g = ptygame.Game(floor, kitty=kitty, args=args)
+    def __init__(self, path, args, kitty=False, ready=None):
+        self.g = ptygame.Game(path, kitty=kitty, args=args)
         if kitty:
             self.g.wait(self.g.kitty_on, 5, "the kitty flags pushed")
+        if ready:
+            self.g.wait(lambda: ready(self.g.screen), 5, "the reference's first screen")
         self.g.pump(0.2)
         self.cpu0 = self.g.cpu_ns()
         self.turns = 0
 
     @staticmethod
-    def built(exe):
-        return os.path.exists(os.path.join(os.path.dirname(os.path.abspath(exe)), "syscall_floor"))
+    def beside(exe, name):
+        """The reference's executable beside the game's, None where it was not built."""
+        path = os.path.join(os.path.dirname(os.path.abspath(exe)), name)
+        return path if os.path.exists(path) else None
 
-    def turn(self, k):
+    def turn(self, k, done=None):
         g = self.g
         frames = len(g.frames)
         g.press(k)
-        g.wait(lambda: len(g.frames) > frames, 5, "the floor's frame")
+        g.wait(lambda: len(g.frames) > frames and (done is None or done(g.screen)), 5, "the reference's frame")
         g.release(k)
         self.turns += 1
 
@@ -142,50 +149,108 @@ class Floor:
         return cpu / max(1, self.turns)
 
 
+def floor(exe, kitty, frame_bytes):
+    """bench/syscall_floor.c: a turn's system calls, a frame of the game's size."""
+    path = Reference.beside(exe, "syscall_floor")
+    return path and Reference(path, [str(frame_bytes)] + (["kitty"] if kitty else []), kitty)
+
+
+def careful_ncurses(exe, screen, path_file):
+    """bench/ncurses_turns.c on the level's first screen: only the player's
+    two cells drawn each turn (legacy keys: it asks for no protocol)."""
+    path = Reference.beside(exe, "ncurses_turns")
+    if not path:
+        return None
+    write_screens(path_file, 40, 100, [screen])
+    return Reference(path, [path_file, str(HOME[0]), str(HOME[1]), str(HOME[1] + 2)],
+                     ready=lambda sc: sc.where("我", HOME[0]) == HOME)
+
+
 # Turns before the measured ones: the first after the level's screen is not
 # a typical one, and the floor's frame takes the size of the second.
 WARM_UP = 2
 
 
-def play_level(exe, kitty, level, turns):
+def enter_level(g, level, timeout=15.0):
+    """From the login to the level's first turn, the player at (1, 1)."""
     key, hint = LEVELS[level]
-    floor = None
-    with ptygame.Game(exe, kitty=kitty) as g:
-        g.login("1c000")
-        pick(g, "1", "开始冒险吧!")
-        pick(g, key, "游戏将在3秒后开始")
-        g.wait(lambda: g.screen.where("我", HOME[0]) == HOME, 15, "the player at (1, 1)")
-        if hint:
-            g.wait_text(hint)
-        g.pump(0.2)  # nothing more is coming
-        bytes_at = g.received
-        screens = [g.screen.cell_attrs()]
-        sizes, latencies = [], []
-        cpu0 = None
-        for i in range(WARM_UP + turns):
-            if i == WARM_UP:
-                if Floor.built(exe):
-                    floor = Floor(exe, kitty, sizes[-1])
-                cpu0 = g.cpu_ns()
-            k, col = ("d", HOME[1] + 2) if i % 2 == 0 else ("a", HOME[1])
-            frames = len(g.frames)
-            g.pace()
-            sent = ptygame.now()
-            g.press(k)
-            g.wait(lambda: len(g.frames) > frames and g.screen.where("我", HOME[0]) == (HOME[0], col), 5,
-                   "the player at column %d" % col)
-            t, end = g.frames[-1]
-            latencies.append((t - sent) * 1000)
-            sizes.append(end - bytes_at)
-            bytes_at = end
-            g.release(k)
-            screens.append(g.screen.cell_attrs())
-            if floor and i >= WARM_UP:
-                floor.turn(k)
-        cpu = g.cpu_ns() - cpu0
-        if g.screen.unknown:
-            print("  (sequences the model did not follow: %s)" % sorted(g.screen.unknown))
-    return sizes, cpu / turns, latencies, screens, floor.cpu_per_turn() if floor else None
+    g.login("1c000")
+    pick(g, "1", "开始冒险吧!", timeout)
+    pick(g, key, "游戏将在3秒后开始", timeout)
+    g.wait(lambda: g.screen.where("我", HOME[0]) == HOME, timeout, "the player at (1, 1)")
+    if hint:
+        g.wait_text(hint, timeout)
+    g.pump(0.2)  # nothing more is coming
+
+
+def step(g, i, timeout=5.0):
+    """Turn i of the route: right on even turns, left on odd ones; returns
+    once its frame shows the player on the new cell (the key still down)."""
+    k, col = ("d", HOME[1] + 2) if i % 2 == 0 else ("a", HOME[1])
+    frames = len(g.frames)
+    g.press(k)
+    g.wait(lambda: len(g.frames) > frames and g.screen.where("我", HOME[0]) == (HOME[0], col), timeout,
+           "the player at column %d" % col)
+    return k
+
+
+def instructions(exe, level, turns):
+    """The game's instructions (valgrind's callgrind, the whole process) for
+    WARM_UP + turns turns, less those for WARM_UP turns: per turn."""
+    total = []
+    for n in (WARM_UP, WARM_UP + turns):
+        with tempfile.TemporaryDirectory() as d:
+            out = os.path.join(d, "callgrind.out")
+            g = ptygame.Game(exe, prefix=["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out])
+            try:
+                enter_level(g, level, timeout=120.0)
+                for i in range(n):
+                    g.release(step(g, i, timeout=60.0))
+            finally:
+                g.close(timeout=120.0)  # Ctrl+C: callgrind writes its figures as the game ends
+            with open(out) as f:
+                total.append(int(re.search(r"^(?:totals|summary): (\d+)", f.read(), re.M).group(1)))
+    return (total[1] - total[0]) / turns
+
+
+def play_level(exe, kitty, level, turns):
+    refs = {}
+    path_file = tempfile.mktemp(prefix="qiwen-screen-")
+    try:
+        with ptygame.Game(exe, kitty=kitty) as g:
+            enter_level(g, level)
+            bytes_at = g.received
+            screens = [g.screen.cell_attrs()]
+            sizes, latencies = [], []
+            cpu0 = None
+            for i in range(WARM_UP + turns):
+                if i == WARM_UP:
+                    refs = {"floor": floor(exe, kitty, sizes[-1]),
+                            "careful ncurses": careful_ncurses(exe, screens[0], path_file)}
+                    cpu0 = g.cpu_ns()
+                g.pace()
+                sent = ptygame.now()
+                k = step(g, i)
+                t, end = g.frames[-1]
+                latencies.append((t - sent) * 1000)
+                sizes.append(end - bytes_at)
+                bytes_at = end
+                g.release(k)
+                screens.append(g.screen.cell_attrs())
+                if i >= WARM_UP:
+                    col = HOME[1] + 2 if k == "d" else HOME[1]
+                    if refs["floor"]:
+                        refs["floor"].turn(k)
+                    if refs["careful ncurses"]:
+                        refs["careful ncurses"].turn(k, lambda sc: sc.where("我", HOME[0]) == (HOME[0], col))
+            cpu = g.cpu_ns() - cpu0
+            if g.screen.unknown:
+                print("  (sequences the model did not follow: %s)" % sorted(g.screen.unknown))
+    finally:
+        if os.path.exists(path_file):
+            os.remove(path_file)
+    per_turn = {name: r.cpu_per_turn() for name, r in refs.items() if r}
+    return sizes, cpu / turns, latencies, screens, per_turn
 
 
 def fly(exe, kitty):
@@ -249,14 +314,20 @@ def beside_ncurses(exe, sizes, screens):
 def main():
     exe = sys.argv[1]
     turns = int(sys.argv[2]) if len(sys.argv) > 2 else 100
+    if sys.argv[3:] == ["callgrind"]:
+        print("instructions per turn (callgrind, legacy input, %d turns):" % turns)
+        for level in (1, 3):
+            print("level %d: %.0f" % (level, instructions(exe, level, turns)))
+        return
     print("40 x 100 pty, TERM=xterm-256color, %d turns per level" % turns)
     for kitty in (False, True):
         kind = "kitty" if kitty else "legacy"
         for level in (1, 3):
-            sizes, cpu, lat, screens, floor = play_level(exe, kitty, level, turns)
+            sizes, cpu, lat, screens, refs = play_level(exe, kitty, level, turns)
             b = quantiles(sizes)
             l = quantiles(lat)
-            vs_floor = "; floor %.0f us (game %.2fx)" % (floor / 1000, cpu / floor) if floor else ""
+            vs_floor = "".join("; %s %.0f us (game %.2fx)" % (name, refs[name] / 1000, cpu / refs[name])
+                               for name in ("floor", "careful ncurses") if refs.get(name))
             print("%-6s level %d: bytes/turn %s, median %d (min %d, max %d)"
                   % (kind, level, beside_ncurses(exe, sizes, screens), b[1], b[0], b[3]))
             print("%-6s level %d: cpu/turn %.0f us%s; latency median %.1f ms (p90 %.1f, min %.1f, max %.1f)"

@@ -10,7 +10,8 @@ flood_bench.py). Nothing here is part of the game or of its tests.
   changed). It answers the queries a terminal answers (device attributes,
   the kitty keyboard flags, the cursor position).
 - `Game` runs the executable in a pty of a given size, `TERM=xterm-256color`,
-  in a working directory of its own. A reader process of its own takes the
+  in a working directory of its own (behind a command such as valgrind when
+  given one as `prefix`). A reader process of its own takes the
   game's output as fast as it comes, stamped with its arrival time, so the
   harness never holds the game up however slowly it looks at the screen. Every wait has a
   time limit: a game that stops answering raises `Timeout`, it never hangs
@@ -469,7 +470,7 @@ KITTY_CODES = {"ctrl+c": (99, 5), "ctrl+z": (122, 5), "enter": (13, 1)}
 class Game:
     """One run of the executable in a pty of rows x cols."""
 
-    def __init__(self, exe, rows=40, cols=100, kitty=False, cwd=None, files=None, args=()):
+    def __init__(self, exe, rows=40, cols=100, kitty=False, cwd=None, files=None, args=(), prefix=()):
         self.exe = os.path.abspath(exe)
         self.rows, self.cols = rows, cols
         self.kitty = kitty
@@ -500,7 +501,7 @@ class Game:
             self._helper.kill()
             raise Timeout("the reader process did not start")
         self.proc = subprocess.Popen(
-            [self.exe, *args], stdin=slave, stdout=slave, stderr=slave, cwd=self.dir, env=env,
+            [*prefix, self.exe, *args], stdin=slave, stdout=slave, stderr=slave, cwd=self.dir, env=env,
             start_new_session=True, close_fds=True,
             preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
         # Popen returns once the exec has happened (its error pipe closes

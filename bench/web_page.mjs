@@ -1,9 +1,12 @@
 // The browser edition's figures, in headless Chromium on this machine:
-// the page's files raw and gzipped, page load to the drawn login screen
-// cold (a fresh profile) and warm (the same profile again: the browser's
-// cache and the page's service worker), and one level-1 turn from the
-// key's keydown, and from a touch key's touchstart on a phone, to its frame
-// handed to the terminal. Build the page first (README), then:
+// the page's files raw and gzipped (the first visit's load: every file
+// but the licences); page load to the drawn login screen cold (a fresh
+// profile, the cache off) at full speed and with the CPU slowed 4 and 6
+// times (Chromium's throttling, a mid-range and a low-end phone), and warm
+// (the same profile again: the browser's cache and the page's service
+// worker); and one level-1 turn from the key's keydown, and from a touch
+// key's touchstart on a phone, to its frame handed to the terminal. Build
+// the page first (README), then:
 //   node bench/web_page.mjs build-web/web [runs]
 import fs from 'node:fs';
 import path from 'node:path';
@@ -46,16 +49,35 @@ async function toLogin(page) {
   }, null, { polling: 'raf', timeout: 30000 });
   return at.jsonValue();
 }
-const cold = [], warm = [];
+// Cold: a fresh profile each time, the cache off, the CPU slowed `rate`
+// times (1: not at all).
+async function coldLoads(rate) {
+  const out = [];
+  for (let i = 0; i < runs; ++i) {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+    out.push(await toLogin(page));
+    await context.close();
+  }
+  return out;
+}
+for (const rate of [1, 4, 6]) {
+  const what = rate === 1 ? 'cold' : `cold, CPU ${rate}x slower`;
+  console.log(`page load to the login screen, ${what}: ${spread(await coldLoads(rate), 'ms')}`);
+}
+const warm = [];
 for (let i = 0; i < runs; ++i) {
   const context = await browser.newContext();
   const page = await context.newPage();
-  cold.push(await toLogin(page));
+  await toLogin(page);
   await page.waitForFunction(() => navigator.serviceWorker.controller, null, { timeout: 30000 });
   warm.push(await toLogin(page));
   await context.close();
 }
-console.log(`page load to the login screen, cold: ${spread(cold, 'ms')}`);
 console.log(`page load to the login screen, warm: ${spread(warm, 'ms')}`);
 
 // Turns in level 1: S and W in turn, each from its event to the frame.

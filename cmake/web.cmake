@@ -9,6 +9,8 @@
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE MinSizeRel CACHE STRING "" FORCE)
 endif()
+# Linked whole (-flto): what the game never calls goes.
+add_compile_options(-flto)
 set(QIWEN_TESTS OFF CACHE BOOL "Build the tests")
 set(QIWEN_BENCH OFF CACHE BOOL "Build the benchmarks when Google Benchmark is found")
 
@@ -21,8 +23,8 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${QIWEN_WEB_NODE
 set(QIWEN_XTERM_DIR ${CMAKE_CURRENT_SOURCE_DIR}/node_modules/@xterm/xterm)
 if(NOT EXISTS ${QIWEN_XTERM_DIR}/lib/xterm.js)
   find_program(QIWEN_NPM npm REQUIRED)
-  message(STATUS "web: npm ci (xterm.js)")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env PUPPETEER_SKIP_DOWNLOAD=1 ${QIWEN_NPM} ci --ignore-scripts --no-audit --no-fund
+  message(STATUS "web: npm ci --omit=dev (xterm.js alone: the tests' drivers are development dependencies)")
+  execute_process(COMMAND ${QIWEN_NPM} ci --omit=dev --ignore-scripts --no-audit --no-fund
                   WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} RESULT_VARIABLE npm_result)
   if(NOT npm_result EQUAL 0 OR NOT EXISTS ${QIWEN_XTERM_DIR}/lib/xterm.js)
     message(FATAL_ERROR "web: npm ci did not install @xterm/xterm")
@@ -61,6 +63,8 @@ else()
                   "the page is built without its own font and uses the system's")
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/web-site.cmake)
+
 function(qiwen_web_setup)
   set(out ${CMAKE_BINARY_DIR}/web)
   set(src ${CMAKE_CURRENT_SOURCE_DIR})
@@ -68,6 +72,9 @@ function(qiwen_web_setup)
   target_link_options(qiwen PRIVATE
     # The game's blocking calls await the page's events.
     -sASYNCIFY
+    -flto
+    # The small allocator: the game allocates little and frees less.
+    -sMALLOC=emmalloc
     -sALLOW_MEMORY_GROWTH=1
     -sENVIRONMENT=web
     # Debian's emcc crashes in its HTML minifier otherwise.
@@ -83,10 +90,13 @@ function(qiwen_web_setup)
   # The page: the site it names (QIWEN_DEFAULT_SITE; empty: none, as in the
   # terminal edition; "." would be the page's own folder) and its font.
   set(QIWEN_WEB_SITE "${QIWEN_DEFAULT_SITE}")
+  qiwen_web_check_site("${QIWEN_WEB_SITE}")
   if(QIWEN_WEB_HAS_FONT)
     set(QIWEN_WEB_FONT_CSS "@font-face { font-family: 'qiwen-mono'; src: url(qiwen-mono.woff2) format('woff2'); font-display: block; }")
+    set(QIWEN_WEB_FONT_PRELOAD "<link rel=\"preload\" href=\"qiwen-mono.woff2\" as=\"font\" type=\"font/woff2\" crossorigin>")
   else()
     set(QIWEN_WEB_FONT_CSS "/* built without its own font (cmake/web.cmake): the system's */")
+    set(QIWEN_WEB_FONT_PRELOAD "")
   endif()
   configure_file(${src}/web/qiwen.html ${CMAKE_BINARY_DIR}/web-shell/qiwen.html @ONLY)
   # The service worker caches every file of the page.
@@ -112,13 +122,25 @@ function(qiwen_web_setup)
     DEPENDS ${QIWEN_XTERM_DIR}/LICENSE VERBATIM)
   list(APPEND copies ${out}/xterm-LICENSE.txt)
   if(QIWEN_WEB_HAS_FONT)
-    # Every text the game can show: its sources and the notice board's files.
-    file(GLOB texts CONFIGURE_DEPENDS ${src}/shell/*.cpp ${src}/shell/*.h ${src}/screens/*.cpp ${src}/screens/*.h
-         ${src}/levels/*.cpp ${src}/levels/*.h ${src}/platform/term/term_output.cpp ${src}/strings/*.nvx)
+    # Every text the page can draw, as KIND:FILE (web/font_subset.py): the
+    # game's and its console's literals, the notice board's files, the
+    # page's own texts. A language adds its catalogue here (utf8:FILE).
+    file(GLOB cpp CONFIGURE_DEPENDS ${src}/shell/*.cpp ${src}/shell/*.h ${src}/screens/*.cpp ${src}/screens/*.h
+         ${src}/levels/*.cpp ${src}/levels/*.h ${src}/platform/*.cpp ${src}/platform/replay/*.cpp ${src}/platform/term/*.cpp
+         ${src}/platform/web/*.cpp)
+    file(GLOB gbk CONFIGURE_DEPENDS ${src}/strings/*.nvx)
+    set(utf8 ${src}/web/qiwen.html ${src}/web/page.js ${src}/web/replay.js)
+    set(texts)
+    foreach(kind cpp gbk utf8)
+      foreach(f ${${kind}})
+        list(APPEND texts ${kind}:${f})
+      endforeach()
+    endforeach()
     add_custom_command(OUTPUT ${out}/qiwen-mono.woff2 ${out}/qiwen-mono-LICENSE.txt
       COMMAND ${QIWEN_WEB_FONT_PYTHON} ${src}/web/font_subset.py ${QIWEN_WEB_FONT} ${QIWEN_WEB_FONT_FACE}
               ${out}/qiwen-mono.woff2 ${out}/qiwen-mono-LICENSE.txt ${QIWEN_WEB_FONT_COPYRIGHT} ${texts}
-      DEPENDS ${src}/web/font_subset.py ${QIWEN_WEB_FONT} ${texts} VERBATIM)
+      DEPENDS ${src}/web/font_subset.py ${src}/tools/po/extract.py ${src}/tools/po/pofile.py ${src}/tools/gbk_literals.py
+              ${QIWEN_WEB_FONT} ${cpp} ${gbk} ${utf8} VERBATIM)
     list(APPEND copies ${out}/qiwen-mono.woff2 ${out}/qiwen-mono-LICENSE.txt)
   endif()
   add_custom_target(qiwen_page ALL DEPENDS ${copies})

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "fuzz/fuzz.h"
-#include "platform/scripted.h"
+#include "platform/scripted/scripted.h"
 #include "shell/game.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "fuzz/fuzz.h"
 #include "platform/files.h"
 #include "platform/replay/player.h"
-#include "platform/scripted.h"
+#include "platform/scripted/scripted.h"
 #include "shell/game.h"
 #include "shell/state.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "fuzz/fuzz.h"
-#include "platform/scripted.h"
+#include "platform/scripted/scripted.h"
 #include "shell/game.h"
 #include "shell/state.h"
 

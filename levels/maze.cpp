@@ -10,10 +10,7 @@ void cell(Console& h, const Glyph& g) {
   h.write(g.text);
 }
 
-void player(Console& h) {
-  colorclear(h);
-  h.write("我");
-}
+void player(Console& h) { cell(h, kPlayer); }
 
 bool intro_due(int level) { return cs[1] == level - 1 && c[2] == 0; }
 

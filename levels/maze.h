@@ -19,10 +19,11 @@ struct Glyph {
 };
 inline constexpr Glyph kFloor{"  ", -1};
 inline constexpr Glyph kNothing{"", -1};  // a code with no glyph prints nothing
+inline constexpr Glyph kPlayer{"我", 7};   // the player: plain colour
 
 // Writes one cell.
 void cell(Console& h, const Glyph& g);
-// The player: plain colour, then "我".
+// The player (kPlayer).
 void player(Console& h);
 
 // A level's working grid: rows x columns of 32-bit cell codes, row after
@@ -63,18 +64,26 @@ struct Grid {
 };
 
 // Draws a grid with the player's cell first and every other cell by its
-// code, a line break after each row (levels 1, 2 and 3).
+// code, a line break after each row (levels 1, 2 and 3). The cells go out
+// in runs of one colour, one write each: the same text in the same colours
+// as cell by cell, for a fraction of the calls.
 template <int R, int C, typename Legend>
 void draw(Console& h, const Grid<R, C>& g, int pr, int pc, Legend legend) {
+  std::string run;
+  run.reserve(R * (2 * C + 1));
   for (int r = 0; r < R; ++r) {
     for (int c = 0; c < C; ++c) {
-      if (r == pr && c == pc)
-        player(h);
-      else
-        cell(h, legend(g.v[r * C + c]));
+      const Glyph shown = r == pr && c == pc ? kPlayer : legend(g.v[r * C + c]);
+      if (shown.attr >= 0 && shown.attr != h.attr()) {
+        if (!run.empty()) h.write(run);
+        run.clear();
+        h.set_attr(shown.attr);
+      }
+      run += shown.text;
     }
-    h.write("\n");
+    run += '\n';
   }
+  h.write(run);
 }
 
 // The move rule: the target must lie within rows r0-r1 and columns c0-c1

@@ -62,13 +62,14 @@ void Console::write(std::string_view gbk) {
     write(joined);
     return;
   }
-  // Does the text end in a lead byte that waits? Only a walk from the start
-  // tells: a lead byte can also be the trail of the byte before it.
-  std::size_t i = 0;
-  while (i + 1 < gbk.size())
-    i += gbk::is_lead(static_cast<unsigned char>(gbk[i])) && gbk::is_trail(static_cast<unsigned char>(gbk[i + 1])) ? 2 : 1;
-  if (i + 1 == gbk.size() && gbk::is_lead(static_cast<unsigned char>(gbk[i]))) {
-    lead_ = static_cast<unsigned char>(gbk[i]);
+  // Does the text end in a lead byte that waits? A byte that cannot lead
+  // ends a character (alone or as a trail), and every lead byte can also
+  // trail: the run of lead bytes at the end pairs up from its start, and an
+  // odd one out is the lead that waits.
+  std::size_t run = 0;
+  while (run < gbk.size() && gbk::is_lead(static_cast<unsigned char>(gbk[gbk.size() - 1 - run]))) ++run;
+  if (run % 2 == 1) {
+    lead_ = static_cast<unsigned char>(gbk.back());
     gbk.remove_suffix(1);
   }
   if (!gbk.empty()) write_text(gbk);

@@ -6,7 +6,7 @@
 // shared pieces in platform/term/), the Windows console
 // (platform/windows/console_win.cpp), the web page (platform/web/, on the
 // same shared pieces) and the scripted console used by the tests
-// (platform/scripted.*). No backend knows a screen or a level; no screen or
+// (platform/scripted/). No backend knows a screen or a level; no screen or
 // level knows a backend.
 //
 // What every backend shares is written here once: the stream reads

@@ -9,7 +9,7 @@
 #include "platform/console.h"
 #include "platform/gbk_char.h"
 #include "platform/keys.h"
-#include "platform/scripted.h"
+#include "platform/scripted/scripted.h"
 
 namespace qw {
 namespace {

@@ -265,6 +265,41 @@ TEST(Extent, MeasuresTheWidestLineAndTheRowsWithTheCursorsRow) {
   EXPECT_EQ(std::make_pair(e.cols(), e.rows()), std::make_pair(0, 1)) << "a clear";
 }
 
+// The scripted console sees a resize that comes during a wait for a key
+// when it comes, not at the press after it: a whole screen that no longer
+// fits shows its size line there, and only its leaving key ends the wait.
+TEST(ScriptWindow, AResizeDuringAWaitIsSeenWhenItComes) {
+  struct Case {
+    const char* name;
+    int rows, cols;          // the window from 1000 ms on
+    long long ended_at;      // when the second wait ends
+    std::size_t size_lines;
+  } cases[] = {
+      {"shrunk: the size line, the D not the game's, X leaves", 10, 80, 2000, 1},
+      {"grown: the D is the game's", 50, 100, 1500, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Script t;
+    t.window(40, 100);
+    t.resize(1000, k.rows, k.cols);
+    t.press('A');
+    t.hold({'D'}, 1500, 50);
+    t.hold({'X'}, 2000, 50);
+    t.clear();
+    t.whole(Leaves::key('X'));
+    for (int i = 0; i < 20; ++i) t.write("row\n");
+    t.wait_key();
+    EXPECT_EQ(t.now(), Script::kReactMs) << "the first wait: the window still 40 x 100";
+    t.wait_key();
+    EXPECT_EQ(t.now(), k.ended_at);
+    ASSERT_EQ(t.screen().size_lines.size(), k.size_lines);
+    if (k.size_lines) {
+      EXPECT_EQ(t.screen().size_lines[0], size_line(3, 21, 80, 10));
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryScreen, ScreenFit, ::testing::ValuesIn(kScreens), testing::row_name<Row>);
 
 }  // namespace

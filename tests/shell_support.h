@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scripted.h"
+#include "platform/scripted/scripted.h"
 #include "platform/text.h"
 #include "shell/prims.h"
 #include "support/screens.h"

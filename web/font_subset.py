@@ -2,12 +2,22 @@
 """The page's own font: a CJK monospace cut down to the characters the game
 can show. Run by the web build (cmake/web.cmake):
 
-    font_subset.py FONT FACE OUT.woff2 OUT-LICENSE.txt COPYRIGHT_FILE SOURCE...
+    font_subset.py FONT FACE OUT.woff2 OUT-LICENSE.txt COPYRIGHT_FILE KIND:SOURCE...
+    font_subset.py --list KIND:SOURCE...      (the characters, one line, UTF-8)
 
-FONT is a .ttc/.otf (FACE its face number), the SOURCEs are the game's texts:
-C++ sources (UTF-8) and the notice board's files (.nvx, GBK). Every
-character in them, and the whole of printable ASCII (what a player types at
-a prompt), goes into OUT.woff2. The font's vertical metrics are its typo
+FONT is a .ttc/.otf (FACE its face number). Each SOURCE is one of the texts
+the page can draw, read by its KIND:
+
+    cpp   a C++ source (UTF-8): its string literals, escapes resolved, as
+          the game writes them (their bytes UTF-8 where they are, the rest
+          GBK)
+    gbk   a text in GBK (the notice board's files)
+    utf8  a text in UTF-8, every character of it (the page's own files,
+          a translation's catalogue)
+
+On the screen the game's "·" (GBK A1A4) is drawn as "・" (U+30FB, one
+character two cells wide): both go in. So does the whole of printable ASCII
+(what a player types at a prompt). The font's vertical metrics are its typo
 metrics (880/-120 of 1000 units in Noto Sans Mono CJK, one em in all), which
 the browser uses once the font says so: a cell is one em high and half an
 em wide, so the game's grid keeps its 1:2 cells and walls touch. The
@@ -16,15 +26,72 @@ COPYRIGHT_FILE, Debian's copyright file of the font package) goes beside
 it. Exit status 2 with a message on stderr when fontTools or brotli is
 missing.
 """
+import os
+import re
 import sys
 
+# The sources' literals are read by the catalogue extractor's lexer (the
+# GBK converter's pieces of it), as the compiler reads them.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools', 'po'))
+from extract import tokens  # noqa: E402
 
-def characters(paths):
+ESCAPE = re.compile(r"""\\(x[0-9A-Fa-f]+|[0-7]{1,3}|u[0-9A-Fa-f]{4}|U[0-9A-Fa-f]{8}|.)""", re.S)
+SIMPLE = {'n': 10, 't': 9, 'r': 13, 'a': 7, 'b': 8, 'f': 12, 'v': 11, '0': 0}
+
+
+def literal_bytes(body):
+    """The bytes of a literal's body, its escapes resolved."""
+    out, at = bytearray(), 0
+    for m in ESCAPE.finditer(body):
+        out += body[at:m.start()].encode('utf-8')
+        e = m.group(1)
+        if e[0] == 'x':
+            out.append(int(e[1:], 16) & 0xFF)
+        elif e[0] in 'uU':
+            out += chr(int(e[1:], 16)).encode('utf-8')
+        elif e[0] in '01234567':
+            out.append(int(e, 8) & 0xFF)
+        else:
+            out.append(SIMPLE.get(e, ord(e[0]) & 0xFF))
+        at = m.end()
+    out += body[at:].encode('utf-8')
+    return bytes(out)
+
+
+def decode(data):
+    """Bytes the game writes: UTF-8 where they are (the escapes of the
+    terminal's own characters), GBK otherwise (the game's texts)."""
+    try:
+        return data.decode('utf-8')
+    except UnicodeDecodeError:
+        return data.decode('gbk', errors='ignore')
+
+
+def cpp_texts(source, path):
+    for kind, body, _ in tokens(source, path):
+        if kind == 'str':
+            yield decode(literal_bytes(body))
+
+
+def texts(source):
+    kind, _, path = source.partition(':')
+    data = open(path, 'rb').read()
+    if kind == 'cpp':
+        return list(cpp_texts(data.decode('utf-8'), path))
+    if kind == 'gbk':
+        return [data.decode('gbk', errors='ignore')]
+    if kind == 'utf8':
+        return [data.decode('utf-8')]
+    sys.exit(f'font_subset.py: {source}: no kind "{kind}" (cpp, gbk, utf8)')
+
+
+def characters(sources):
     chars = {chr(c) for c in range(0x20, 0x7F)}
-    for p in paths:
-        data = open(p, 'rb').read()
-        text = data.decode('gbk', errors='ignore') if p.endswith('.nvx') else data.decode('utf-8')
-        chars.update(c for c in text if c.isprintable() and c != '\ufffd')
+    for source in sources:
+        for text in texts(source):
+            chars.update(c for c in text if c.isprintable() and c != '\ufffd')
+    if '\u00b7' in chars:
+        chars.add('\u30fb')
     return ''.join(sorted(chars))
 
 
@@ -58,8 +125,11 @@ def licence(font, copyright_file):
 
 
 def main(argv):
+    if len(argv) >= 2 and argv[1] == '--list':
+        sys.stdout.buffer.write(characters(argv[2:]).encode('utf-8') + b'\n')
+        return
     if len(argv) < 7:
-        sys.exit('usage: font_subset.py FONT FACE OUT.woff2 OUT-LICENSE.txt COPYRIGHT_FILE SOURCE...')
+        sys.exit('usage: font_subset.py FONT FACE OUT.woff2 OUT-LICENSE.txt COPYRIGHT_FILE KIND:SOURCE...')
     try:
         import brotli  # noqa: F401  (woff2 needs it)
         from fontTools import subset

@@ -37,7 +37,9 @@
     scrollback: 0,
   });
   var screenBox = document.getElementById('screen');
-  term.open(screenBox);
+  // (Opened once the page's font is in, below: the first rows it lays out
+  // are in their font and size. What the game shows before waits in its
+  // buffer.)
   window.qiwenTerm = term;  // for the page's tests and the console
 
   var running = true;
@@ -46,72 +48,199 @@
   var status = document.getElementById('status');
   var $ = function (id) { return document.getElementById(id); };
 
-  // --- the size: the largest font whose 100 x 40 cells fit the box --------
-  // Measured as xterm.js measures a cell (a run of W in the terminal's font),
-  // on a probe of its own: one small layout a size, not a redraw of the
-  // terminal. A size whose cell is not exactly 1:2 is passed over (WebKit
-  // rounds the width at odd sizes).
-  var probe = document.createElement('span');
-  probe.setAttribute('aria-hidden', 'true');
-  probe.style.cssText = 'position:absolute;top:0;left:-9999px;visibility:hidden;white-space:pre;line-height:normal;';
-  probe.style.fontFamily = FONT;
-  probe.textContent = 'W'.repeat(32);
-  document.body.appendChild(probe);
-  function cell(px) {
-    probe.style.fontSize = px + 'px';
-    var r = probe.getBoundingClientRect();
-    return [r.width / 32, r.height];
+  // --- the size: the largest whole device-pixel cell whose 100 x 40 fit ---
+  // Measured by the terminal itself (its cell in device pixels, as xterm.js
+  // lays out its rows), so every engine and every device pixel ratio gets
+  // what it draws. With the page's font a cell is 1:2, its width a whole
+  // number of device pixels (the walls touch, and a zoom that adds device
+  // pixels never takes a size away); a system font in its place only has
+  // to fit.
+  // (xterm.js's own services, read as its fit addon reads them: the
+  // version is pinned in package.json.)
+  var core = term._core, opened = false;
+  function dims() { return core._renderService.dimensions; }
+  // (Within what a size in 64ths of a pixel leaves: up to 3/128 of a
+  // device pixel at a ratio of 3.)
+  function whole(x) { return Math.abs(x - Math.round(x)) < 0.03; }
+  // Whether the terminal's cell at its size now fits the box (w x h CSS
+  // pixels) and, with the page's font, is whole device pixels wide and
+  // twice that high (to a device pixel: engines round the font's ascent
+  // and descent to whole CSS pixels, and the terminal the row up to whole
+  // device pixels).
+  function good(w, h, halfEm) {
+    var d = dims(), c = d.device.cell;
+    return d.css.canvas.width <= w && d.css.canvas.height <= h &&
+      (!halfEm || (whole(c.width) && Math.abs(c.height - 2 * Math.round(c.width)) <= 1));
   }
   function fit() {
     var w = screenBox.clientWidth, h = screenBox.clientHeight;
-    if (!w || !h) return;
-    var c = cell(100);
-    // (A system font whose cells are not 1:2 at all only has to fit.)
-    var halfEm = Math.abs(2 * c[0] - c[1]) < 1;
-    var f = Math.max(4, Math.min(96, Math.floor(Math.min(w / (COLS * c[0]), h / (ROWS * c[1])) * 100)));
-    for (c = cell(f); f > 4 && (COLS * c[0] > w || ROWS * c[1] > h || (halfEm && Math.abs(2 * c[0] - c[1]) > 0.01)); c = cell(f)) --f;
-    if (term.options.fontSize !== f) term.options.fontSize = f;
-    document.body.dataset.fontSize = String(f);
+    if (!w || !h || !opened) return;
+    var dpr = window.devicePixelRatio || 1;
+    // The terminal's own character metrics (it measures them again on a
+    // change of font or size): per CSS pixel of font size.
+    core._charSizeService.measure();
+    var size = term.options.fontSize, cs = core._charSizeService;
+    if (!cs.width || !cs.height) return;
+    var perW = cs.width / size, perH = cs.height / size;
+    var halfEm = Math.abs(perH - 2 * perW) < 0.02 * perH;
+    // The largest whole device-pixel cell width whose 100 x 40 fit (its
+    // height as the terminal rounds it: up to whole device pixels), at a
+    // font size of whole 64ths of a pixel (what engines lay text out in:
+    // Chromium's 15.998 px is 15.984) just under it.
+    // (The metrics are measured: a hair off their exact value.)
+    var sizeFor = function (cw) { return Math.floor(cw / (perW * dpr) * 64 + 0.01) / 64; };
+    var cw = Math.floor(Math.min(w * dpr / COLS, h * dpr / ROWS * perW / perH)) + 1;
+    var px = size;
+    for (; cw >= 2; --cw) {
+      px = sizeFor(cw);
+      if (Math.round(px * perW * COLS) <= w && Math.round(Math.ceil(perH * px * dpr - 1e-3) * ROWS / dpr) <= h) break;
+    }
+    // Then as the terminal lays it out: one size down while it does not fit.
+    for (var tries = 0; tries < 4; ++tries) {
+      if (term.options.fontSize !== px) term.options.fontSize = px;
+      if (good(w, h, halfEm) || cw <= 2) break;
+      px = sizeFor(--cw);
+    }
+    var cell = dims().device.cell;
+    document.body.dataset.fontSize = String(term.options.fontSize);
+    document.body.dataset.cell = Math.round(cell.width) + 'x' + Math.round(cell.height);
   }
-  new ResizeObserver(fit).observe(screenBox);
+  new ResizeObserver(function () { fit(); }).observe(screenBox);
   window.addEventListener('orientationchange', fit);
-  // Once the page's font is in, the cells are measured again.
+  // A zoom or another screen changes the device pixel ratio, maybe not the
+  // box: measured again once the terminal has taken the new ratio.
+  (function watchRatio() {
+    if (!window.matchMedia) return;
+    var q = matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    q.addEventListener('change', function once() {
+      q.removeEventListener('change', once);
+      setTimeout(fit, 0);
+      watchRatio();
+    });
+  })();
+  // The page's font in (or not to be had), and the game's first frame.
+  var fontIn = false, shown = false;
+  function settled(own) {
+    document.body.dataset.font = own ? 'own' : 'system';
+    fontIn = true;
+    if (shown) openNow();
+  }
+  // Opened once the font is in and the game has shown its first frame: the
+  // terminal lays out its rows once, with what they show.
+  function openNow() {
+    if (opened) return;
+    // Opened at the size the terminal will measure (its own way: a run of
+    // W on a canvas), so that the fit after it has nothing to change.
+    var px = firstSize();
+    if (px) term.options.fontSize = px;
+    term.open(screenBox);
+    opened = true;
+    silence();
+    fit();
+    if (document.body.dataset.state === 'playing') term.focus();
+  }
+  function focus() { if (opened) term.focus(); }
+  function firstSize() {
+    var w = screenBox.clientWidth, h = screenBox.clientHeight, dpr = window.devicePixelRatio || 1;
+    var c = document.createElement('canvas').getContext('2d');
+    if (!w || !h || !c) return 0;
+    c.font = '100px ' + FONT;
+    var m = c.measureText('W'), perW = m.width / 100, perH = (m.fontBoundingBoxAscent + m.fontBoundingBoxDescent) / 100;
+    if (!perW || !perH) return 0;
+    var cw = Math.floor(Math.min(w * dpr / COLS, h * dpr / ROWS * perW / perH));
+    return cw >= 2 ? Math.floor(cw / (perW * dpr) * 64 + 0.01) / 64 : 0;
+  }
   if (document.fonts && document.fonts.load) {
     document.fonts.load('16px "qiwen-mono"').then(function () {
-      // xterm.js measures its cell again on a change of size or font: one
-      // of them, so that it redraws once.
-      var was = term.options.fontSize;
-      fit();
-      if (term.options.fontSize === was) term.options.fontFamily = term.options.fontFamily === FONT ? FONT + ' ' : FONT;
-      document.body.dataset.font = document.fonts.check('16px "qiwen-mono"') ? 'own' : 'system';
-    }, function () { document.body.dataset.font = 'system'; });
+      settled(document.fonts.check('16px "qiwen-mono"'));
+    }, function () { settled(false); });
+  } else {
+    settled(false);
   }
-  fit();
 
   // --- what screen readers hear ------------------------------------------
   // xterm.js's own live region fills up once the keys stop reaching it (the
-  // page takes them all), so it is silenced and the page announces each new
-  // screen itself: when the drawing has settled and its top rows (every
-  // screen's title) changed, the whole screen.
-  var live = term.element.parentElement.querySelector('.live-region') || document.querySelector('.xterm .live-region');
-  if (live) { live.setAttribute('aria-live', 'off'); live.setAttribute('aria-hidden', 'true'); }
-  var announcer = $('announce'), lastTitle = null, announceTimer = null;
-  function rowsNow() {
+  // page takes them all), so it is silenced and the page says what changed
+  // on the screen itself, once the drawing has settled: every row that is
+  // new or changed, a row that grew only by what it gained. Not said: a
+  // row that changed only in single glyphs (the player's and the monsters'
+  // moves in a maze), nor the echo of what is being typed at a prompt.
+  function silence() {
+    var live = term.element.parentElement.querySelector('.live-region') || document.querySelector('.xterm .live-region');
+    if (live) { live.setAttribute('aria-live', 'off'); live.setAttribute('aria-hidden', 'true'); }
+  }
+  var announcer = $('announce'), heard = [], announceTimer = null;
+  // The screen as rows of cells (a wide character in its first cell, ''
+  // in its second), so that rows compare column by column.
+  function cellsNow() {
     var b = term.buffer.active, rows = [];
-    for (var i = 0; i < term.rows; ++i) rows.push(b.getLine(b.viewportY + i).translateToString(true));
+    for (var i = 0; i < term.rows; ++i) {
+      var line = b.getLine(b.viewportY + i), cells = [];
+      for (var x = 0; x < term.cols; ++x) {
+        var c = line.getCell(x);
+        cells.push(!c ? ' ' : c.getWidth() === 0 ? '' : c.getChars() || ' ');
+      }
+      rows.push(cells);
+    }
     return rows;
   }
+  function text(cells) { return cells.join('').replace(/\s+$/, ''); }
+  // What of a row is worth saying now that it is `now` and was `was`.
+  function news(was, now, typingHere) {
+    var t = text(now).trim(), before = was ? text(was).trim() : '';
+    if (!t || t === before) return '';
+    if (!before) return t;
+    // Changed in runs of at most two wide glyphs (four cells) each: a move
+    // (the cell left and the cell entered). The second cell of a wide
+    // character in both goes with its first.
+    var run = 0, longest = 0;
+    for (var x = 0; x < now.length; ++x) {
+      if (now[x] === '' && was[x] === '') run = run ? run + 1 : 0;
+      else run = now[x] === was[x] ? 0 : run + 1;
+      longest = Math.max(longest, run);
+    }
+    if (longest <= 4) return '';
+    var grew = t.startsWith(before), shrank = before.startsWith(t);
+    if (typingHere && (grew || shrank)) return '';
+    return grew ? t.slice(before.length).trim() : t;
+  }
+  var firstScreen = true;
   function announce() {
     announceTimer = null;
-    var rows = rowsNow();
-    var title = rows.slice(0, 2).join('\n').trim();
-    if (title === lastTitle) return;
-    lastTitle = title;
-    announcer.textContent = rows.map(function (r) { return r.trim(); }).filter(Boolean).join('\n');
+    if (firstScreen) { firstScreen = false; keepOffline(); }
+    var rows = cellsNow(), said = [];
+    var cursor = term.buffer.active.cursorY;
+    for (var i = 0; i < rows.length; ++i) {
+      var n = news(heard[i], rows[i], typing && i === cursor);
+      if (n) said.push(n);
+    }
+    heard = rows;
+    if (said.length) say(said.join('\n'));
+  }
+  // Each announcement a line added to the live region (an addition is
+  // read, what was there stays until it has been: a screen drawn in two
+  // goes is heard whole); the oldest go past a dozen.
+  function say(text) {
+    var line = document.createElement('div');
+    line.textContent = text;
+    announcer.appendChild(line);
+    while (announcer.childNodes.length > 12) announcer.removeChild(announcer.firstChild);
   }
   function drawn() {
     if (announceTimer !== null) clearTimeout(announceTimer);
     announceTimer = setTimeout(announce, 150);
+  }
+  // The player's cell and what is around it, said on asking (F2: the
+  // page's key, never the game's).
+  function whereAmI() {
+    var rows = cellsNow();
+    for (var r = 0; r < rows.length; ++r) {
+      var x = rows[r].indexOf('我');
+      if (x < 0) continue;
+      var at = function (dr, dx) { var row = rows[r + dr]; var c = row && row[x + dx]; return c && c.trim() ? c : '空'; };
+      return '我在第' + (r - 1) + '行第' + (x / 2 + 1) + '格;上' + at(-1, 0) + ',下' + at(1, 0) + ',左' + at(0, -2) + ',右' + at(0, 2) + '。';
+    }
+    return '画面上没有"我"。';
   }
 
   // --- keys -----------------------------------------------------------------
@@ -178,6 +307,11 @@
 
   var copying = {};  // a Ctrl+C that copied: its keyup is not the game's either
   window.addEventListener('keydown', function (e) {
+    if (running && e.code === 'F2' && !e.ctrlKey && !e.altKey && !e.metaKey) {
+      e.preventDefault();
+      say(whereAmI());
+      return;
+    }
     if (!running || browsersOwn(e) || composing(e)) return;
     if (e.ctrlKey && e.code === 'KeyC') {
       var s = selected();
@@ -236,7 +370,7 @@
     ['ControlLeft', 'KeyZ', 'KeyX', 'KeyC', 'KeyV', 'KeyB', 'KeyN', 'KeyM', 'Enter'],
   ];
   var PAD = [['ControlRight', 'KeyW', 'Type'], ['KeyA', 'KeyS', 'KeyD']];
-  var LABEL = { ControlLeft: 'Ctrl', ControlRight: 'Ctrl', Backspace: '⌫', Enter: '回车', Type: '打字' };
+  var LABEL = { ControlLeft: 'Ctrl', ControlRight: 'Ctrl', Backspace: '退格', Enter: '回车', Type: '打字' };
   var panel = $('touch');
   function addRows(rows, cls) {
     var group = document.createElement('div');
@@ -260,23 +394,51 @@
 
   var touchCtrl = 0;         // Ctrl keys held on the panel
   var touching = new Map();  // touch identifier -> its button
+  // A key held on the panel repeats as a held keyboard key does (Windows'
+  // defaults: the first repeat after 500 ms, then about 30 a second): the
+  // last key pressed repeats, Ctrl does not, a lift ends it.
+  var REPEAT_DELAY_MS = 500, REPEAT_EVERY_MS = 33;
+  var repeating = null;      // {button, timer}
+  function stopRepeat(b) {
+    if (!repeating || (b && repeating.button !== b)) return;
+    clearTimeout(repeating.timer);
+    repeating = null;
+  }
   function keyDown(b) {
     var code = b.dataset.code;
     if (code === 'Type') return;
     b.classList.add('down');
     if (/^Control/.test(code)) ++touchCtrl;
-    // The character it types at a prompt (none with Ctrl).
+    press(b, false);
+    stopRepeat();
+    if (/^Control/.test(code)) return;
+    var r = repeating = { button: b, timer: 0 };
+    var again = function (ms) {
+      r.timer = setTimeout(function () {
+        if (repeating !== r || !running) return;
+        press(b, true);
+        again(REPEAT_EVERY_MS);
+      }, ms);
+    };
+    again(REPEAT_DELAY_MS);
+  }
+  // Its keydown (or repeat), with the character it types at a prompt (none
+  // with Ctrl).
+  function press(b, repeat) {
+    var code = b.dataset.code;
     var m = /^(?:Key|Digit)(.)$/.exec(code);
-    send(1, code, touchCtrl > 0, false, m && !touchCtrl ? m[1].toLowerCase() : '');
+    send(1, code, touchCtrl > 0, repeat, m && !touchCtrl ? m[1].toLowerCase() : '');
   }
   function keyUp(b) {
     var code = b.dataset.code;
     if (code === 'Type') { typeBox.focus(); return; }
+    stopRepeat(b);
     b.classList.remove('down');
     if (/^Control/.test(code)) touchCtrl = Math.max(0, touchCtrl - 1);
     send(2, code, touchCtrl > 0, false, '');
   }
   function releaseTouches() {
+    stopRepeat();
     touching.forEach(function (b) { b.classList.remove('down'); });
     touching.clear();
     touchCtrl = 0;
@@ -333,14 +495,15 @@
     if (!el.requestFullscreen) return;
     el.requestFullscreen().then(function () {
       if (navigator.keyboard && navigator.keyboard.lock) return navigator.keyboard.lock();
-    }).catch(function () { /* refused: the note says what to do */ }).then(function () { term.focus(); });
+    }).catch(function () { /* refused: the note says what to do */ }).then(focus);
   });
   if (navigator.keyboard && navigator.keyboard.lock)
     $('lock-note').textContent = '本浏览器支持全屏锁定键盘:全屏时 Ctrl+W 等按键交给游戏。';
   // Leaving asks first only when it would lose a game: after the login,
   // until the game ends (at the bare login there is nothing to lose).
   window.addEventListener('beforeunload', function (e) {
-    if (!running || !loggedIn) return;
+    // (A dropped replay reloads the page to play it: asked for, nothing lost.)
+    if (!running || !loggedIn || Module.qiwenReloading) return;
     e.preventDefault();
     e.returnValue = '';
   });
@@ -366,12 +529,16 @@
     if (!savedCode || !typing || loggedIn) return;
     sendText(savedCode);
     tap('Enter');
-    term.focus();
+    focus();
   });
 
   window.Module = {
     page: {
-      show: function (bytes) { term.write(bytes, drawn); },
+      show: function (bytes) {
+        term.write(bytes, drawn);
+        shown = true;
+        if (fontIn) openNow();
+      },
       lineMode: function (on) {
         if (typing && !on) loggedIn = true;  // the first line read is the login's
         typing = on;
@@ -393,16 +560,29 @@
         document.body.dataset.status = String(exitStatus);
       },
     },
+    // The WebAssembly the page began to compile in its head (qiwen.html).
+    instantiateWasm: function (imports, done) {
+      window.qiwenWasm.then(function (m) {
+        return WebAssembly.instantiate(m, imports).then(function (instance) { done(instance, m); });
+      }).catch(function (e) {
+        console.error('qiwen.wasm: ' + e);
+        status.textContent = '游戏载入失败,请刷新页面。';
+      });
+      return {};
+    },
     print: function (s) { console.log(s); },
     printErr: function (s) { console.error(s); },
     onRuntimeInitialized: function () {
       status.textContent = '';
       document.body.dataset.state = 'playing';
-      term.focus();
+      focus();
     },
   };
 
-  // Offline: the service worker keeps the page's files (web/sw.js).
-  if ('serviceWorker' in navigator && window.isSecureContext)
-    navigator.serviceWorker.register('sw.js').catch(function () { /* no offline play */ });
+  // Offline: the service worker keeps the page's files (web/sw.js). It
+  // fetches all of them again: not before the first screen is drawn.
+  function keepOffline() {
+    if ('serviceWorker' in navigator && window.isSecureContext)
+      navigator.serviceWorker.register('sw.js').catch(function () { /* no offline play */ });
+  }
 })();

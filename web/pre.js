@@ -21,7 +21,11 @@ Module.preRun.push(function () {
   // CORS for the version file).
   var meta = document.querySelector('meta[name="qiwen-site"]');
   var site = meta ? meta.content.trim() : '';
-  ENV.QIWEN_SITE = site ? new URL(site, location.href).href.replace(/\/+$/, '') : '';
+  // (The build refuses a default that is no address, cmake/web.cmake; one
+  // put in by whoever serves the page and not an address is no site.)
+  var url = null;
+  try { url = site ? new URL(site, location.href) : null; } catch (e) { console.error('qiwen-site: not an address: ' + site); }
+  ENV.QIWEN_SITE = url ? url.href.replace(/\/+$/, '') : '';
   var saved = null;
   try { saved = localStorage.getItem(QIWEN_STORE); } catch (e) { /* storage off: nothing kept */ }
   if (saved !== null) FS.writeFile(QIWEN_SAVE, Uint8Array.from(saved, function (c) { return c.charCodeAt(0); }));

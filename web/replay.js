@@ -53,7 +53,7 @@ var QIWEN_REPLAY_MAX = 4 * 1024 * 1024;
   // A dropped file: kept for the reload that plays it (bytes as they are).
   function play(file) {
     if (file.size > QIWEN_REPLAY_MAX) {
-      alert('回放文件太大 (the replay file is too big)');
+      alert('回放文件太大。');
       return;
     }
     var reader = new FileReader();
@@ -64,7 +64,7 @@ var QIWEN_REPLAY_MAX = 4 * 1024 * 1024;
       try {
         sessionStorage.setItem(QIWEN_REPLAY_KEY, text);
       } catch (e) {
-        alert('浏览器不允许保存回放 (the browser keeps no session storage)');
+        alert('浏览器不允许保存回放。');
         return;
       }
       Module.qiwenReloading = true;
@@ -78,7 +78,8 @@ var QIWEN_REPLAY_MAX = 4 * 1024 * 1024;
     button.type = 'button';
     button.id = 'save-replay';
     Module.qiwenReplayLabel = function () {
-      button.textContent = Module.qiwenReplaying ? '回放中 (replaying)' : '保存回放 (save replay)';
+      button.textContent = Module.qiwenReplaying ? '回放中' : '保存回放';
+      button.title = Module.qiwenReplaying ? 'replaying' : 'save the replay of this game';
       button.disabled = !!Module.qiwenReplaying;
     };
     Module.qiwenReplayLabel();

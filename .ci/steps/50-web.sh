@@ -26,6 +26,9 @@ ci_install web "${need[@]}"
 
 ci_npm
 
+echo "web: the default site's check"
+node --test --test-reporter=tap tests/web/site_test.mjs
+
 echo "web: build"
 emcmake cmake -S . -B build-web $(ci_launcher) >/dev/null
 cmake --build build-web -j"$(nproc 2>/dev/null || echo 2)"

@@ -13,17 +13,19 @@ cd "$(dirname "$0")/../.."
 
 need=()
 command -v python3 >/dev/null || need+=(python3)
-# ncursesw, for play_bench.py's reference (bench/ncurses_frames.c).
+# ncursesw, for play_bench.py's references (bench/ncurses_frames.c,
+# bench/ncurses_turns.c); valgrind for its instructions per turn.
 [ -e /usr/include/ncursesw/curses.h ] || need+=(libncurses-dev)
+command -v valgrind >/dev/null || need+=(valgrind)
 ci_install bench "${need[@]}"
 
 build=build
-if [ ! -x "$build/ncurses_frames" ]; then
+if [ ! -x "$build/ncurses_frames" ] || [ ! -x "$build/ncurses_turns" ]; then
   # Installed after the main build was configured: configure again to find it.
   cmake -S . -B "$build" >/dev/null
-  cmake --build "$build" --target ncurses_frames syscall_floor
+  cmake --build "$build" --target ncurses_frames ncurses_turns syscall_floor
 fi
-for exe in qiwen terminal_bench draw_bench jetpack_bench syscall_floor ncurses_frames; do
+for exe in qiwen terminal_bench draw_bench jetpack_bench syscall_floor ncurses_frames ncurses_turns; do
   [ -x "$build/$exe" ] || { echo "bench: $build/$exe was not built" >&2; exit 1; }
 done
 
@@ -34,7 +36,9 @@ echo "bench: in process"
 
 echo "bench: the real game in a pty"
 python3 bench/startup.py "$build/qiwen" 3
-# The game beside ncurses and beside the system calls' floor.
+# The game beside ncurses and beside the system calls' floor; its
+# instructions per turn.
 python3 bench/play_bench.py "$build/qiwen" 4
+python3 bench/play_bench.py "$build/qiwen" 2 callgrind
 python3 bench/flood_bench.py "$build/qiwen" all 60 1
 echo "bench: all ran"

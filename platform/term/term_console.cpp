@@ -254,7 +254,12 @@ void TermConsole::redraw() {
 void TermConsole::flush() {
   if (waiting_room_) return;  // (a new size seen by pump(): the wait looks at it)
   before_frame();
-  if (whole_ && !left_ && !extent_.fits(out_.rows(), out_.cols())) wait_for_room();
+  if (whole_ && !left_) {
+    if (!extent_.fits(out_.rows(), out_.cols()))
+      wait_for_room();
+    else if (kept_on_)
+      lay_out_again();  // the room came with the size learnt here: the cells kept only what fitted before
+  }
   if (left_) return;  // the size line stays until the next screen
   frame_.clear();
   out_.take(frame_);
@@ -295,8 +300,12 @@ void TermConsole::wait_for_room() {
     out_.invalidate();  // the terminal shows the size line, not the model's frame
     return;
   }
-  // The screen laid out again at this size, drawn whole (the box open
-  // over it again).
+  lay_out_again();
+}
+
+// The screen laid out again at this size from the text kept, drawn whole
+// (the box open over it again).
+void TermConsole::lay_out_again() {
   out_.clear();
   for (const auto& [attr, text] : kept_) {
     out_.set_attr(attr);

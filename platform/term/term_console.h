@@ -163,6 +163,7 @@ class TermConsole : public Console {
   // and the game waits until the window has it (no timer running) or a
   // leaving key is pressed; then the screen goes out whole.
   void wait_for_room();
+  void lay_out_again();
 
   TermOutput out_;
   EchoOn<TermOutput> echo_;  // the line editor's echo: the output model

@@ -11,7 +11,10 @@ print-screen through printerCommand, the printer kept open for the whole
 run). DIR holds `record` and `checkpoints.json`; the emulator runs
 replay_feed.py, which hands over one checkpoint at a time. Every wait is
 for a positive sign (a line on a FIFO, a page from the printer) with a
-deadline. Exit status 0: every checkpoint showed as in the model; 1: the
+deadline. A checkpoint at another size than the one before is shown at its
+own: the emulator is resized first (tmux resize-window, kitty
+resize-os-window over the socket, xterm its own CSI 8 t from the feeder).
+Exit status 0: every checkpoint showed as in the model; 1: the
 first differences are printed."""
 import json
 import os
@@ -40,6 +43,9 @@ class Emulator:
         self.feed = [sys.executable, os.path.join(HERE, "replay_feed.py"), d]
         self.proc = None
 
+    def resize(self, rows, cols):
+        pass  # (the feeder asks the terminal itself)
+
     def stop(self):
         if self.proc and self.proc.poll() is None:
             self.proc.terminate()
@@ -55,6 +61,10 @@ class Tmux(Emulator):
         cmd = " ".join("'%s'" % a for a in self.feed)
         subprocess.run(["tmux", "-u", "-L", self.sock, "-f", "/dev/null", "new-session", "-d", "-x", str(self.cols),
                         "-y", str(self.rows), "env LANG=C.UTF-8 LC_ALL=C.UTF-8 " + cmd], check=True)
+
+    def resize(self, rows, cols):
+        subprocess.run(["tmux", "-L", self.sock, "resize-window", "-x", str(cols), "-y", str(rows)], check=True,
+                       timeout=DEADLINE)
 
     def screen(self, i):
         return subprocess.run(["tmux", "-L", self.sock, "capture-pane", "-p"], capture_output=True, check=True,
@@ -75,10 +85,10 @@ class Kitty(Emulator):
              "--listen-on", "unix:" + self.sock] + self.feed,
             env=env, stdout=open(os.path.join(self.d, "kitty.log"), "w"), stderr=subprocess.STDOUT)
 
-    def screen(self, i):
-        # `kitty @ get-text`, as its client sends it over the socket (the
-        # client itself takes half a second to start, the answer 1 ms).
-        msg = {"cmd": "get-text", "version": [0, 26, 5], "no_response": False, "payload": {"extent": "screen"}}
+    def command(self, cmd, payload):
+        # `kitty @ CMD`, as its client sends it over the socket (the client
+        # itself takes half a second to start, the answer 1 ms).
+        msg = {"cmd": cmd, "version": [0, 26, 5], "no_response": False, "payload": payload}
         with socket.socket(socket.AF_UNIX) as s:
             s.settimeout(DEADLINE)
             s.connect(self.sock)
@@ -91,15 +101,27 @@ class Kitty(Emulator):
                 answer += part
         reply = json.loads(answer[len(b"\x1bP@kitty-cmd"):-2])
         if not reply.get("ok"):
-            raise Fail("kitty @ get-text: %s" % reply.get("error"))
-        return reply["data"]
+            raise Fail("kitty @ %s: %s" % (cmd, reply.get("error")))
+        return reply.get("data")
+
+    def resize(self, rows, cols):
+        self.command("resize-os-window", {"match": None, "self": False, "incremental": False, "action": "resize",
+                                          "unit": "cells", "width": cols, "height": rows})
+
+    def screen(self, i):
+        # A row that the text ran on into from the row above (the cursor
+        # past the last column) is one line with it for get-text: the wrap
+        # markers (a CR at the end of every row, LF where no text ran on)
+        # keep the rows apart.
+        text = self.command("get-text", {"extent": "screen", "wrap_markers": True})
+        return text.replace("\r\n", "\n").replace("\r", "\n")
 
 
 class Xterm(Emulator):
     def start(self):
         self.printed = os.path.join(self.d, "printed")
         open(self.printed, "wb").close()
-        self.feed.append("--print")
+        self.feed += ["--print", "--resize"]
         # The printer stays open for the whole run (printerAutoClose off):
         # closing it after each print hangs xterm 379 now and then.
         self.proc = subprocess.Popen(
@@ -107,6 +129,7 @@ class Xterm(Emulator):
              "-xrm", "XTerm*printerCommand: cat >> '%s'" % self.printed,
              "-xrm", "XTerm*printerAutoClose: false", "-xrm", "XTerm*printerFormFeed: true",
              "-xrm", "XTerm*printAttributes: 0", "-xrm", "XTerm*printerExtent: false",
+             "-xrm", "XTerm*allowWindowOps: true",
              "-e"] + self.feed,
             env=dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8"),
             stdout=open(os.path.join(self.d, "xterm.log"), "w"), stderr=subprocess.STDOUT)
@@ -155,12 +178,16 @@ def main():
                 raise Fail("checkpoint %s arrived, %d expected" % (line, i))
             if go is None:
                 go = open(os.path.join(d, "go"), "w")
-            got = lines(emu.screen(i), rows)
             want = [r.rstrip() for r in point["rows"]]
+            got = lines(emu.screen(i), len(want))
             if got != want:
                 bad.append((i, point["scene"], got, want))
                 if len(bad) >= 3:
                     break
+            if i + 1 < len(points):
+                after = points[i + 1]
+                if (len(after["rows"]), after["cols"]) != (len(want), point["cols"]):
+                    emu.resize(len(after["rows"]), after["cols"])
             go.write("\n")
             go.flush()
     except Fail as e:

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Every frame as the terminal model shows it, in real terminals: the scenes
 # of tests/scene_record_test.cpp (the login, the menu, both notice pages,
-# level 1 played, level 7's first screens, the whole jet-pack course),
+# level 1 played, level 7's first screens, the whole jet-pack course; in an
+# 80 x 24 window a notice page longer than it, level 7's size line with the
+# window grown and shrunk, a pasted login line that wraps and scrolls),
 # recorded through the output with the model's screen after each frame,
 # replayed into tmux (capture-pane), xterm.js (@xterm/headless), kitty (its
 # own screen over its remote-control socket) and xterm (its print-screen),

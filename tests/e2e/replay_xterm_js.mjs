@@ -6,6 +6,8 @@
 //   node replay_xterm_js.mjs DIR     (DIR: record, checkpoints.json)
 //
 // A write's callback runs once xterm.js has parsed it: the positive sign.
+// A checkpoint at another size than the one before is written after
+// resize().
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join } from "node:path";
@@ -22,11 +24,12 @@ const write = (bytes) => new Promise((done) => term.write(bytes, done));
 let at = 0;
 const bad = [];
 for (const [i, point] of plan.checkpoints.entries()) {
+  if (point.rows.length !== term.rows || point.cols !== term.cols) term.resize(point.cols, point.rows.length);
   await write(record.subarray(at, point.offset));
   at = point.offset;
   const buf = term.buffer.active;
   const got = [];
-  for (let r = 0; r < plan.rows; ++r) got.push(buf.getLine(buf.viewportY + r).translateToString(true).trimEnd());
+  for (let r = 0; r < point.rows.length; ++r) got.push(buf.getLine(buf.viewportY + r).translateToString(true).trimEnd());
   const want = point.rows.map((r) => r.trimEnd());
   if (got.join("\n") !== want.join("\n")) {
     bad.push([i, point.scene, got, want]);

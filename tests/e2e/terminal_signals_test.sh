@@ -3,8 +3,8 @@
 # the game has the terminal (waiting for a key in the menu, reading a typed
 # line at the login; raw mode at both):
 # the game dies of that signal (status 128 + n) and the terminal is exactly
-# as it was found. SIGPIPE does not end the game: it plays on and ends by
-# Ctrl+C as usual.
+# as it was found. SIGPIPE and SIGXFSZ do not end the game (a write that
+# fails says so instead): it plays on and ends by Ctrl+C as usual.
 # Arguments: the qiwen executable, the source directory.
 qiwen=$1
 . "$2/tests/e2e/terminal_lib.sh"
@@ -12,7 +12,7 @@ qiwen=$1
 # Signal, and where the game is when it arrives.
 cases=(
   HUP:menu INT:menu QUIT:menu ILL:menu TRAP:menu ABRT:menu BUS:menu FPE:menu USR1:menu SEGV:menu
-  USR2:menu ALRM:menu TERM:menu STKFLT:menu XCPU:menu XFSZ:menu VTALRM:menu PROF:menu IO:menu PWR:menu
+  USR2:menu ALRM:menu TERM:menu STKFLT:menu XCPU:menu VTALRM:menu PROF:menu IO:menu PWR:menu
   SYS:menu RTMIN:menu RTMAX:menu
   TERM:login HUP:login USR1:login ALRM:login XCPU:login
 )
@@ -50,9 +50,10 @@ done
 run_noted "$qiwen"
 to_menu
 kill -PIPE "$(game_pid)"
+kill -XFSZ "$(game_pid)"
 wait_screen "请选择想要游玩的章节:"
 tm send-keys C-c
 status=$(wait_exit)
-[ "$status" = 130 ] || fail "after SIGPIPE, Ctrl+C ended the game with status $status, not 130"
+[ "$status" = 130 ] || fail "after SIGPIPE and SIGXFSZ, Ctrl+C ended the game with status $status, not 130"
 expect_restored
 echo "ok"

@@ -29,7 +29,7 @@
 #include "platform/download.h"
 #include "platform/posix/process_posix.h"
 #include "platform/process.h"
-#include "platform/scripted.h"
+#include "platform/scripted/scripted.h"
 #include "shell/game.h"
 #include "shell/state.h"
 

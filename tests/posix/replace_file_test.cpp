@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/scripted.h"
+#include "platform/scripted/scripted.h"
 #include "shell/state.h"
 
 namespace qw {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/scripted.h"
+#include "platform/scripted/scripted.h"
 
 namespace qw::testing {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/scripted.h"
+#include "platform/scripted/scripted.h"
 #include "platform/text.h"
 #include "shell/state.h"
 

@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/scripted.h"
+#include "platform/scripted/scripted.h"
 
 namespace qw::testing {
 

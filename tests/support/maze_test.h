@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/scripted.h"
+#include "platform/scripted/scripted.h"
 #include "support/game_test.h"
 #include "support/maze_screen.h"
 #include "support/screens.h"

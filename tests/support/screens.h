@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/scripted.h"
+#include "platform/scripted/scripted.h"
 
 namespace qw::testing {
 

@@ -471,6 +471,21 @@ TEST(TermConsole, AScreenLargerThanTheTerminalWaitsForRoomThenShowsWhole) {
   }
 }
 
+// A new size learnt as the frame goes out (the terminal backend looks for
+// one there), after a whole screen was drawn into a terminal too small for
+// it: the screen goes out whole, laid out at the new size, not as the rows
+// the small terminal kept of it.
+TEST(TermConsole, ASizeLearntAtTheFrameShowsTheScreenWhole) {
+  ScriptedTransport c;
+  c.start(24, 80);
+  c.whole(Leaves::key('X'));
+  for (int i = 0; i < 30; ++i) c.write("row " + std::to_string(i) + "\n");
+  c.start(40, 100);  // the new size, the terminal's screen with it
+  c.sleep_ms(10);
+  EXPECT_FALSE(c.showed(U(u8"终端窗口太小")));
+  for (int r = 0; r < 30; ++r) EXPECT_EQ(c.screen.text(r), "row " + std::to_string(r));
+}
+
 // A typed line longer than the terminal wraps and scrolls, as on the
 // console: neither it nor what follows on that screen waits for room.
 TEST(TermConsole, ALongTypedLineWrapsWithoutAWait) {

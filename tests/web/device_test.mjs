@@ -4,9 +4,11 @@
 // where configured, and the glue's clock and texts.
 // Run: QIWEN_WEB_DIR=build-web/web node --test tests/web/device_test.mjs
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
+import { cmapOf } from './cmap.mjs';
 import { Game, launch, serve } from './lib.mjs';
 
 const root = path.resolve(process.argv[2] || process.env.QIWEN_WEB_DIR || 'build-web/web');
@@ -118,8 +120,8 @@ test('the screen fills the window, cells 1:2 with the page\'s font, at every siz
       assert.ok(Math.abs((m.width / 100) * 2 - m.height / 40) < 0.01, `cells not 1:2: ${seen}`);
       assert.ok(Math.abs(m.cjk - 2 * m.latin) < 0.01, `CJK not twice the Latin: ${seen}`);
       assert.ok(Math.abs(m.width / 100 - m.latin) < 0.01, `a cell is not the font's half em: ${seen}`);
-      // It fills the window: one size more would not fit.
-      assert.ok(m.width + 100 / 2 > m.innerWidth - 40 || m.height + 40 > m.innerHeight - 160, `the screen could be larger: ${seen}`);
+      // It fills the window: a cell one device pixel larger would not fit.
+      assert.ok((await cellAt(g.page)).largest, `the screen could be larger: ${seen}`);
       return m;
     };
     const first = await check(what);
@@ -228,19 +230,28 @@ test('a phone: the code typed on the soft keyboard, level 1 with D+S held, the j
   await g.waitFor('第一关:初探矩阵(冒险中)');
   await t.tap('Digit4');
   await g.waitFor('你重重摔落');
-  await t.holdUntil('尝试着使用W,A,S,D控制角色进入大门吧!', 'ControlRight', 'KeyZ');
+  // (Z tapped while Ctrl is held: a held touch key repeats, and Ctrl+Z
+  // repeated would leave the level too, as on a keyboard.)
+  const ctrlZ = async (text) => {
+    await t.press('ControlRight');
+    await t.tap('KeyZ');
+    await g.waitFor(text);
+    await t.lift('ControlRight');
+  };
+  await ctrlZ('尝试着使用W,A,S,D控制角色进入大门吧!');
   await g.waitAt(1, 1);
   for (const k of ['KeyS', 'KeyS', 'KeyS', 'KeyD', 'KeyD', 'KeyD', 'KeyD']) await t.tap(k);
   await g.waitAt(4, 5);
-  // D then S, a finger each, held together: one turn, right then down.
+  // D then S, a finger each, held together: one turn, right then down
+  // (both lifted once it is drawn, long before they would repeat).
   const mark = await g.mark();
   await t.pressBoth('KeyD', 'KeyS');
-  await g.waitAt(5, 6);
   await g.waitFrames(mark, 1);
   await t.lift('KeyS');
   await t.lift('KeyD');
+  await g.waitAt(5, 6);
   assert.deepEqual(await g.trail(mark), ['5 6']);
-  await t.holdUntil('请选择想要游玩的章节:', 'ControlRight', 'KeyZ');
+  await ctrlZ('请选择想要游玩的章节:');
 
   // The jet-pack: W held from the key that starts the flight.
   const flight = await g.mark();
@@ -251,6 +262,31 @@ test('a phone: the code typed on the soft keyboard, level 1 with D+S held, the j
   await g.waitFor('累计里程:0', 60000);
   await t.holdUntil('请选择想要游玩的章节:', 'KeyW');
   assert.deepEqual(await g.flight(flight), [[0, 6], [1, 3], [2, 0]]);
+  assert.deepEqual(g.errors, []);
+  await context.close();
+});
+
+// A finger held on a touch key repeats as a held key does: the first
+// repeat after 500 ms, then about 30 a second, so D held 1.1 s from (1, 1)
+// walks row 1 to the wall at column 8, as on a keyboard; held 0.3 s it
+// moves once. Each frame shows one step.
+test('a finger held on a touch key walks like a repeating key', async () => {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true });
+  const g = await Game.open(context, bare.url);
+  const t = new Fingers(g, await context.newCDPSession(g.page));
+  await g.toMenu();
+  await g.toLevel1();
+  const holds = [['KeyD', 1100, 8, ['1 2', '1 3', '1 4', '1 5', '1 6', '1 7', '1 8']], ['KeyA', 300, 7, ['1 7']]];
+  for (const [code, ms, col, trail] of holds) {
+    const mark = await g.mark();
+    await t.press(code);
+    await g.page.waitForTimeout(ms);
+    await t.lift(code);
+    await g.waitAt(1, col);
+    // (Nothing after the lift: a move past it would show by now.)
+    await g.page.waitForTimeout(300);
+    assert.deepEqual([...new Set(await g.trail(mark))], trail, `${code} held ${ms} ms`);
+  }
   assert.deepEqual(g.errors, []);
   await context.close();
 });
@@ -356,4 +392,99 @@ test('screen readers hear each new screen; copying; the saved code offered; no s
   assert.ok(await g.page.isHidden('#use-saved'));
   assert.deepEqual(g.errors, []);
   await context.close();
+});
+
+// The cell at a device pixel ratio: [device width, device height] of a cell
+// and whether it is the largest of whole device pixels that fits the box.
+function cellAt(page) {
+  return page.evaluate(() => {
+    const box = document.getElementById('screen');
+    const [cw, ch] = document.body.dataset.cell.split('x').map(Number);
+    const fits = (c, high = 2 * c) => Math.round((c * 100) / devicePixelRatio) <= box.clientWidth && Math.round((high * 40) / devicePixelRatio) <= box.clientHeight;
+    return { dpr: devicePixelRatio, cw, ch, largest: fits(cw, ch) && !fits(cw + 1), box: [box.clientWidth, box.clientHeight] };
+  });
+}
+
+test('every device pixel ratio: the largest whole cell, a zoom never smaller than at 1', async () => {
+  const ratios = [1, 1.1, 1.25, 1.5, 1.75, 2, 2.625, 3];
+  // A window of 1280 x 1200 device pixels zoomed in: fewer CSS pixels, the
+  // same device pixels (the width decides the cell here at every zoom).
+  const context = await browser.newContext({ viewport: { width: 1280, height: 1200 } });
+  const g = await Game.open(context, bare.url);
+  const cdp = await context.newCDPSession(g.page);
+  await g.waitFor('初始存档码:00000');
+  await g.page.waitForFunction(() => document.body.dataset.font === 'own');
+  let atOne = null;
+  for (const dpr of ratios) {
+    const width = Math.floor(1280 / dpr), height = Math.floor(1200 / dpr);
+    await cdp.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: dpr, mobile: false });
+    await g.page.waitForFunction((d) => Math.abs(devicePixelRatio - d) < 1e-3 && document.body.dataset.cell, dpr);
+    // (Until the fit after the change has run.)
+    await g.page.waitForFunction(() => {
+      const box = document.getElementById('screen'), [cw, ch] = document.body.dataset.cell.split('x').map(Number);
+      const fits = (c, high = 2 * c) => Math.round((c * 100) / devicePixelRatio) <= box.clientWidth && Math.round((high * 40) / devicePixelRatio) <= box.clientHeight;
+      return fits(cw, ch) && !fits(cw + 1);
+    }, null, { timeout: 10000 }).catch(() => {});
+    const c = await cellAt(g.page);
+    const seen = JSON.stringify(c);
+    assert.ok(c.largest, `not the largest whole cell: ${seen}`);
+    assert.ok(Math.abs(c.ch - 2 * c.cw) <= 1, `not 1:2 to a device pixel: ${seen}`);
+    atOne ??= c.cw;
+    assert.ok(c.cw >= atOne, `smaller than at 1 (${atOne}): ${seen}`);
+  }
+  assert.deepEqual(g.errors, []);
+  await context.close();
+});
+
+// Every text the page can draw, read here on its own: the C++ literals of
+// the game and its console (escapes resolved; UTF-8 bytes where they are,
+// GBK the rest), the notice board's files (GBK), the page's own files.
+function texts() {
+  const top = new URL('../../', import.meta.url).pathname;
+  const files = (dir, re) => fs.readdirSync(path.join(top, dir)).filter((f) => re.test(f)).map((f) => path.join(top, dir, f));
+  const out = [];
+  const token = /\/\/[^\n]*|\/\*[\s\S]*?\*\/|(?:u8|[uUL])?R"([^()\\ ]{0,16})\(([\s\S]*?)\)\1"|(?:u8|[uUL])?"((?:[^"\\\n]|\\.)*)"|'((?:[^'\\\n]|\\.)*)'/g;
+  const utf8 = new TextDecoder('utf-8', { fatal: true }), gbk = new TextDecoder('gbk');
+  for (const f of ['shell', 'screens', 'levels', 'platform', 'platform/replay', 'platform/term', 'platform/web'].flatMap((d) => files(d, /\.(cpp|h)$/))) {
+    if (f.endsWith('.h') && /platform/.test(f)) continue;
+    for (const m of fs.readFileSync(f, 'utf8').matchAll(token)) {
+      if (m[2] !== undefined) { out.push(m[2]); continue; }
+      const body = m[3] ?? m[4];
+      if (body === undefined) continue;
+      const bytes = [];
+      const enc = new TextEncoder();
+      for (let i = 0; i < body.length;) {
+        if (body[i] !== '\\') { const cp = body.codePointAt(i); const ch = String.fromCodePoint(cp); bytes.push(...enc.encode(ch)); i += ch.length; continue; }
+        const e = body.slice(i + 1);
+        let k;
+        if ((k = /^x([0-9a-fA-F]+)/.exec(e))) bytes.push(parseInt(k[1], 16) & 0xff);
+        else if ((k = /^([0-7]{1,3})/.exec(e))) bytes.push(parseInt(k[1], 8) & 0xff);
+        else if ((k = /^u([0-9a-fA-F]{4})/.exec(e))) bytes.push(...enc.encode(String.fromCodePoint(parseInt(k[1], 16))));
+        else { k = [e[0]]; bytes.push({ n: 10, t: 9, r: 13 }[e[0]] ?? e.charCodeAt(0)); }
+        i += 1 + k[0].length;
+      }
+      const b = Uint8Array.from(bytes);
+      try { out.push(utf8.decode(b)); } catch { out.push(gbk.decode(b)); }
+    }
+  }
+  for (const f of files('strings', /\.nvx$/)) out.push(gbk.decode(fs.readFileSync(f)));
+  for (const f of ['web/qiwen.html', 'web/page.js', 'web/replay.js']) out.push(fs.readFileSync(path.join(top, f), 'utf8'));
+  return out;
+}
+
+test('the page\'s font has every character the page can draw', async () => {
+  const has = cmapOf(fs.readFileSync(path.join(root, 'qiwen-mono.woff2')));
+  // (Control characters are not drawn.)
+  const missing = (text) => [...new Set([...text].filter((c) => /[^\s\x00-\x1f\x7f\ufffd]/.test(c) && !has.has(c.codePointAt(0))))].join('');
+  // As drawn: the login screen (the title's dot is "・" there).
+  const context = await browser.newContext();
+  const g = await Game.open(context, bare.url);
+  await g.waitFor('初始存档码:00000');
+  const login = await g.screen();
+  assert.ok(login.includes('・'), login);
+  await context.close();
+  const all = texts();
+  assert.ok(all.some((t) => t.includes('终端窗口太小')), 'the size line is not among the texts read');
+  for (const [what, text] of [['the login screen', login], ['every text of the sources', all.join('\n')]])
+    assert.equal(missing(text), '', `${what}: characters missing from the font`);
 });

@@ -63,7 +63,9 @@ export async function launch() {
   });
 }
 
-// Generous: eight engineers build on this machine at once.
+// Generous: a screen shows within a second or two on an idle machine
+// (the login's cold load is timed by bench/web_page.mjs); a machine
+// loaded by other builds (see its load average) can take ten times that.
 const WAIT_MS = 30000;
 
 // Cells a text takes: CJK and full-width characters two.

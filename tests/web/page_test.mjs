@@ -333,3 +333,82 @@ test('the screen: inside the window in the page\'s own font, cells 1:2, a CJK ch
   assert.ok(Math.abs(m.cjk - 2 * m.latin) < 0.01, seen);
   await context.close();
 });
+
+// A tap as short as a phone's soft keyboard gives (down and up in one
+// task, 0 ms apart) still acts at a menu: the press that ended the wait
+// counts as held at the menu's test.
+test('a 0 ms tap at the main menu, from the keyboard and from the soft keyboard', async () => {
+  const taps = {
+    'a key': () => {
+      for (const type of ['keydown', 'keyup']) window.dispatchEvent(new KeyboardEvent(type, { code: 'Digit1', key: '1', bubbles: true, cancelable: true }));
+    },
+    'the soft keyboard': () => {
+      const box = document.getElementById('type');
+      box.value = '1';
+      box.dispatchEvent(new InputEvent('input', { data: '1', inputType: 'insertText', bubbles: true }));
+    },
+  };
+  for (const [what, tap] of Object.entries(taps)) {
+    const context = await browser.newContext();
+    const g = await Game.open(context, site.url);
+    await g.toMenu();
+    await g.page.evaluate(tap);
+    await g.waitFor('第一关:初探矩阵(冒险中)').catch((e) => { throw new Error(`${what}: ${e.message}`); });
+    await context.close();
+  }
+});
+
+// What a screen reader is told: what changed, once; a move in a maze nothing.
+test('announced: the network question under the unchanged title, not a move in a maze; F2 the player\'s cell', async () => {
+  const context = await browser.newContext();
+  const g = await Game.open(context, site.url);
+  const said = () => g.page.evaluate(() => document.getElementById('announce').textContent);
+  const hears = async (text) => {
+    await g.page.waitForFunction((t) => document.getElementById('announce').textContent.includes(t), text, { timeout: 30000 })
+      .catch(async () => { throw new Error(`never announced "${text}"; announced: ${await said()}`); });
+  };
+  const forget = () => g.page.evaluate(() => { document.getElementById('announce').textContent = ''; });
+  await g.waitFor('初始存档码:00000');
+  await hears('初始存档码:00000');
+  await forget();
+  await g.type('00000');
+  await hears('是否允许游戏访问您的网络?');
+  // Only what is new: the title and the code prompt above it are not said again.
+  assert.ok(!(await said()).includes('初始存档码'), await said());
+  await g.type('0');
+  await g.waitFor('请选择想要游玩的章节:');
+  await g.toLevel1();
+  await hears('尝试着使用W,A,S,D控制角色进入大门吧!');
+  await forget();
+  await g.press('KeyD');
+  await g.waitAt(1, 2);
+  // (Past the 150 ms the page lets the drawing settle.)
+  await g.page.waitForTimeout(400);
+  assert.equal(await said(), '');
+  // F2 (the page's) says the player's cell and what is around it.
+  await g.page.evaluate(() => window.dispatchEvent(new KeyboardEvent('keydown', { code: 'F2', key: 'F2', bubbles: true, cancelable: true })));
+  assert.equal(await said(), '我在第2行第3格;上墙,下墙,左空,右空。');
+  assert.deepEqual(g.errors, []);
+  await context.close();
+});
+
+// The one size rule, whatever the engine: the largest cell of whole device
+// pixels whose 100 x 40 fit the screen's box; with the page's font 1:2.
+test('the grid: the largest whole device-pixel cell that fits', async () => {
+  const context = await browser.newContext();
+  const g = await Game.open(context, site.url);
+  await g.waitFor('初始存档码:00000');
+  await g.page.waitForFunction(() => document.body.dataset.font && document.body.dataset.cell, null, { timeout: 30000 });
+  const m = await g.page.evaluate(() => {
+    const box = document.getElementById('screen'), r = document.querySelector('.xterm-screen').getBoundingClientRect();
+    return { w: box.clientWidth, h: box.clientHeight, dpr: devicePixelRatio, cell: document.body.dataset.cell, font: document.body.dataset.font, screen: [r.width, r.height] };
+  });
+  const seen = JSON.stringify(m);
+  assert.equal(m.font, 'own', seen);
+  const [cw, ch] = m.cell.split('x').map(Number);
+  const fits = (c, high = 2 * c) => Math.round((c * 100) / m.dpr) <= m.w && Math.round((high * 40) / m.dpr) <= m.h;
+  assert.ok(Math.abs(ch - 2 * cw) <= 1, `not 1:2 to a device pixel: ${seen}`);
+  assert.ok(fits(cw, ch) && !fits(cw + 1), `not the largest cell that fits: ${seen}`);
+  assert.ok(m.screen[0] <= m.w && m.screen[1] <= m.h, seen);
+  await context.close();
+});

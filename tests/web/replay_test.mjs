@@ -21,7 +21,7 @@ after(async () => {
   site?.close();
 });
 
-test('the game so far saved by the button, and played back when dropped on the page', async () => {
+test('the game so far saved by the button, and played back when dropped on a page in play, unasked', async () => {
   const context = await browser.newContext({ acceptDownloads: true });
   const g = await Game.open(context, site.url);
   await g.toMenu();
@@ -30,6 +30,8 @@ test('the game so far saved by the button, and played back when dropped on the p
   await g.press('KeyX');
   await g.waitFor('请选择想要游玩的章节:');
 
+  // The page's controls speak Chinese (English only in the title).
+  assert.equal(await g.page.textContent('#save-replay'), '保存回放');
   const [download] = await Promise.all([g.page.waitForEvent('download'), g.page.click('#save-replay')]);
   assert.match(download.suggestedFilename(), /^qiwen-.*\.qwr$/);
   const text = fs.readFileSync(await download.path(), 'latin1');
@@ -47,9 +49,11 @@ test('the game so far saved by the button, and played back when dropped on the p
   }, text);
   await g.page.waitForURL(site.url);
   await g.record();
+  // A game was in play, yet the drop asked nothing before the reload.
+  assert.equal(g.dialogs || 0, 0, 'the drop asked before leaving the page');
   await g.waitFor('成就列表');
   await g.waitFor('回放结束');
-  assert.equal(await g.page.textContent('#save-replay'), '回放中 (replaying)');
+  assert.equal(await g.page.textContent('#save-replay'), '回放中');
   assert.deepEqual(g.errors, []);
   await context.close();
 });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/screen_fit.h"
 #include "platform/text.h"
 
 namespace qw::term {
@@ -75,16 +76,68 @@ std::string Mirror::read_line() {
   return line;
 }
 
+// The terminal rearranges or loses what it showed: the frame draws it all
+// again (TermOutput::set_size), at once; a whole screen laid out again at
+// the new size, once it has the room (until then its size line shows).
+void Mirror::resized(int rows, int cols) {
+  if (rows <= 0 || cols <= 0) return;
+  rows_ = rows;
+  cols_ = cols;
+  out_.set_size(rows, cols);
+  whole_.set_size(rows, cols);
+  shown_ = TermModel(rows, cols, ambiguous_wide_);
+  if (held_back()) return;
+  if (screen().whole) {
+    for (TermOutput* o : {&out_, &whole_}) {
+      o->clear();
+      for (const Piece& p : screen().pieces) {
+        o->set_attr(p.attr);
+        o->write(p.text);
+      }
+      o->set_attr(attr());
+    }
+  }
+  frame();
+}
+
+// As the terminal console's wait for room: one line on a blank screen.
+void Mirror::size_line_shown(const std::string& gbk) {
+  TermOutput note(true);
+  note.set_size(rows_, cols_);
+  note.cursor(false);
+  note.write(gbk);
+  std::string f;
+  note.take(f);
+  sent(f);
+  out_.invalidate();  // the terminal shows the line, not the last frame
+}
+
+bool Mirror::held_back() const {
+  if (!screen().whole || screen_rows() == 0) return false;
+  Extent e;
+  e.add(screen().text());
+  return !e.fits(rows_, cols_);
+}
+
+void Mirror::sent(const std::string& bytes) {
+  shown_.feed(bytes);
+  if (bytes.empty()) return;
+  record_ += bytes;
+  Checkpoint c{record_.size(), cols_, {}};
+  for (int r = 0; r < rows_; ++r) c.rows.push_back(shown_.text(r));
+  checkpoints_.push_back(std::move(c));
+}
+
 void Mirror::frame() {
+  // A whole screen the window cannot hold is not sent (its size line is).
+  if (held_back()) {
+    frame_bytes_.push_back(0);
+    frame_screens_.push_back(screens().size() - 1);
+    return;
+  }
   std::string f;
   out_.take(f);
-  shown_.feed(f);
-  if (!f.empty()) {
-    record_ += f;
-    Checkpoint c{record_.size(), {}};
-    for (int r = 0; r < rows_; ++r) c.rows.push_back(shown_.text(r));
-    checkpoints_.push_back(std::move(c));
-  }
+  sent(f);
   frame_bytes_.push_back(f.size());
   frame_screens_.push_back(screens().size() - 1);
 

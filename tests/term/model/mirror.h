@@ -5,6 +5,10 @@
 // a screen fits the terminal, the whole drawing must show the screen's own
 // lines too.
 //
+// With a window (Script::window, Script::resize) it draws as the terminal
+// console does: a whole screen the window cannot hold is not sent, its size
+// line is, on a blank screen; a new size, or room again, redraws it all.
+//
 //   Mirror t(40, 100);
 //   ... script t, run game code with t as con() ...
 //   EXPECT_EQ(t.mismatch(), "");
@@ -13,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scripted.h"
+#include "platform/scripted/scripted.h"
 #include "platform/term/term_output.h"
 #include "term/model/term_model.h"
 
@@ -33,9 +37,11 @@ class Mirror : public Script {
   // Every byte of every frame sent, one after the other, and after each
   // frame that sent something, where it ended in that record and what the
   // terminal model then shows (its rows, UTF-8): what a real terminal fed
-  // the same bytes must show at the same points.
+  // the same bytes must show at the same points, at the terminal's size
+  // then (as many rows as `rows`, `cols` columns).
   struct Checkpoint {
     std::size_t offset;
+    int cols;
     std::vector<std::string> rows;
   };
   const std::string& record() const { return record_; }
@@ -53,9 +59,13 @@ class Mirror : public Script {
   void write_text(std::string_view gbk) override;
   void clear_screen() override;
   std::string read_line() override;
+  void resized(int rows, int cols) override;
+  void size_line_shown(const std::string& gbk) override;
 
  private:
   void frame();
+  void sent(const std::string& bytes);  // into the record and the model, a checkpoint
+  bool held_back() const;               // a whole screen the window cannot hold
 
   int rows_, cols_;
   bool ambiguous_wide_;

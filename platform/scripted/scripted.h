@@ -21,6 +21,7 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/console.h"
@@ -150,6 +151,11 @@ class Script : public Console {
   void apply_attr(int) override {}
   void clear_screen() override;
   std::string read_line() override;
+  // For a console that also draws what the window shows: the window took a
+  // new size (told when the clock reaches it), and a whole screen's size
+  // line shows instead of the screen.
+  virtual void resized(int /*rows*/, int /*cols*/) {}
+  virtual void size_line_shown(const std::string& /*gbk*/) {}
 
  private:
   struct Press {
@@ -162,6 +168,7 @@ class Script : public Console {
   void advance(long long ms);
   std::pair<int, int> size_at(long long t) const;  // rows, columns
   void room();            // waits while a whole screen does not fit
+  void see_size();        // tells resized() of a size not yet told
   bool wait_room();       // one wait: false when a leaving key ended it
   struct Resize {
     long long at;
@@ -169,6 +176,7 @@ class Script : public Console {
   };
   std::vector<Resize> resizes_;
   int rows_ = 0, cols_ = 0;
+  std::pair<int, int> seen_{0, 0};  // the size resized() was last told
   Extent extent_;
   bool left_ = false;  // a leaving key ended the wait for room
   std::vector<Press> presses_;

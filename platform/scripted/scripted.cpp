@@ -1,4 +1,4 @@
-#include "platform/scripted.h"
+#include "platform/scripted/scripted.h"
 
 #include <algorithm>
 #include <fstream>
@@ -121,6 +121,7 @@ std::string Script::utf8() const {
 Script& Script::window(int rows, int cols) {
   rows_ = rows;
   cols_ = cols;
+  seen_ = {rows, cols};
   return *this;
 }
 
@@ -142,14 +143,24 @@ void Script::whole(Leaves leaves) {
   screens_.back().leaves = leaves;
 }
 
+void Script::see_size() {
+  const std::pair<int, int> now = size_at(now_);
+  if (now == seen_) return;
+  seen_ = now;
+  resized(now.first, now.second);
+}
+
 void Script::room() {
+  see_size();
   Screen& sc = screens_.back();
   if (!sc.whole || left_) return;
   for (;;) {
     auto [rows, cols] = size_at(now_);
     if (rows == 0 || extent_.fits(rows, cols)) return;
     sc.size_lines.push_back(size_line(extent_.cols(), extent_.rows(), cols, rows));
+    size_line_shown(sc.size_lines.back());
     if (!wait_room()) return;
+    see_size();
   }
 }
 
@@ -225,6 +236,17 @@ void Script::wait_key() {
   ++waits_;
   auto it = std::find_if(presses_.begin(), presses_.end(), [](const Press& p) { return !p.consumed; });
   if (it == presses_.end()) throw ScriptEnd();
+  // A resize before the press is seen when it comes: the screen may no
+  // longer fit, and the press may be one made while the size line shows.
+  for (;;) {
+    const long long at = it->down < 0 ? now_ + kReactMs : it->down;
+    auto r = std::find_if(resizes_.begin(), resizes_.end(), [&](const Resize& z) { return z.at > now_ && z.at < at; });
+    if (r == resizes_.end()) break;
+    now_ = r->at;
+    room();
+    it = std::find_if(presses_.begin(), presses_.end(), [](const Press& p) { return !p.consumed; });
+    if (it == presses_.end()) throw ScriptEnd();
+  }
   if (it->down < 0) {
     advance(kReactMs);
     it->down = now_;
