@@ -463,6 +463,43 @@ TEST(ReplayDigest, ABoxsCaptionAndTextAreToldApart) {
   EXPECT_NE(a.value(), b.value());
 }
 
+// A file played as it is read that turns out bad further on (changed since
+// it was checked) stops at the bad line, as a playback that went another way.
+TEST_F(ReplayTest, AFileThatTurnsBadWhilePlayingStopsAtItsLine) {
+  s.press('X').press('X');
+  auto game = [] {
+    con().write("a");
+    con().wait_key();
+    con().write("b");
+    con().wait_key();
+  };
+  std::string text = record(game);
+  const std::size_t at = text.rfind(" W\n");
+  ASSERT_NE(at, std::string::npos) << text;
+  text.replace(at, 3, " W 1\n");
+  const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+  replay::Reader r(replay::text_source(text));
+  ASSERT_TRUE(r.read_header());
+  reset_state();
+  Script out;
+  replay::Player player(out, std::move(r), 1.0, false);
+  int status = -1;
+  std::string farewell;
+  {
+    ScriptRun installed(player);
+    try {
+      game();
+      player.quit(0, "");
+    } catch (const ScriptExit& e) {
+      status = e.status;
+      farewell = e.farewell;
+    }
+  }
+  install(&s);
+  EXPECT_EQ(status, replay::kDiverged) << farewell;
+  EXPECT_NE(farewell.find("line " + std::to_string(line) + ":"), std::string::npos) << farewell;
+}
+
 // A replay made before sites were recorded plays: the site it answers is
 // none, whatever the game was set to here.
 TEST_F(ReplayTest, AReplayWithoutASiteAnswersNone) {
