@@ -9,6 +9,8 @@
 // game in a pty). The player walks back and forth between (1, 1) and (1, 2),
 // so no event ends the level.
 //
+// BM_Level3TurnLanguage: the same turns in 简体, 繁體 and English (UTF-8).
+//
 // BM_NoticeBoard: the notice board showing a page made of N KiB of "L"
 // markers (a banner line each) through the same output path, from opening
 // the board (reading its files) to its frame for a blank terminal: the cost
@@ -28,6 +30,7 @@
 
 #include "platform/term/term_output.h"
 #include "shell/game.h"
+#include "shell/lang.h"
 #include "shell/state.h"
 
 namespace qw {
@@ -75,8 +78,9 @@ class TurnConsole : public Console {
   bool right_ = false;
 };
 
-void BM_Level3Turn(benchmark::State& state) {
-  TurnConsole h(state.range(0) != 0);
+// Level 3's turns (the loop of BM_Level3Turn) on a UTF-8 or GBK terminal.
+void level3_turns(benchmark::State& state, bool utf8) {
+  TurnConsole h(utf8);
   install(&h);
   reset_state();
   cs[1] = 3;  // a replay: no intro
@@ -95,7 +99,20 @@ void BM_Level3Turn(benchmark::State& state) {
   // that is one part in a thousand.
   state.counters["bytes/turn"] = static_cast<double>(h.bytes) / static_cast<double>(h.turns);
 }
+
+void BM_Level3Turn(benchmark::State& state) { level3_turns(state, state.range(0) != 0); }
 BENCHMARK(BM_Level3Turn)->Arg(1)->Arg(0)->ArgName("utf8")->Unit(benchmark::kMillisecond);
+
+// The same turns in each language (0 简体, 1 繁體, 2 English), UTF-8: what
+// the look-up of the hint line costs a turn (the grid's glyphs are never
+// looked up).
+void BM_Level3TurnLanguage(benchmark::State& state) {
+  constexpr Language kLanguages[] = {Language::zh_Hans, Language::zh_Hant, Language::en};
+  set_language(kLanguages[state.range(0)]);
+  level3_turns(state, true);
+  set_language(Language::zh_Hans);
+}
+BENCHMARK(BM_Level3TurnLanguage)->Arg(0)->Arg(1)->Arg(2)->ArgName("lang")->Unit(benchmark::kMillisecond);
 
 // A working directory of its own holding strings/notice1.nvx of `kib` KiB
 // of "L"; the board reads its pages from the working directory.

@@ -1,7 +1,8 @@
 # Installing and packaging the game.
 #
-#   cmake --install build --prefix PREFIX    bin/qiwen, share/qiwen/strings/,
-#                                            share/man/man6/qiwen.6 (and zh_CN),
+#   cmake --install build --prefix PREFIX    bin/qiwen, share/qiwen/strings/ (and
+#                                            its zh_Hant/, en/), share/man/man6/qiwen.6
+#                                            (and zh_CN, zh_TW),
 #                                            share/doc/qiwen/README.md
 #   cd build && cpack -G DEB                 qiwen_<version>_<arch>.deb
 #   cd build && cpack -G TGZ                 the same tree as a .tar.gz
@@ -30,12 +31,25 @@ else()
   # the tests check the lookup against it).
   file(RELATIVE_PATH qiwen_data_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/qiwen)
   target_compile_definitions(qiwen_platform PUBLIC QIWEN_DATA_FROM_BIN="${qiwen_data_from_bin}")
+  # The English page, and one per language beside it (man/zh_CN, man/zh_TW).
   install(FILES man/qiwen.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-  install(FILES man/zh_CN/qiwen.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/zh_CN/man6)
+  file(GLOB qiwen_man_pages CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/man/*/qiwen.6)
+  foreach(page IN LISTS qiwen_man_pages)
+    get_filename_component(dir ${page} DIRECTORY)
+    get_filename_component(lang ${dir} NAME)
+    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/${lang}/man6)
+  endforeach()
 endif()
 
 install(TARGETS qiwen RUNTIME DESTINATION ${QIWEN_INSTALL_BIN})
 install(FILES strings/notice1.nvx strings/notice2.nvx DESTINATION ${QIWEN_INSTALL_DATA}/strings)
+# A language's own notices, where shipped (strings/zh_Hant/, strings/en/).
+foreach(lang zh_Hant en)
+  file(GLOB qiwen_lang_notices CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/strings/${lang}/*.nvx)
+  if(qiwen_lang_notices)
+    install(FILES ${qiwen_lang_notices} DESTINATION ${QIWEN_INSTALL_DATA}/strings/${lang})
+  endif()
+endforeach()
 install(FILES README.md DESTINATION ${QIWEN_INSTALL_DOC})
 
 # --- Packages -----------------------------------------------------------------

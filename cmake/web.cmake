@@ -38,6 +38,7 @@ endif()
 # then may not be twice the Latin width); the configure step says so.
 set(QIWEN_WEB_FONT /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc CACHE FILEPATH "The CJK monospace collection the page's font is cut from")
 set(QIWEN_WEB_FONT_FACE 7 CACHE STRING "The face of Noto Sans Mono CJK SC in QIWEN_WEB_FONT")
+set(QIWEN_WEB_FONT_FACE_TC 8 CACHE STRING "The face of Noto Sans Mono CJK TC in QIWEN_WEB_FONT (繁體's subset)")
 set(QIWEN_WEB_FONT_COPYRIGHT /usr/share/doc/fonts-noto-cjk/copyright CACHE FILEPATH "Where the font's licence text is")
 set(QIWEN_WEB_HAS_FONT OFF)
 if(EXISTS ${QIWEN_WEB_FONT})
@@ -54,6 +55,22 @@ if(EXISTS ${QIWEN_WEB_FONT})
       endif()
     endif()
   endforeach()
+  # Each face must be the one its language wants: a collection whose faces
+  # come in another order would give 繁體 the simplified forms.
+  if(QIWEN_WEB_HAS_FONT)
+    foreach(face_want "${QIWEN_WEB_FONT_FACE}:Noto Sans Mono CJK SC" "${QIWEN_WEB_FONT_FACE_TC}:Noto Sans Mono CJK TC")
+      string(REPLACE ":" ";" face_want "${face_want}")
+      list(GET face_want 0 face)
+      list(GET face_want 1 want)
+      execute_process(COMMAND ${QIWEN_WEB_FONT_PYTHON} -c
+        "import sys; from fontTools.ttLib import TTFont; print(TTFont(sys.argv[1], fontNumber=int(sys.argv[2]))['name'].getDebugName(4))"
+        ${QIWEN_WEB_FONT} ${face} OUTPUT_VARIABLE face_name OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE face_result)
+      if(NOT face_result EQUAL 0 OR NOT face_name STREQUAL want)
+        message(FATAL_ERROR "web: face ${face} of ${QIWEN_WEB_FONT} is \"${face_name}\", not \"${want}\" "
+                            "(QIWEN_WEB_FONT_FACE, QIWEN_WEB_FONT_FACE_TC)")
+      endif()
+    endforeach()
+  endif()
   if(NOT QIWEN_WEB_HAS_FONT)
     message(WARNING "web: no python3 with fontTools and brotli (apt-get install python3-fonttools python3-brotli): "
                     "the page is built without its own font and uses the system's")
@@ -92,7 +109,11 @@ function(qiwen_web_setup)
   set(QIWEN_WEB_SITE "${QIWEN_DEFAULT_SITE}")
   qiwen_web_check_site("${QIWEN_WEB_SITE}")
   if(QIWEN_WEB_HAS_FONT)
-    set(QIWEN_WEB_FONT_CSS "@font-face { font-family: 'qiwen-mono'; src: url(qiwen-mono.woff2) format('woff2'); font-display: block; }")
+    # Two faces; a page loads the one its language uses (web/lang.js
+    # preloads it, web/page.js waits for it).
+    set(QIWEN_WEB_FONT_CSS "@font-face { font-family: 'qiwen-mono'; src: url(qiwen-mono.woff2) format('woff2'); font-display: block; } @font-face { font-family: 'qiwen-mono-tc'; src: url(qiwen-mono-tc.woff2) format('woff2'); font-display: block; }")
+    # The 简体 font preloaded as the page is parsed (web/lang.js adds 繁體's
+    # for a page in 繁體).
     set(QIWEN_WEB_FONT_PRELOAD "<link rel=\"preload\" href=\"qiwen-mono.woff2\" as=\"font\" type=\"font/woff2\" crossorigin>")
   else()
     set(QIWEN_WEB_FONT_CSS "/* built without its own font (cmake/web.cmake): the system's */")
@@ -100,16 +121,16 @@ function(qiwen_web_setup)
   endif()
   configure_file(${src}/web/qiwen.html ${CMAKE_BINARY_DIR}/web-shell/qiwen.html @ONLY)
   # The service worker caches every file of the page.
-  set(names qiwen.html qiwen.js qiwen.wasm qiwen.data page.js xterm.js xterm.css qiwen.webmanifest icon.svg)
+  set(names qiwen.html qiwen.js qiwen.wasm qiwen.data lang.js page.js xterm.js xterm.css qiwen.webmanifest icon.svg)
   if(QIWEN_WEB_HAS_FONT)
-    list(APPEND names qiwen-mono.woff2)
+    list(APPEND names qiwen-mono.woff2 qiwen-mono-tc.woff2)
   endif()
   list(TRANSFORM names PREPEND "'")
   list(TRANSFORM names APPEND "'")
   list(JOIN names ", " QIWEN_WEB_FILES)
   configure_file(${src}/web/sw.js ${out}/sw.js @ONLY)
   # The page's own script, its manifest and icon, and xterm.js beside it.
-  set(files ${src}/web/page.js ${src}/web/qiwen.webmanifest ${src}/web/icon.svg ${QIWEN_XTERM_DIR}/lib/xterm.js ${QIWEN_XTERM_DIR}/css/xterm.css)
+  set(files ${src}/web/lang.js ${src}/web/page.js ${src}/web/qiwen.webmanifest ${src}/web/icon.svg ${QIWEN_XTERM_DIR}/lib/xterm.js ${QIWEN_XTERM_DIR}/css/xterm.css)
   set(copies)
   foreach(f ${files})
     get_filename_component(name ${f} NAME)
@@ -128,8 +149,8 @@ function(qiwen_web_setup)
     file(GLOB cpp CONFIGURE_DEPENDS ${src}/shell/*.cpp ${src}/shell/*.h ${src}/screens/*.cpp ${src}/screens/*.h
          ${src}/levels/*.cpp ${src}/levels/*.h ${src}/platform/*.cpp ${src}/platform/replay/*.cpp ${src}/platform/term/*.cpp
          ${src}/platform/web/*.cpp)
-    file(GLOB gbk CONFIGURE_DEPENDS ${src}/strings/*.nvx)
-    set(utf8 ${src}/web/qiwen.html ${src}/web/page.js ${src}/web/replay.js)
+    file(GLOB gbk CONFIGURE_DEPENDS ${src}/strings/*.nvx ${src}/strings/en/*.nvx)
+    set(utf8 ${src}/web/qiwen.html ${src}/web/lang.js ${src}/web/page.js ${src}/web/replay.js ${src}/po/en.po)
     set(texts)
     foreach(kind cpp gbk utf8)
       foreach(f ${${kind}})
@@ -141,7 +162,19 @@ function(qiwen_web_setup)
               ${out}/qiwen-mono.woff2 ${out}/qiwen-mono-LICENSE.txt ${QIWEN_WEB_FONT_COPYRIGHT} ${texts}
       DEPENDS ${src}/web/font_subset.py ${src}/tools/po/extract.py ${src}/tools/po/pofile.py ${src}/tools/gbk_literals.py
               ${QIWEN_WEB_FONT} ${cpp} ${gbk} ${utf8} VERBATIM)
-    list(APPEND copies ${out}/qiwen-mono.woff2 ${out}/qiwen-mono-LICENSE.txt)
+    # 繁體's: the same texts (the pictures, the banner), its catalogue and notices.
+    file(GLOB gbk_tc CONFIGURE_DEPENDS ${src}/strings/zh_Hant/*.nvx)
+    set(texts_tc utf8:${src}/po/zh_Hant.po)
+    foreach(f ${gbk_tc})
+      list(APPEND texts_tc gbk:${f})
+    endforeach()
+    add_custom_command(OUTPUT ${out}/qiwen-mono-tc.woff2 ${out}/qiwen-mono-tc-LICENSE.txt
+      COMMAND ${QIWEN_WEB_FONT_PYTHON} ${src}/web/font_subset.py ${QIWEN_WEB_FONT} ${QIWEN_WEB_FONT_FACE_TC}
+              ${out}/qiwen-mono-tc.woff2 ${out}/qiwen-mono-tc-LICENSE.txt ${QIWEN_WEB_FONT_COPYRIGHT} ${texts} ${texts_tc}
+      DEPENDS ${src}/web/font_subset.py ${src}/tools/po/extract.py ${src}/tools/po/pofile.py ${src}/tools/gbk_literals.py
+              ${QIWEN_WEB_FONT} ${cpp} ${gbk} ${utf8} ${src}/po/zh_Hant.po ${gbk_tc} VERBATIM)
+    list(APPEND copies ${out}/qiwen-mono.woff2 ${out}/qiwen-mono-LICENSE.txt ${out}/qiwen-mono-tc.woff2
+         ${out}/qiwen-mono-tc-LICENSE.txt)
   endif()
   add_custom_target(qiwen_page ALL DEPENDS ${copies})
 endfunction()

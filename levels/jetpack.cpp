@@ -126,7 +126,7 @@ void case8(Console& h) {
   // Start: the story, at every start whatever the story setting and the
   // progress, then the course and the state afresh.
   cls();
-  print(kStory, h);
+  print(tr(kStory), h);
   const Course g(kCourse.cells);
   int row = kStartRow;
   int column = kStartColumn;
@@ -141,12 +141,12 @@ void case8(Console& h) {
     // 2. The hint of the stage, written as it stands (its blank stays one).
     const Hint& hint = kHints[stage - 1];
     h.set_attr(hint.attr);
-    h.write(hint.text);
+    h.write(tr(hint.text));
     h.write("\n");
     // 3. The distance.
     const int distance = column - kStartColumn;
     h.set_attr(9);
-    h.write("累计里程:" + std::to_string(distance) + "\n");
+    h.write(tr("累计里程:") + std::to_string(distance) + "\n");
     // 4. The stage for the next frame's hint.
     if (distance > kStage2After) stage = 2;
     if (distance > kStage3After) stage = 3;

@@ -94,8 +94,8 @@ void case1(Console& h) {
   // Entry.
   cls();
   if (maze::intro_due(1)) {
-    print(kIntro, h);  // its last blank ends the line
-    h.write(maze::kContinue);
+    print(tr(kIntro), h);  // its last blank ends the line
+    h.write(tr(maze::kContinue));
     h.write("\n");
     pause();
   }
@@ -112,7 +112,7 @@ void case1(Console& h) {
     cls();
     h.whole(Leaves::chord('Z'));
     h.set_attr(13);
-    h.write(kHint[flight]);
+    h.write(tr(kHint[flight]));
     h.write("\n\n");
 
     // 2. The grid; wait for a key.

@@ -131,9 +131,9 @@ void case2(Console& h) {
   // Entry.
   cls();
   if (maze::intro_due(2)) {
-    print(kIntro, h);
+    print(tr(kIntro), h);
     h.write("\n");
-    h.write(maze::kContinue);
+    h.write(tr(maze::kContinue));
     h.write("\n");
     pause();
   }
@@ -194,7 +194,7 @@ void case2(Console& h) {
     cls();
     h.whole(Leaves::chord('Z'));
     h.set_attr(task == TASK3 && hard ? 4 : 13);
-    h.write(kHint[task]);
+    h.write(tr(kHint[task]));
     h.write("\n\n");
 
     // 2. The grid; wait for a key.

@@ -102,7 +102,7 @@ bool one_three_seven(long long code) {
 // The one code entry at the exit; the level ends either way.
 void code_entry(Console& h, int n1, int n2) {
   cls();
-  print(c[1] == 1 ? kStone : kMonster, h);
+  print(tr(c[1] == 1 ? kStone : kMonster), h);
   h.show_cursor(true);
   const std::optional<long long> code = h.read_line_int();  // empty lines skipped; nothing for a letter
   h.show_cursor(false);
@@ -118,7 +118,7 @@ void case3(Console& h) {
   // Entry.
   cls();
   if (maze::intro_due(3)) {
-    print(kIntro, h);
+    print(tr(kIntro), h);
     pause();
   }
   const bool easy = c[1] == 1;
@@ -143,13 +143,13 @@ void case3(Console& h) {
     h.whole(Leaves::chord('Z'));
     h.set_attr(13);
     if (!flowers) {
-      h.write(kNote);
+      h.write(tr(kNote));
     } else if (!hard) {
-      h.write(kThreeFlowers);
+      h.write(tr(kThreeFlowers));
     } else {
-      h.write("你在地上发现了");
+      h.write(tr("你在地上发现了"));
       h.write(std::to_string(n1));
-      h.write("朵小花,十分漂亮,小花旁边放着一张纸条:一人站杆顶");
+      h.write(tr("朵小花,十分漂亮,小花旁边放着一张纸条:一人站杆顶"));
     }
     h.write("\n\n");
 

@@ -119,19 +119,19 @@ void line(Console& h, int attr, const char* text) {
 // Step 2: the one status line, the first that applies.
 void status(Console& h, const Room& m) {
   if (m.moge == Moge::placed) {
-    line(h, 10, kMogePlaced);
+    line(h, 10, tr(kMogePlaced));
   } else if (m.moge == Moge::met) {
-    line(h, 10, kMogeMet);
+    line(h, 10, tr(kMogeMet));
   } else if (m.digits >= 3 && m.pr != m.top && m.pr != m.bottom) {
-    line(h, 10, kWallsStopped);
+    line(h, 10, tr(kWallsStopped));
   } else if (!m.tv_found) {
     h.write("\n");
   } else if (m.tv_used) {
-    line(h, 10, kQuote);
-    if (ac[0] == 0) line(h, 10, kUnlocked);
+    line(h, 10, tr(kQuote));
+    if (ac[0] == 0) line(h, 10, tr(kUnlocked));
     ac[0] = 1;
   } else {
-    line(h, 10, kTvFound);
+    line(h, 10, tr(kTvFound));
   }
 }
 
@@ -216,15 +216,15 @@ void case4(Console& h) {
   cls();
   if (end == End::dead) {
     // Printed at once, not typed.
-    line(h, 14, kDead);
+    line(h, 14, tr(kDead));
     colorclear(h);
     pause();
     return;
   }
-  print(c[1] == 1 ? kWinEasy : c[1] == 2 ? kWinNormal : kWinHard, h);
+  print(tr(c[1] == 1 ? kWinEasy : c[1] == 2 ? kWinNormal : kWinHard), h);
   maze::first_win(h, 4, 10);
   h.write("\n");
-  h.write(kClosing);
+  h.write(tr(kClosing));
   h.write("\n");
   pause();
 }

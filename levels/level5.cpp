@@ -161,16 +161,16 @@ void play(Console& h, const Map& map) {
     // 2. Status line; the lit square only grows here.
     if (hunt == Hunt::chasing) {
       half_h = half_w = 5;
-      line(h, 13, kChased);
+      line(h, 13, tr(kChased));
     } else if (flashlight && !key_taken) {
       half_h = half_w = 3;
-      line(h, 13, kHasFlashlight);
+      line(h, 13, tr(kHasFlashlight));
     } else if (key_taken) {
-      line(h, 6, kHasKey);
+      line(h, 6, tr(kHasKey));
     }
 
     // 3. The gun owner's hint.
-    if (shop[0] == 1) line(h, 11, kGunHint);
+    if (shop[0] == 1) line(h, 11, tr(kGunHint));
 
     // 4. The lit square, cut to the grid.
     const int top = std::max(pr - half_h, 0), bottom = std::min(pr + half_h, kRows - 1);
@@ -254,7 +254,7 @@ void play(Console& h, const Map& map) {
     }
     wait(1);
     cls();
-    print(kGunStory, h);
+    print(tr(kGunStory), h);
     get_coin(h, 10);  // on every visit; no progress, no save code
     ac[2] = 1;
     pause();
@@ -262,7 +262,7 @@ void play(Console& h, const Map& map) {
     maze::end_screen(h, kCaughtStory, kCaughtClosing);
   } else {
     cls();
-    print(kDoorStory, h);
+    print(tr(kDoorStory), h);
     maze::first_win(h, 5, 10);
     pause();
   }

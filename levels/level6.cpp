@@ -210,7 +210,7 @@ void case6(Console& h) {
     if (g.get(pr, pc) == kSpike) {
       h.set_attr(13);
       h.write("\n");
-      h.write(kSpiked);
+      h.write(tr(kSpiked));
       h.write("\n");
       pr = kStartRow, pc = kStartCol;
       pause();

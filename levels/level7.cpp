@@ -151,14 +151,14 @@ void line(Console& h, int attr, const std::string& text) {
 
 // The lines above the map, from the state at the start of the turn.
 void status(Console& h, const State& st) {
-  line(h, 13, kAmmo + std::to_string(st.ammo));
-  line(h, 10, kRule1);
+  line(h, 13, tr(kAmmo) + std::to_string(st.ammo));
+  line(h, 10, tr(kRule1));
   if (st.ammo < 0)
-    line(h, 11, kNegative);
+    line(h, 11, tr(kNegative));
   else
-    line(h, 10, kRule2);
-  if (st.boss == kAwake) line(h, 10, kRule3);
-  if (st.boss == kStruck) line(h, 12, kRule3);
+    line(h, 10, tr(kRule2));
+  if (st.boss == kAwake) line(h, 10, tr(kRule3));
+  if (st.boss == kStruck) line(h, 12, tr(kRule3));
 }
 
 // The map, each cell by the first test that applies. The spike wall is laid
@@ -217,9 +217,9 @@ bool shot(const State& st) {
 
 void refusal(Console& h) {
   logo(h);
-  line(h, 8, kRefusalHint);
-  line(h, 12, kRefusal);
-  line(h, 13, kRefusalAuthor);
+  line(h, 8, tr(kRefusalHint));
+  line(h, 12, tr(kRefusal));
+  line(h, 13, tr(kRefusalAuthor));
   colorclear(h);
   wait(2);
 }
@@ -234,9 +234,9 @@ void case7(Console& h) {
     return;
   }
   if (maze::intro_due(7)) {
-    print(kIntro, h);
+    print(tr(kIntro), h);
     h.write("\n");
-    h.write(kIntroClosing);
+    h.write(tr(kIntroClosing));
     h.write("\n");
     pause();
   }
@@ -269,7 +269,7 @@ void case7(Console& h) {
     if (st.ammo == kEndless) {
       wait(2);
       cls();
-      print(kWin, h);
+      print(tr(kWin), h);
       maze::first_win(h, 7, 20);
       pause();
       return;
@@ -349,7 +349,7 @@ void case7(Console& h) {
       }
       h.set_attr(4);
       h.write("\n");
-      h.write(kCaught);
+      h.write(tr(kCaught));
       h.write("\n");
       wait(2);
     }

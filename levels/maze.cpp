@@ -16,18 +16,18 @@ bool intro_due(int level) { return cs[1] == level - 1 && c[2] == 0; }
 
 void story_stop(Console& h, const std::string& text) {
   cls();
-  print(text, h);
+  print(tr(text), h);
   h.write("\n");
-  h.write(kContinue);
+  h.write(tr(kContinue));
   h.write("\n");
   pause();
 }
 
 void end_screen(Console& h, const std::string& story, const char* closing) {
   cls();
-  print(story, h);
+  print(tr(story), h);
   h.write("\n");
-  h.write(closing);
+  h.write(tr(closing));
   h.write("\n");
   pause();
 }
@@ -42,11 +42,11 @@ bool first_win(Console& h, int level, int coins) {
 
 void win_screen(Console& h, const std::string& story, int level, int coins, const char* closing) {
   cls();
-  print(story, h);
+  print(tr(story), h);
   first_win(h, level, coins);
   if (closing) {
     h.write("\n");
-    h.write(closing);
+    h.write(tr(closing));
     h.write("\n");
   }
   pause();

@@ -118,6 +118,10 @@ bool intro_due(int level);
 // The line under a story that asks for a key.
 inline constexpr const char* kContinue = "按任意键继续游戏";
 
+// The story and closing texts handed to story_stop, end_screen and
+// win_screen are the original's: they are shown in the language chosen
+// (shell/lang.h).
+//
 // A story stop: cls, the story typed, "按任意键继续游戏", a wait for a key.
 void story_stop(Console& h, const std::string& text);
 

@@ -32,15 +32,15 @@ const Achievement kList[3] = {
 // it; the list clears nothing.
 void atimet(Console& h) {
   h.set_attr(9);
-  h.write("成就列表(3)\n");
+  h.write(tr("成就列表(3)\n"));
   for (int i = 0; i < 3; ++i) {
     const bool unlocked = ac[i] == 1;  // any other value, 2 included, is locked
     h.set_attr(unlocked ? 10 : 8);
-    h.write(std::string(kList[i].title) + "\n");
+    h.write(std::string(tr(kList[i].title)) + "\n");
     h.set_attr(7);
-    h.write(std::string(unlocked ? kList[i].unlocked : kList[i].locked) + "\n");
+    h.write(std::string(tr(unlocked ? kList[i].unlocked : kList[i].locked)) + "\n");
   }
-  h.write("\n按任意键返回首页\n");
+  h.write(tr("\n按任意键返回首页\n"));
   pause();
 }
 

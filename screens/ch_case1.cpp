@@ -50,13 +50,13 @@ void level_lines(Console& h) {
     const Level& l = kLevels[n - 1];
     if (p >= n) {
       h.set_attr(10);
-      h.write(l.title);
+      h.write(tr(l.title));
     } else if (p == n - 1) {
       h.set_attr(12);
-      h.write(l.current);
+      h.write(tr(l.current));
     } else {
       h.set_attr(8);
-      h.write(c[3] == 0 ? l.locked : l.title);
+      h.write(tr(c[3] == 0 ? l.locked : l.title));
     }
     h.write("\n");
   }
@@ -71,7 +71,7 @@ void ch_case1(Console& h) {
     level_menu::head(h);
     level_lines(h);
     h.set_attr(8);
-    h.write(c[3] == 0 ? "挑战关卡I:暂未制作,敬请期待!" : "挑战关卡I:拼手速大战!(敬请期待)");
+    h.write(c[3] == 0 ? tr("挑战关卡I:暂未制作,敬请期待!") : tr("挑战关卡I:拼手速大战!(敬请期待)"));
     h.write("\n\n");
     level_menu::hints(h, "如果想游玩关卡,请按下关卡编号+3对应的数字按键");
     colorclear(h);

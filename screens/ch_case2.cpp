@@ -35,7 +35,7 @@ void ch_case2(Console& h) {
     // 3. The level line: passed, or current; it is never locked.
     const bool passed = cs[2] >= 1;
     h.set_attr(passed ? 10 : 12);
-    h.write(passed ? kTitle : kTitleCurrent);
+    h.write(tr(passed ? kTitle : kTitleCurrent));
     h.write("\n\n");
     // 4, 5.
     level_menu::hints(h, "如果想游玩关卡,请按下关卡编号-4对应的数字按键");

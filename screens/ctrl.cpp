@@ -24,24 +24,24 @@ struct Difficulty {
 const Difficulty kDifficulties[3] = {{10, "1.简单模式"}, {14, "2.普通模式"}, {12, "3.困难模式"}};
 
 void draw_page1(Console& h) {
-  piece(h, 8, "控制台(第1页)\n");
+  piece(h, 8, tr("控制台(第1页)\n"));
   for (int i = 0; i < 3; ++i) {
     const Difficulty& d = kDifficulties[i];
-    piece(h, d.attr, std::string(i == 0 ? "" : "\n") + d.text + (c[1] == i + 1 ? "(已选择)" : ""));
+    piece(h, d.attr, std::string(i == 0 ? "" : "\n") + tr(d.text) + (c[1] == i + 1 ? tr("(已选择)") : ""));
   }
-  piece(h, 5, "\n4.噩梦模式(未开发)\n");
-  piece(h, 8, "按下对应数字调整难度\n\n");
-  piece(h, 13, "温馨提示:如果想重新输入存档码,请按下字符T\n\n");
-  piece(h, 9, "D->下一页\n单击B返回首页\n");
+  piece(h, 5, tr("\n4.噩梦模式(未开发)\n"));
+  piece(h, 8, tr("按下对应数字调整难度\n\n"));
+  piece(h, 13, tr("温馨提示:如果想重新输入存档码,请按下字符T\n\n"));
+  piece(h, 9, tr("D->下一页\n单击B返回首页\n"));
 }
 
 void draw_page2(Console& h) {
-  piece(h, 8, "控制台(第2页)\n");
-  piece(h, 10, "游戏剧情设置:剧情显示调节(0/1)\n");
-  piece(h, 12, std::string(c[2] == 0 ? "目前状态:显示剧情" : "目前状态:不显示剧情") + "\n");
-  piece(h, 10, "游戏设置:关卡名显示调节(y/n)\n");
-  piece(h, 12, std::string(c[3] == 0 ? "目前状态:只显示已通过的关卡" : "目前状态:显示所有关卡") + "\n\n");
-  piece(h, 9, "A<-上一页\n单击B返回首页\n");
+  piece(h, 8, tr("控制台(第2页)\n"));
+  piece(h, 10, tr("游戏剧情设置:剧情显示调节(0/1)\n"));
+  piece(h, 12, std::string(c[2] == 0 ? tr("目前状态:显示剧情") : tr("目前状态:不显示剧情")) + "\n");
+  piece(h, 10, tr("游戏设置:关卡名显示调节(y/n)\n"));
+  piece(h, 12, std::string(c[3] == 0 ? tr("目前状态:只显示已通过的关卡") : tr("目前状态:显示所有关卡")) + "\n\n");
+  piece(h, 9, tr("A<-上一页\n单击B返回首页\n"));
 }
 
 // What a key of the panel does.

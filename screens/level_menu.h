@@ -14,6 +14,9 @@ int difficulty_row();
 // "开始冒险吧!" in grey, then plain.
 void head(Console& h);
 
+// The texts handed to hints and prelevel are the original's; they are shown
+// in the language chosen (shell/lang.h).
+//
 // The two hint lines under the level lines; `key_rule` is the line that
 // tells which digit starts a level.
 void hints(Console& h, const char* key_rule);

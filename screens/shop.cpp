@@ -39,31 +39,31 @@ void piece(Console& h, int attr, const std::string& text) {
 }
 
 void draw_goods(Console& h, const Goods& g) {
-  piece(h, g.owned != 0 ? 11 : 8, std::string(g.title) + "\n");
+  piece(h, g.owned != 0 ? 11 : 8, std::string(tr(g.title)) + "\n");
   colorclear(h);
-  h.write("能力值:");
+  h.write(tr("能力值:"));
   piece(h, g.grade_attr, std::string(g.grade) + "\n");
   colorclear(h);
-  h.write(g.description);
+  h.write(tr(g.description));
   if (g.range) h.set_attr(4);
-  h.write(std::string(g.range ? g.range : "") + "\n");
+  h.write(std::string(g.range ? tr(g.range) : "") + "\n");
   colorclear(h);
-  h.write("价格:");
-  piece(h, 10, std::to_string(kPrice) + "金币\n");
+  h.write(tr("价格:"));
+  piece(h, 10, std::to_string(kPrice) + tr("金币\n"));
   colorclear(h);
-  h.write(std::string(g.levels) + "\n\n");
+  h.write(std::string(tr(g.levels)) + "\n\n");
 }
 
 void draw(Console& h) {
   cls();
   h.whole(Leaves::any_but("12"));  // every key but 1 and 2 leaves
   logo(h);
-  piece(h, 9, "阿砾的良心商店-童叟无欺\n");
+  piece(h, 9, tr("阿砾的良心商店-童叟无欺\n"));
   colorclear(h);
-  h.write("温馨提示:阿砾的商店绝对");
-  piece(h, 13, "非常非常良心且便宜");
-  piece(h, 7, ",不骗人\nps:你购买的商品只有在标注的适用关卡中才能使用!\n");
-  piece(h, 6, "剩余金币:" + std::to_string(coin) + "\n\n");
+  h.write(tr("温馨提示:阿砾的商店绝对"));
+  piece(h, 13, tr("非常非常良心且便宜"));
+  piece(h, 7, tr(",不骗人\nps:你购买的商品只有在标注的适用关卡中才能使用!\n"));
+  piece(h, 6, tr("剩余金币:") + std::to_string(coin) + "\n\n");
   draw_goods(h, kGun);
   draw_goods(h, kShield);
 }
@@ -72,13 +72,13 @@ void draw(Console& h) {
 // the coins don't suffice.
 void buy_gun(Console& h) {
   if (coin >= kPrice && shop[0] == 0) {
-    piece(h, 10, "你成功买下了商品[能量弹枪]!\n");
+    piece(h, 10, tr("你成功买下了商品[能量弹枪]!\n"));
     coin -= kPrice;
     shop[0] = 1;
   } else if (coin >= kPrice) {
-    piece(h, 4, "你已经购买过这件商品了\n");
+    piece(h, 4, tr("你已经购买过这件商品了\n"));
   } else {
-    piece(h, 4, "金币不足,购买失败!\n");
+    piece(h, 4, tr("金币不足,购买失败!\n"));
   }
 }
 
@@ -93,7 +93,7 @@ void shop_list(Console& h) {
     if (key(0x31))
       buy_gun(h);
     else if (key(0x32))
-      piece(h, 4, "金币不足,购买失败!\n");  // the shield is never for sale
+      piece(h, 4, tr("金币不足,购买失败!\n"));  // the shield is never for sale
     else
       return;
     wait(1);

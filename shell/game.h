@@ -22,7 +22,8 @@ void read(Console& h);
 // "strings/notice1.nvx", any other page from "strings/notice2.nvx": under the
 // working directory when a regular file is there, else under installed_dir
 // (installed_data_dir() of platform/files.h unless given); at most 256 KiB
-// of it. Missing, unreadable or not a regular file: empty text. notice runs
+// of it. In 繁體 and English the same names under "strings/zh_Hant/" or
+// "strings/en/" are looked for first, in both places. Missing, unreadable or not a regular file: empty text. notice runs
 // the board until the player leaves it (its pages from installed_dir too,
 // installed_data_dir() unless given).
 std::string notice_in(int page);

@@ -34,12 +34,12 @@ int progress_of(char ch) {
 // The code ends the game: a progress character is not one.
 [[noreturn]] void bad_code(Console& h) {
   h.set_attr(12);
-  h.write(kBadCode);
+  h.write(tr(kBadCode));
   wait(1);
   h.set_attr(7);
   // The line is shown again after the game's screen is gone, where the
   // player can still read it.
-  h.quit(1, kBadCode);
+  h.quit(1, tr(kBadCode));
   std::abort();  // quit() never returns; a game with a bad code must not go on regardless
 }
 
@@ -96,9 +96,9 @@ std::string site_refusal(const std::string& base) {
     case download::Fault::none:
       return {};
     case download::Fault::scheme:
-      return "QIWEN_SITE 不是以 http:// 或 https:// 开头的网址,游戏不联网\n";
+      return tr("QIWEN_SITE 不是以 http:// 或 https:// 开头的网址,游戏不联网\n");
     case download::Fault::byte:
-      return "QIWEN_SITE 含有空格、控制字符或非ASCII字符,游戏不联网\n";
+      return tr("QIWEN_SITE 含有空格、控制字符或非ASCII字符,游戏不联网\n");
   }
   return {};
 }
@@ -128,24 +128,24 @@ void read(Console& h) {
   cls();
   logo(h);
   h.set_attr(7);
-  h.write("当前版本:v1.1-pre1\n");
+  h.write(tr("当前版本:v1.1-pre1\n"));
   h.set_attr(8);
-  h.write("离线登录\n");
+  h.write(tr("离线登录\n"));
   h.set_attr(10);
-  h.write("请输入读档码(./file/userdata.txt)\n");
+  h.write(tr("请输入读档码(./file/userdata.txt)\n"));
   h.set_attr(9);
-  h.write("初始存档码:" + std::string(1, C_O_I_N[0]) + "0000\n");
+  h.write(tr("初始存档码:") + std::string(1, C_O_I_N[0]) + "0000\n");
   h.set_attr(7);
   decode(h.read_word(), h);
 
   h.set_attr(10);
-  h.write("是否允许游戏访问您的网络?(0否/1是)\n");
+  h.write(tr("是否允许游戏访问您的网络?(0否/1是)\n"));
   h.set_attr(7);
   ly = network_answer(h);
 
   cls();
   h.set_attr(10);
-  h.write("资源加载中,请稍候...\n");
+  h.write(tr("资源加载中,请稍候...\n"));
   if (ly == 1 && newer_version(h)) news = 1;  // never set back to 0
   cls();
 }

@@ -36,12 +36,17 @@ std::size_t char_len(const std::string& text, std::size_t i) {
 // Writes the body from `from` on. Only a byte outside a double-byte
 // character is a marker, so a character whose trail byte is "D", "E" or "L"
 // shows as itself.
+// In English the ideographic space (A1 A1) that joins words, a blank being
+// a line break here, shows as one plain blank.
 void write_body(Console& h, const std::string& text, std::size_t from) {
+  const bool joined = language() == Language::en;
   std::string run;  // bytes waiting to be written
   for (std::size_t i = from; i < text.size();) {
     std::size_t n = char_len(text, i);
     char ch = text[i];
-    if (n == 2) {
+    if (n == 2 && joined && ch == '\xA1' && text[i + 1] == '\xA1') {
+      run += ' ';
+    } else if (n == 2) {
       run.append(text, i, 2);
     } else if (is_lead(static_cast<unsigned char>(ch))) {
       run += '?';  // a broken character: its lead byte alone would swallow the next byte
@@ -86,7 +91,7 @@ void show(Console& h, const std::string& text) {
   h.set_attr(7);
   write_body(h, text, end);
   h.write("\n");
-  h.write("<- A 上一页 | 下一页 D ->\n按任意键返回首页\n");
+  h.write(tr("<- A 上一页 | 下一页 D ->\n按任意键返回首页\n"));
 }
 
 }  // namespace
@@ -94,11 +99,20 @@ void show(Console& h, const std::string& text) {
 std::string notice_in(int page) { return notice_in(page, installed_data_dir()); }
 
 std::string notice_in(int page, const std::string& installed_dir) {
-  const std::string name = page == 1 ? "strings/notice1.nvx" : "strings/notice2.nvx";
-  // A notice dropped into the working directory wins over the installed one;
+  const std::string file = page == 1 ? "notice1.nvx" : "notice2.nvx";
+  // The language's own notice first, where one is shipped (繁體 in
+  // strings/zh_Hant/, English in strings/en/), then the original's. Of each,
+  // a notice dropped into the working directory wins over the installed one;
   // what is not a regular file there counts as missing.
-  std::optional<std::string> read = read_regular_file("./" + name, kMaxNotice);
-  if (!read && !installed_dir.empty()) read = read_regular_file(installed_dir + "/" + name, kMaxNotice);
+  const char* own = language() == Language::zh_Hant ? "strings/zh_Hant/" : language() == Language::en ? "strings/en/" : nullptr;
+  std::optional<std::string> read;
+  for (const char* dir : {own, "strings/"}) {
+    if (!dir) continue;
+    const std::string name = dir + file;
+    read = read_regular_file("./" + name, kMaxNotice);
+    if (!read && !installed_dir.empty()) read = read_regular_file(installed_dir + "/" + name, kMaxNotice);
+    if (read) break;
+  }
   if (!read) return {};
   const std::string& raw = *read;
   // Lines joined, each followed by "\n", the last one too; a line written

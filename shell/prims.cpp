@@ -1,5 +1,7 @@
 #include "shell/prims.h"
 
+#include "platform/gbk_char.h"
+
 namespace qw {
 
 void colorclear(Console& h) { h.set_attr(7); }
@@ -10,7 +12,7 @@ void wait(double seconds) { con().sleep_ms(static_cast<long>(1000 * seconds)); }
 
 void cls() { con().clear(); }
 
-void qd(Console& w) { w.message_box("敬请期待", "该功能暂未实现,敬请期待!"); }
+void qd(Console& w) { w.message_box(tr("敬请期待"), tr("该功能暂未实现,敬请期待!")); }
 
 bool key(int vk) { return con().held(vk); }
 
@@ -26,14 +28,28 @@ bool GUN_S() { return chord(0x53); }
 bool GUN_D() { return chord(0x44); }
 
 void print(std::string text, Console& h) {
+  // A blank is the typewriter's line break, so the English catalogue joins
+  // the words of a typed text by the ideographic space (GBK A1 A1): it is
+  // typed as one plain blank, in the time of its two bytes.
+  const bool joined = language() == Language::en;
+  bool trail = false;  // this byte is the trail of a two-byte character
+  bool blank = false;  // ... of the ideographic space, shown already
   h.set_attr(13);
-  for (char ch : text) {
-    if (ch == ' ')
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (trail) {
+      trail = false;
+      if (!blank) h.write(std::string_view(&ch, 1));
+    } else if (ch == ' ') {
       h.write("\n");
-    else if (ch == '*')
+    } else if (ch == '*') {
       wait(2);
-    else
-      h.write(std::string_view(&ch, 1));
+    } else {
+      trail = gbk::is_lead(static_cast<unsigned char>(ch)) && i + 1 < text.size() &&
+              gbk::is_trail(static_cast<unsigned char>(text[i + 1]));
+      blank = trail && joined && ch == '\xA1' && text[i + 1] == '\xA1';
+      h.write(blank ? std::string_view(" ") : std::string_view(&ch, 1));
+    }
     wait(0.03);
     if (exit()) {
       h.set_attr(7);
@@ -51,7 +67,7 @@ void logo(Console& h) {
   } pieces[] = {{"新", 14}, {"·", 7}, {"奇", 4}, {"纹", 6}, {"迷", 2}, {"阵", 1}, {"录", 5}};
   for (const auto& p : pieces) {
     h.set_attr(p.attr);
-    h.write(p.text);
+    h.write(tr(p.text));
   }
   h.write("\n");
   h.set_attr(7);

@@ -75,7 +75,7 @@ void char_change(char ch, int* flags, int n, Console& h) {
   std::size_t i = ac_SET.find(upper(ch));
   if (i == std::string::npos) {
     h.set_attr(12);
-    h.write("读入数据错误,请检查你的输入\n");
+    h.write(tr("读入数据错误,请检查你的输入\n"));
     wait(1);
     h.set_attr(7);
     i = 0;
@@ -86,7 +86,7 @@ void char_change(char ch, int* flags, int n, Console& h) {
 void get_coin(Console& h, int amount) {
   h.write("\n");
   h.set_attr(6);
-  h.write("恭喜获得:[金币]x" + std::to_string(amount) + "\n");
+  h.write(tr("恭喜获得:[金币]x") + std::to_string(amount) + "\n");
   coin += amount;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "shell/choose_lang.h"
+
 namespace qw {
 
 const char kVersionText[] = "新·奇纹迷阵录 v1.1-pre1";
@@ -18,6 +20,14 @@ const char kUsageText[] =
     "在终端里运行,不带参数即开始游戏;按Ctrl+C结束游戏。\n"
     "Usage: qiwen [-h | --help | --version | --record FILE | --replay FILE [--speed N]].\n"
     "Without arguments the game starts in this terminal; Ctrl+C ends it.\n";
+
+const char kLanguageText[] =
+    "语言 (Language):\n"
+    "  --lang zh-Hans|zh-Hant|en  简体、繁體或英文 (Simplified, Traditional, English)\n"
+    "      没有 --lang 时看 QIWEN_LANG,再看 LANGUAGE、LC_ALL、LC_MESSAGES、LANG:\n"
+    "      zh_TW、zh_HK、zh_MO 或 Hant 为繁體,其他 zh 为简体,en 为英文,其余为简体\n"
+    "      else QIWEN_LANG, then the locale: zh_TW, zh_HK, zh_MO, Hant: Traditional,\n"
+    "      other zh: Simplified, en: English, else Simplified; one save code for all\n";
 
 const char kKeysText[] =
     "按键 (Keys):\n"
@@ -62,17 +72,33 @@ Args refused(std::string why) {
 
 Args parse_args(const std::vector<std::string_view>& args) {
   std::optional<std::string> record, replay;
+  std::string lang;
+  // A refusal is shown in the language of a --lang before it.
+  const auto refuse = [&lang](std::string why) {
+    Args r = refused(std::move(why));
+    r.lang = lang;
+    return r;
+  };
   bool speed_given = false;
   double speed = 1;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
+    if (arg == "--lang") {
+      // Any action takes it; the last one given counts.
+      if (i + 1 == args.size() || !language_named(args[i + 1]))
+        return refuse("--lang 只接受 zh-Hans、zh-Hant 或 en (--lang takes zh-Hans, zh-Hant or en)\n");
+      lang = std::string(args[++i]);
+      continue;
+    }
     if (arg == "--record" || arg == "--replay" || arg == "--speed") {
+      // Each text whole, so that main can show it in the language chosen.
       if (i + 1 == args.size())
-        return refused(std::string(arg) + (arg == "--speed" ? " 需要一个倍数 (" + std::string(arg) + " needs a number)\n"
-                                                            : " 需要一个文件名 (" + std::string(arg) + " needs a file name)\n"));
+        return refuse(arg == "--speed"    ? "--speed 需要一个倍数 (--speed needs a number)\n"
+                       : arg == "--record" ? "--record 需要一个文件名 (--record needs a file name)\n"
+                                           : "--replay 需要一个文件名 (--replay needs a file name)\n");
       const std::string_view value = args[++i];
       if (arg == "--speed") {
-        if (!speed_of(value, speed)) return refused("回放速度应在0.1到100之间 (--speed takes a number from 0.1 to 100)\n");
+        if (!speed_of(value, speed)) return refuse("回放速度应在0.1到100之间 (--speed takes a number from 0.1 to 100)\n");
         speed_given = true;
       }
       if (arg == "--record") record = std::string(value);
@@ -80,6 +106,8 @@ Args parse_args(const std::vector<std::string_view>& args) {
       continue;
     }
     Args a;
+    // --help and --version act at once, in the language of a --lang before them.
+    a.lang = lang;
     if (arg == "--help" || arg == "-h") {
       a.action = Args::help;
       return a;
@@ -88,14 +116,15 @@ Args parse_args(const std::vector<std::string_view>& args) {
       a.action = Args::version;
       return a;
     }
-    a = refused({});
+    a = refuse({});
     a.is_unknown = true;
     a.unknown = std::string(arg);
     return a;
   }
-  if (record && replay) return refused("--record 与 --replay 不能同时使用 (--record and --replay exclude each other)\n");
-  if (speed_given && !replay) return refused("--speed 只用于 --replay (--speed goes with --replay)\n");
+  if (record && replay) return refuse("--record 与 --replay 不能同时使用 (--record and --replay exclude each other)\n");
+  if (speed_given && !replay) return refuse("--speed 只用于 --replay (--speed goes with --replay)\n");
   Args a;
+  a.lang = lang;
   if (replay) {
     a.action = Args::replay;
     a.file = *replay;

@@ -15,6 +15,9 @@ extern const char kVersionText[];
 // (before kKeysText and the files), and after an unknown argument.
 extern const char kUsageText[];
 
+// The language part of --help, GBK: --lang, QIWEN_LANG and the locale.
+extern const char kLanguageText[];
+
 // The keys of the menus and the levels, GBK, as the manual page lists
 // them: the second part of --help.
 extern const char kKeysText[];
@@ -26,6 +29,7 @@ struct Args {
   Action action = play;
   std::string file;   // record, replay: the file
   double speed = 1;   // replay: --speed
+  std::string lang;   // --lang's name, one language_named() knows; empty: not given
   // refused: why, GBK, one line with its break; `unknown` when it was an
   // argument the game does not know (main names it, then the usage).
   std::string error;

@@ -15,6 +15,7 @@
 #include "levels/maze.h"
 #include "platform/screen_fit.h"
 #include "shell/game.h"
+#include "shell/lang.h"
 #include "support/game_test.h"
 #include "support/maze_test.h"
 
@@ -124,8 +125,20 @@ class ScreenFit : public GameTest, public ::testing::WithParamInterface<Row> {};
 
 TEST_P(ScreenFit, WholeOrScrolledOrTheSizeLineAndItsLeavingKeyLeaves) {
   const Row& row = GetParam();
-  for (Size size : kSizes) {
-    SCOPED_TRACE(std::to_string(size.cols) + " x " + std::to_string(size.rows));
+  // The same keys bring the same screens in every language: the screen is
+  // found by its mark in 简体, and by its place among the screens in the
+  // others, whose extent may be smaller than the original's, never larger.
+  std::vector<std::size_t> place(std::size(kSizes));
+  for (Language lang : {Language::zh_Hans, Language::zh_Hant, Language::en})
+  for (std::size_t si = 0; si < std::size(kSizes); ++si) {
+    const Size size = kSizes[si];
+    const bool original = lang == Language::zh_Hans;
+    SCOPED_TRACE(std::string(original ? "zh-Hans " : lang == Language::en ? "en " : "zh-Hant ") +
+                 std::to_string(size.cols) + " x " + std::to_string(size.rows));
+    struct Back {
+      ~Back() { set_language(Language::zh_Hans); }
+    } back;
+    set_language(lang);
     // Fresh globals and a script of its own for each size.
     testing::Fresh f;
     Script& t = f.s;
@@ -142,26 +155,37 @@ TEST_P(ScreenFit, WholeOrScrolledOrTheSizeLineAndItsLeavingKeyLeaves) {
     bool returned = run([&] { row.play(t); });
 
     const Screen* shown = nullptr;
-    for (const Screen& sc : t.screens())
-      if (sc.has(row.mark)) {
-        shown = &sc;
-        break;
-      }
-    ASSERT_NE(shown, nullptr) << t.utf8();
+    if (original) {
+      for (const Screen& sc : t.screens())
+        if (sc.has(row.mark)) {
+          shown = &sc;
+          break;
+        }
+      ASSERT_NE(shown, nullptr) << t.utf8();
+      place[si] = static_cast<std::size_t>(shown - t.screens().data());
+    } else {
+      ASSERT_LT(place[si], t.screens().size()) << t.utf8();
+      shown = &t.screens()[place[si]];
+    }
     if (row.kind == flows) {
       EXPECT_FALSE(shown->whole);
       EXPECT_TRUE(shown->size_lines.empty()) << "a screen that flows scrolls";
       std::string text = shown->text();
       std::string footer = row.footer;
-      if (!footer.empty()) {
+      if (original && !footer.empty()) {
         EXPECT_EQ(text.substr(text.size() - std::min(text.size(), footer.size())), footer) << u8(text.substr(0, 200));
       }
     } else {
       EXPECT_TRUE(shown->whole);
       Extent e;
       e.add(shown->text());
-      EXPECT_EQ(e.cols(), row.needs.cols);
-      EXPECT_EQ(e.rows(), row.needs.rows);
+      if (original) {
+        EXPECT_EQ(e.cols(), row.needs.cols);
+        EXPECT_EQ(e.rows(), row.needs.rows);
+      } else {
+        EXPECT_LE(e.cols(), 80);
+        EXPECT_LE(e.rows(), row.needs.rows) << u8(shown->text());
+      }
       if (e.fits(size.rows, size.cols)) {
         EXPECT_TRUE(shown->size_lines.empty());
       } else {
@@ -172,7 +196,7 @@ TEST_P(ScreenFit, WholeOrScrolledOrTheSizeLineAndItsLeavingKeyLeaves) {
     EXPECT_EQ(returned, row.returns) << "its leaving key leaves it\n" << t.utf8();
     if (row.next) {
       bool opened = false;
-      for (const Screen& sc : t.screens()) opened = opened || (&sc > shown && sc.has(row.next));
+      for (const Screen& sc : t.screens()) opened = opened || (&sc > shown && sc.has(tr(row.next)));
       EXPECT_TRUE(opened) << "its key opens the next screen\n" << t.utf8();
     }
   }

@@ -90,5 +90,35 @@ TEST(Arguments, EachCommandLineAsksForOneThing) {
   }
 }
 
+// --lang goes with any action; an unknown language, or none, is refused. The
+// name it keeps is the last one given before the action was decided.
+TEST(Arguments, TheLanguageGoesWithEveryAction) {
+  using A = Args;
+  const std::string refusal = "--lang 只接受 zh-Hans、zh-Hant 或 en (--lang takes zh-Hans, zh-Hant or en)\n";
+  struct Case {
+    std::vector<std::string_view> args;
+    A::Action action;
+    std::string lang, error;
+  } cases[] = {
+      {{"--lang", "en"}, A::play, "en", ""},
+      {{"--lang", "zh-Hant", "--record", "a"}, A::record, "zh-Hant", ""},
+      {{"--replay", "a", "--lang", "en", "--lang", "zh-Hans"}, A::replay, "zh-Hans", ""},
+      {{"--lang", "en", "--help"}, A::help, "en", ""},
+      {{"--help", "--lang", "en"}, A::help, "", ""},  // --help acts at once
+      {{"--lang", "en", "--speed", "2"}, A::refused, "en", "--speed 只用于 --replay (--speed goes with --replay)\n"},
+      {{"--lang", "fr"}, A::refused, "", refusal},
+      {{"--lang", "zh-TW"}, A::refused, "", refusal},
+      {{"--lang"}, A::refused, "", refusal},
+  };
+  for (const Case& k : cases) {
+    const Args a = parse_args(k.args);
+    std::string line;
+    for (auto w : k.args) line += std::string(w) + " ";
+    EXPECT_EQ(a.action, k.action) << line;
+    EXPECT_EQ(a.lang, k.lang) << line;
+    EXPECT_EQ(a.error, k.error) << line;
+  }
+}
+
 }  // namespace
 }  // namespace qw

@@ -20,7 +20,12 @@
   var ROWS = 40, COLS = 100;
   // The page's own font (web/font_subset.py): Latin half the CJK width, one
   // em high, so a cell is 1:2 and walls touch; the system's where missing.
-  var FONT = '"qiwen-mono", "Noto Sans Mono CJK SC", "WenQuanYi Micro Hei Mono", "Sarasa Mono SC", monospace';
+  // 繁體 has a subset of its own, cut from Noto Sans Mono CJK TC (web/lang.js
+  // chose the language).
+  var OWN = window.qiwenLang && window.qiwenLang.lang === 'zh-Hant' ? 'qiwen-mono-tc' : 'qiwen-mono';
+  var FONT = OWN === 'qiwen-mono-tc'
+    ? '"qiwen-mono-tc", "Noto Sans Mono CJK TC", "Noto Sans Mono CJK SC", monospace'
+    : '"qiwen-mono", "Noto Sans Mono CJK SC", "WenQuanYi Micro Hei Mono", "Sarasa Mono SC", monospace';
   var SAVE_KEY = 'qiwen/userdata.txt';
 
   var term = new Terminal({
@@ -151,8 +156,8 @@
     return cw >= 2 ? Math.floor(cw / (perW * dpr) * 64 + 0.01) / 64 : 0;
   }
   if (document.fonts && document.fonts.load) {
-    document.fonts.load('16px "qiwen-mono"').then(function () {
-      settled(document.fonts.check('16px "qiwen-mono"'));
+    document.fonts.load('16px "' + OWN + '"').then(function () {
+      settled(document.fonts.check('16px "' + OWN + '"'));
     }, function () { settled(false); });
   } else {
     settled(false);

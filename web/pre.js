@@ -26,6 +26,8 @@ Module.preRun.push(function () {
   var url = null;
   try { url = site ? new URL(site, location.href) : null; } catch (e) { console.error('qiwen-site: not an address: ' + site); }
   ENV.QIWEN_SITE = url ? url.href.replace(/\/+$/, '') : '';
+  // The language the page chose (web/lang.js).
+  if (typeof window !== 'undefined' && window.qiwenLang) ENV.QIWEN_LANG = window.qiwenLang.lang;
   var saved = null;
   try { saved = localStorage.getItem(QIWEN_STORE); } catch (e) { /* storage off: nothing kept */ }
   if (saved !== null) FS.writeFile(QIWEN_SAVE, Uint8Array.from(saved, function (c) { return c.charCodeAt(0); }));

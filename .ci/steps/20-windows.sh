@@ -7,7 +7,8 @@
 # saved file must hold exactly the code, no line break, no carriage return),
 # and Ctrl+C. Then packs the zip a Windows player unpacks (CPack: qiwen.exe,
 # strings/ and README.md side by side) and plays its qiwen.exe from another
-# directory: the notice board shows the notices that came in the zip.
+# directory: the notice board shows the notices that came in the zip. Between
+# the two, a short play in each other language (繁體, English).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 src=$PWD
@@ -118,6 +119,35 @@ wait_for "请选择想要游玩的章节" 20
 keys C-c
 wait_for "qiwen-exit:130" 20
 grep -qF "$code" <<<"$(grep -v "修改已生效" <<<"$(pane)")" || { echo "windows: no farewell with the code after Ctrl+C:" >&2; pane >&2; exit 1; }
+
+# --- Each language ---------------------------------------------------------------
+# 繁體 and English in the same console (code page 936 holds every 繁體
+# character of GBK; English is ASCII), read off the console's screen: the
+# login, the main menu, the notice board (a language's own notices where the
+# build has them), Ctrl+C and its farewell.
+for lang in zh-Hant en; do
+  po=po/${lang/-/_}.po
+  say() { python3 "$src/tools/po/lookup.py" "$src/$po" "$1"; }
+  echo "windows: qiwen.exe --lang $lang"
+  tmux -L "$sock" kill-session -t play 2>/dev/null || true
+  tmux -L "$sock" new-session -d -s play -x 120 -y 40 \
+    "cd '$work' && stty susp undef && env WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' LANG=C.UTF-8 \
+     wine '$build/qiwen.exe' --lang $lang; echo \"qiwen-exit:\$?\"; sleep 600"
+  wait_for "$(say "请输入读档码")" 60
+  keys 00000 Enter
+  wait_for "$(say "是否允许游戏访问您的网络")" 20
+  keys 0 Enter
+  wait_for "$(say "请选择想要游玩的章节")" 20
+  notices=$build/strings/${lang/-/_}/notice1.nvx
+  [ -f "$notices" ] || notices=$build/strings/notice1.nvx
+  keys C-z
+  wait_for "$(head -n1 "$notices" | iconv -f GBK -t UTF-8 | tr -d '\r')" 20
+  keys B
+  wait_for "$(say "请选择想要游玩的章节")" 20
+  keys C-c
+  wait_for "qiwen-exit:130" 20
+  wait_for "$(say "游戏已结束,当前存档码:")" 5
+done
 
 # --- The zip --------------------------------------------------------------------
 echo "windows: the zip"

@@ -5,7 +5,7 @@
 # reason), installs it (dpkg -i), plays the installed
 # qiwen in tmux from an empty directory (tests/e2e/installed_test.sh:
 # login, the installed notices on the board, the save in that directory),
-# checks that `man qiwen` renders in English and Chinese, and removes the
+# checks that `man qiwen` renders in English, 简体 and 繁體, and removes the
 # package again however the step ends.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -61,7 +61,9 @@ echo "  $(field Package) $(field Version), $(field Section); Depends: $(field De
 echo "install: contents"
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for f in ./usr/games/qiwen ./usr/share/qiwen/strings/notice1.nvx ./usr/share/qiwen/strings/notice2.nvx \
-  ./usr/share/man/man6/qiwen.6.gz ./usr/share/man/zh_CN/man6/qiwen.6.gz ./usr/share/doc/qiwen/README.md \
+  ./usr/share/qiwen/strings/zh_Hant/notice1.nvx ./usr/share/qiwen/strings/en/notice1.nvx \
+  ./usr/share/man/man6/qiwen.6.gz ./usr/share/man/zh_CN/man6/qiwen.6.gz ./usr/share/man/zh_TW/man6/qiwen.6.gz \
+  ./usr/share/doc/qiwen/README.md \
   ./usr/share/doc/qiwen/copyright ./usr/share/doc/qiwen/changelog.gz ./usr/share/lintian/overrides/qiwen; do
   grep -qxF "$f" <<<"$contents" || fail "the package lacks $f"
 done
@@ -99,6 +101,8 @@ version=$(qiwen --version | sed -n 's/.* v\([^ ]*\)$/\1/p')
 grep -qF "qiwen $version" <<<"$page" || fail "man qiwen is not the page of version $version"
 page=$(MANPAGER=cat MANWIDTH=80 LANG=C.UTF-8 man -L zh_CN qiwen 2>/dev/null) || fail "man -L zh_CN qiwen failed"
 grep -q "存档码" <<<"$page" || fail "the Chinese page did not render"
+page=$(MANPAGER=cat MANWIDTH=80 LANG=C.UTF-8 man -L zh_TW qiwen 2>/dev/null) || fail "man -L zh_TW qiwen failed"
+grep -q "存檔碼" <<<"$page" || fail "the 繁體 page did not render"
 
 echo "install: dpkg -r"
 "${sudo[@]}" dpkg -r qiwen >/dev/null

@@ -6,6 +6,9 @@
 #include <cstdlib>
 
 #include "platform/text.h"
+#ifndef __EMSCRIPTEN__
+#include "platform/posix/big5.h"
+#endif
 
 namespace qw::term {
 
@@ -30,25 +33,44 @@ std::string_view charset_of(std::string_view locale) {
 
 }  // namespace
 
-bool locale_is_gbk() {
+namespace {
+
+// Whether the user's locale's character set is one `is` accepts.
+bool locale_is(bool (*is)(std::string_view)) {
   // Ask the C library when the locale is installed; put its own setting back
   // afterwards, since nothing else in the game depends on the locale.
   std::string before = std::setlocale(LC_CTYPE, nullptr);
   bool known = std::setlocale(LC_CTYPE, "") != nullptr;
-  bool gbk = known && charset_is_gbk(nl_langinfo(CODESET));
+  bool yes = known && is(nl_langinfo(CODESET));
   std::setlocale(LC_CTYPE, before.c_str());
-  if (known) return gbk;
+  if (known) return yes;
   // Not installed here (a remote shell often names a locale the machine
   // lacks): the name still tells what the terminal at the other end shows.
   for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* v = std::getenv(var);
-    if (v && *v) return charset_is_gbk(charset_of(v));
+    if (v && *v) return is(charset_of(v));
   }
   return false;
 }
 
+}  // namespace
+
+bool locale_is_gbk() { return locale_is(charset_is_gbk); }
+
+bool locale_is_big5() {
+#ifdef __EMSCRIPTEN__
+  return false;  // the page's terminal shows UTF-8
+#else
+  return locale_is(charset_is_big5);
+#endif
+}
+
 std::string for_terminal(std::string_view gbk) {
   static const bool pass = locale_is_gbk();
+#ifndef __EMSCRIPTEN__
+  static const bool big5 = locale_is_big5();
+  if (big5) return Big5Out().convert(gbk_to_utf8(gbk));
+#endif
   return pass ? std::string(gbk) : gbk_to_utf8(gbk);
 }
 

@@ -1,6 +1,6 @@
 // Which character set the terminal shows: the game's GBK bytes pass
-// unchanged on a Chinese national locale and are transcoded to UTF-8
-// everywhere else.
+// unchanged on a Chinese national locale, become Big5 on a Big5 locale
+// (platform/posix/big5.h) and UTF-8 everywhere else.
 #pragma once
 
 #include <string>
@@ -18,8 +18,12 @@ bool charset_is_gbk(std::string_view name);
 // today's terminals are.
 bool locale_is_gbk();
 
-// GBK text as the terminal shows it: unchanged on a GBK locale, UTF-8
-// otherwise. For the lines written outside the game's screen.
+// Whether the user's locale is a Big5 one (BIG5, BIG5-HKSCS, CP950), asked
+// the same way.
+bool locale_is_big5();
+
+// GBK text as the terminal shows it: unchanged on a GBK locale, Big5 on a
+// Big5 one, UTF-8 otherwise. For the lines written outside the game's screen.
 std::string for_terminal(std::string_view gbk);
 
 }  // namespace qw::term

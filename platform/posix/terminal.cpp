@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/native.h"
+#include "platform/posix/big5.h"
 #include "platform/posix/charset.h"
 #include "platform/posix/io.h"
 #include "platform/posix/poll_fds.h"
@@ -68,8 +69,11 @@ using Screen = term::tty::Screen;
 
 class TerminalConsole final : public term::TermConsole {
  public:
-  TerminalConsole(int in, int out, bool gbk) : TermConsole(!gbk, gbk), in_(in), out_fd_(out) {
-    dec_.set_text(true, gbk);
+  // `gbk`: the terminal shows GBK as it is; `big5`: the frames (UTF-8) go
+  // out as Big5, and what is typed arrives in two-byte characters as in GBK.
+  TerminalConsole(int in, int out, bool gbk, bool big5)
+      : TermConsole(!gbk, gbk || big5), in_(in), out_fd_(out), big5_(big5) {
+    dec_.set_text(true, gbk || big5);
     // The console's grey on black unless the player wants the theme's own.
     const char* colours = std::getenv("QIWEN_COLORS");
     if (colours && std::string_view(colours) == "terminal") this->colours(term::Colours::terminal);
@@ -180,7 +184,7 @@ class TerminalConsole final : public term::TermConsole {
   }
 
   void send(std::string_view bytes) override {
-    if (!posix::write_all(out_fd_, bytes)) end_of_input();
+    if (!posix::write_all(out_fd_, big5_ ? std::string_view(big5_out_.convert(bytes)) : bytes)) end_of_input();
   }
 
   // A job-control stop or a new size since the last frame (tty.h).
@@ -260,6 +264,8 @@ class TerminalConsole final : public term::TermConsole {
   }
 
   int in_, out_fd_;
+  bool big5_;
+  term::Big5Out big5_out_;
   term::KeyDecoder dec_;
   std::vector<Input> inputs_;
   bool answered_ = false;
@@ -274,9 +280,10 @@ std::unique_ptr<Console> open_native_console() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     give_up("没有可用的终端,请在终端窗口里运行本游戏", "no terminal: run the game in a terminal window");
   bool gbk = term::locale_is_gbk();
+  bool big5 = !gbk && term::locale_is_big5();
   if (!term::tty::take(STDIN_FILENO, STDOUT_FILENO))
     give_up("无法设置终端", "the terminal's modes cannot be set");
-  auto console = std::make_unique<TerminalConsole>(STDIN_FILENO, STDOUT_FILENO, gbk);
+  auto console = std::make_unique<TerminalConsole>(STDIN_FILENO, STDOUT_FILENO, gbk, big5);
   console->start();
   return console;
 }

@@ -251,6 +251,7 @@ std::string format_header(const Header& h) {
   s += "version " + escape(h.version) + '\n';
   if (!h.input.empty()) s += "input " + escape(h.input) + '\n';
   if (h.rows > 0 && h.cols > 0) s += "size " + std::to_string(h.rows) + ' ' + std::to_string(h.cols) + '\n';
+  if (!h.lang.empty()) s += "lang " + escape(h.lang) + '\n';
   return s;
 }
 
@@ -338,6 +339,10 @@ bool Reader::read_header() {
           return fail(no_, "a damaged size"), false;
         header_.rows = static_cast<int>(*rows);
         header_.cols = static_cast<int>(*cols);
+      } else if (w[0] == "lang" && w.size() == 2) {
+        auto v = unescape(w[1]);
+        if (!v) return fail(no_, "a damaged language"), false;
+        header_.lang = *v;
       } else {
         return fail(no_, "unknown header line"), false;
       }

@@ -40,6 +40,7 @@ struct Header {
   std::string version;  // the game's version, e.g. "v1.1-pre1"
   std::string input;    // "exact" (presses and releases) or "presses"
   int rows = 0, cols = 0;  // the screen when the recording began (0: unknown)
+  std::string lang;        // the game's language, as --lang names it ("": the original's, 简体)
   int version_line = 0;    // where the reader found the version
 };
 

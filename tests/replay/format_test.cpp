@@ -76,6 +76,18 @@ TEST(ReplayFormat, EveryEventReadsBackAsWritten) {
 }
 
 // Every kind of bad file: one error, naming the line.
+// The language is noted when it is not the original's: a recording in 简体
+// has no line for it, as before there were languages.
+TEST(ReplayFormat, TheLanguageOnlyWhenNotTheOriginal) {
+  replay::Header h;
+  h.version = "v1";
+  EXPECT_EQ(replay::format_header(h).find("lang"), std::string::npos);
+  h.lang = "zh-Hant";
+  replay::Parsed p = replay::parse(replay::format_header(h) + replay::format_event({0, replay::Kind::wait, 0, 0, ""}));
+  ASSERT_TRUE(p.replay) << p.error.message();
+  EXPECT_EQ(p.replay->header.lang, "zh-Hant");
+}
+
 TEST(ReplayFormat, BadFilesNameTheirLine) {
   struct Case {
     std::string text;

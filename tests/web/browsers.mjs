@@ -59,6 +59,8 @@ async function firefox() {
   const b = await puppeteer.launch({
     browser: 'firefox', protocol: 'webDriverBiDi', headless: true,
     executablePath: process.env.QIWEN_FIREFOX || '/usr/bin/firefox-esr',
+    // The browser's languages are 简体, as in Chromium (lib.mjs).
+    extraPrefsFirefox: { 'intl.accept_languages': 'zh-CN' },
   });
   return {
     name: 'firefox',
@@ -186,7 +188,10 @@ async function freePort() {
 // A WebKitWebDriver of its own for each context (it holds one session).
 async function driver() {
   const port = await freePort();
-  const proc = spawn(process.env.QIWEN_WEBKITWEBDRIVER || '/usr/bin/WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore' });
+  // The browser's languages are 简体, as in Chromium (lib.mjs): WebKitGTK
+  // takes them from the locale's variables.
+  const proc = spawn(process.env.QIWEN_WEBKITWEBDRIVER || '/usr/bin/WebKitWebDriver', [`--port=${port}`],
+    { stdio: 'ignore', env: { ...process.env, LANGUAGE: 'zh_CN', LC_ALL: 'C.UTF-8', LANG: 'C.UTF-8' } });
   const d = {
     stop: () => proc.kill(),
     async call(method, p, body) {

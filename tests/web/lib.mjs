@@ -59,7 +59,9 @@ export async function launch() {
   if (browserName !== 'chromium') return (await import('./browsers.mjs')).launchOther(browserName);
   return chromium.launch({
     executablePath: process.env.QIWEN_CHROMIUM || '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
+    // The browser's languages are 简体 (zh-CN): the page speaks it by the
+    // browser's languages (web/lang.js), and these tests read its texts.
+    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--accept-lang=zh-CN'],
   });
 }
 

@@ -412,3 +412,36 @@ test('the grid: the largest whole device-pixel cell that fits', async () => {
   assert.ok(m.screen[0] <= m.w && m.screen[1] <= m.h, seen);
   await context.close();
 });
+
+// A catalogue's translation of a one-line message (po/LL.po), as the page shows it.
+function translated(lang, msgid) {
+  const po = fs.readFileSync(new URL(`../../po/${lang}.po`, import.meta.url), 'utf8');
+  const at = po.indexOf(`\nmsgid "${msgid}"\nmsgstr "`);
+  assert.ok(at >= 0, `${lang}.po has no one-line ${msgid}`);
+  const start = po.indexOf('msgstr "', at) + 8;
+  return po.slice(start, po.indexOf('"\n', start));
+}
+
+test('the language: the browser\'s by the game\'s rule, then the one chosen on the page, remembered; 繁體 in its own font', async () => {
+  // (A context's browser languages are Playwright's, in Chromium.)
+  if (browserName !== 'chromium') return;
+  const context = await browser.newContext({ locale: 'zh-TW' });
+  const g = await Game.open(context, bare.url);
+  await g.waitFor(translated('zh_Hant', '初始存档码:') + '00000');
+  assert.equal(await g.page.evaluate(() => document.fonts.check('16px "qiwen-mono-tc"') &&
+    [...document.fonts].some((f) => f.family.replace(/"/g, '') === 'qiwen-mono-tc' && f.status === 'loaded')), true,
+  '繁體 is not drawn in its own font');
+  assert.equal(await g.page.evaluate(() => [...document.fonts].some((f) => f.family.replace(/"/g, '') === 'qiwen-mono' && f.status === 'loaded')), false,
+    'the 简体 font was loaded as well');
+
+  // English chosen on the page: kept, and the page loads again in it.
+  await Promise.all([g.page.waitForNavigation(), g.page.selectOption('#lang', 'en')]);
+  await g.record();
+  await g.waitFor(translated('en', '初始存档码:') + '00000');
+  await g.page.reload();
+  await g.record();
+  await g.waitFor(translated('en', '初始存档码:') + '00000');
+  assert.equal(await g.page.evaluate(() => localStorage.getItem('qiwen/lang')), 'en');
+  assert.deepEqual(g.errors, []);
+  await context.close();
+});
