@@ -52,6 +52,8 @@
   var loggedIn = false;   // the login's line has been read: leaving now loses the game
   var status = document.getElementById('status');
   var $ = function (id) { return document.getElementById(id); };
+  // The page's own texts in its language (web/lang.js).
+  var t = window.qiwenLang ? window.qiwenLang.t : function (s) { return s; };
 
   // --- the size: the largest whole device-pixel cell whose 100 x 40 fit ---
   // Measured by the terminal itself (its cell in device pixels, as xterm.js
@@ -242,10 +244,10 @@
     for (var r = 0; r < rows.length; ++r) {
       var x = rows[r].indexOf('我');
       if (x < 0) continue;
-      var at = function (dr, dx) { var row = rows[r + dr]; var c = row && row[x + dx]; return c && c.trim() ? c : '空'; };
-      return '我在第' + (r - 1) + '行第' + (x / 2 + 1) + '格;上' + at(-1, 0) + ',下' + at(1, 0) + ',左' + at(0, -2) + ',右' + at(0, 2) + '。';
+      var at = function (dr, dx) { var row = rows[r + dr]; var c = row && row[x + dx]; return c && c.trim() ? c : t('空'); };
+      return t('我在第{1}行第{2}格;上{3},下{4},左{5},右{6}。', r - 1, x / 2 + 1, at(-1, 0), at(1, 0), at(0, -2), at(0, 2));
     }
-    return '画面上没有"我"。';
+    return t('画面上没有"我"。');
   }
 
   // --- keys -----------------------------------------------------------------
@@ -375,7 +377,7 @@
     ['ControlLeft', 'KeyZ', 'KeyX', 'KeyC', 'KeyV', 'KeyB', 'KeyN', 'KeyM', 'Enter'],
   ];
   var PAD = [['ControlRight', 'KeyW', 'Type'], ['KeyA', 'KeyS', 'KeyD']];
-  var LABEL = { ControlLeft: 'Ctrl', ControlRight: 'Ctrl', Backspace: '退格', Enter: '回车', Type: '打字' };
+  var LABEL = { ControlLeft: 'Ctrl', ControlRight: 'Ctrl', Backspace: t('退格'), Enter: t('回车'), Type: t('打字') };
   var panel = $('touch');
   function addRows(rows, cls) {
     var group = document.createElement('div');
@@ -503,7 +505,7 @@
     }).catch(function () { /* refused: the note says what to do */ }).then(focus);
   });
   if (navigator.keyboard && navigator.keyboard.lock)
-    $('lock-note').textContent = '本浏览器支持全屏锁定键盘:全屏时 Ctrl+W 等按键交给游戏。';
+    $('lock-note').textContent = t('本浏览器支持全屏锁定键盘:全屏时 Ctrl+W 等按键交给游戏。');
   // Leaving asks first only when it would lose a game: after the login,
   // until the game ends (at the bare login there is nothing to lose).
   window.addEventListener('beforeunload', function (e) {
@@ -521,14 +523,14 @@
   }
   function showSaved(code) {
     savedCode = code || null;
-    $('saved').textContent = code ? '浏览器里保存的存档码:' + code : '';
-    $('use-saved').textContent = code ? '用保存的存档码登录(' + code + ')' : '';
+    $('saved').textContent = code ? t('浏览器里保存的存档码:{1}', code) : '';
+    $('use-saved').textContent = code ? t('用保存的存档码登录({1})', code) : '';
     offer();
   }
   try { showSaved(localStorage.getItem(SAVE_KEY)); } catch (e) { /* no storage */ }
   $('copy').addEventListener('click', function () {
     if (!savedCode) return;
-    copy(savedCode).then(function () { status.textContent = '存档码已复制。'; }, function () { status.textContent = '不能写入剪贴板。'; });
+    copy(savedCode).then(function () { status.textContent = t('存档码已复制。'); }, function () { status.textContent = t('不能写入剪贴板。'); });
   });
   $('use-saved').addEventListener('click', function () {
     if (!savedCode || !typing || loggedIn) return;
@@ -560,7 +562,7 @@
         if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(function () {});
         // The game's screen goes; the farewell stays, as on the shell's screen.
         term.write('\x1b[0m\x1b[?25h\x1b[2J\x1b[H' + farewell.replace(/\n/g, '\r\n'), drawn);
-        status.textContent = '游戏已结束。刷新页面可以重新开始。';
+        status.textContent = t('游戏已结束。刷新页面可以重新开始。');
         document.body.dataset.state = 'ended';
         document.body.dataset.status = String(exitStatus);
       },
@@ -571,7 +573,7 @@
         return WebAssembly.instantiate(m, imports).then(function (instance) { done(instance, m); });
       }).catch(function (e) {
         console.error('qiwen.wasm: ' + e);
-        status.textContent = '游戏载入失败,请刷新页面。';
+        status.textContent = t('游戏载入失败,请刷新页面。');
       });
       return {};
     },

@@ -36,6 +36,9 @@ var QIWEN_REPLAY_MAX = 4 * 1024 * 1024;
 })();
 
 (function () {
+  // The page's own texts in its language (web/lang.js).
+  var t = window.qiwenLang ? window.qiwenLang.t : function (s) { return s; };
+
   // The replay so far, as a file the browser downloads.
   function save() {
     var bytes;
@@ -53,7 +56,7 @@ var QIWEN_REPLAY_MAX = 4 * 1024 * 1024;
   // A dropped file: kept for the reload that plays it (bytes as they are).
   function play(file) {
     if (file.size > QIWEN_REPLAY_MAX) {
-      alert('回放文件太大。');
+      alert(t('回放文件太大。'));
       return;
     }
     var reader = new FileReader();
@@ -64,7 +67,7 @@ var QIWEN_REPLAY_MAX = 4 * 1024 * 1024;
       try {
         sessionStorage.setItem(QIWEN_REPLAY_KEY, text);
       } catch (e) {
-        alert('浏览器不允许保存回放。');
+        alert(t('浏览器不允许保存回放。'));
         return;
       }
       Module.qiwenReloading = true;
@@ -78,7 +81,7 @@ var QIWEN_REPLAY_MAX = 4 * 1024 * 1024;
     button.type = 'button';
     button.id = 'save-replay';
     Module.qiwenReplayLabel = function () {
-      button.textContent = Module.qiwenReplaying ? '回放中' : '保存回放';
+      button.textContent = Module.qiwenReplaying ? t('回放中') : t('保存回放');
       button.title = Module.qiwenReplaying ? 'replaying' : 'save the replay of this game';
       button.disabled = !!Module.qiwenReplaying;
     };

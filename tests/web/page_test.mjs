@@ -445,3 +445,49 @@ test('the language: the browser\'s by the game\'s rule, then the one chosen on t
   assert.deepEqual(g.errors, []);
   await context.close();
 });
+
+test('the page\'s own texts in its language: the bar, the help, the touch keys, the replay\'s button', async () => {
+  if (browserName !== 'chromium') return;
+  const cjk = /[\u3400-\u9fff]/;
+  // (what, the browser's language, texts of the page, what they must be)
+  const cases = [
+    ['English', 'en-US', (p) => {
+      // Every text of the bar and the touch keys in English but the
+      // language list (each language names itself).
+      const bar = document.getElementById('bar').cloneNode(true);
+      bar.querySelector('#lang').remove();
+      return { title: document.title, full: p('fullscreen'), replay: p('save-replay'), bar: bar.textContent + ' ' + [...bar.querySelectorAll('[aria-label]')].map((e) => e.getAttribute('aria-label')).join(' '),
+        touch: document.getElementById('touch').textContent + document.getElementById('touch').getAttribute('aria-label') + document.getElementById('type').getAttribute('aria-label') };
+    }, (t) => {
+      assert.equal(t.title, '新·奇纹迷阵录', 'the banner stays');
+      assert.equal(t.full, 'Full screen');
+      assert.equal(t.replay, 'Save replay');
+      assert.ok(!cjk.test(t.bar), t.bar);
+      assert.ok(!cjk.test(t.touch), t.touch);
+      assert.match(t.touch, /Bksp.*Enter.*Type/);
+    }],
+    ['繁體', 'zh-TW', (p) => ({ title: document.title, full: p('fullscreen'), replay: p('save-replay'), help: document.getElementById('help').textContent,
+      touch: document.getElementById('touch').getAttribute('aria-label') }), (t) => {
+      assert.equal(t.title, '新·奇紋迷陣錄');
+      assert.equal(t.full, '全螢幕遊戲');
+      assert.equal(t.replay, '儲存回放');
+      assert.equal(t.touch, '觸控按鍵');
+      assert.ok(t.help.includes('Noto Sans Mono CJK TC') && t.help.includes('請先點"全螢幕遊戲"'), t.help);
+      assert.ok(!/[游戏触屏载说]/.test(t.help), 'a 简体 character left: ' + t.help);
+    }],
+  ];
+  for (const [what, locale, read, check] of cases) {
+    const context = await browser.newContext({ locale });
+    const g = await Game.open(context, bare.url);
+    await g.page.waitForSelector('#save-replay');
+    const texts = await g.page.evaluate(`(${read.toString()})((id) => document.getElementById(id).textContent)`);
+    try {
+      check(texts);
+    } catch (e) {
+      e.message = `${what}: ${e.message}`;
+      throw e;
+    }
+    assert.deepEqual(g.errors, [], what);
+    await context.close();
+  }
+});
