@@ -468,7 +468,7 @@ function texts() {
     }
   }
   for (const f of files('strings', /\.nvx$/)) out.push(gbk.decode(fs.readFileSync(f)));
-  for (const f of ['web/qiwen.html', 'web/page.js', 'web/replay.js']) out.push(fs.readFileSync(path.join(top, f), 'utf8'));
+  for (const f of ['web/qiwen.html', 'web/lang.js', 'web/page.js', 'web/replay.js']) out.push(fs.readFileSync(path.join(top, f), 'utf8'));
   return out;
 }
 
@@ -487,4 +487,13 @@ test('the page\'s font has every character the page can draw', async () => {
   assert.ok(all.some((t) => t.includes('终端窗口太小')), 'the size line is not among the texts read');
   for (const [what, text] of [['the login screen', login], ['every text of the sources', all.join('\n')]])
     assert.equal(missing(text), '', `${what}: characters missing from the font`);
+  // 繁體's font: the same texts, its catalogue and notices, and the page's
+  // own in 繁體 (web/lang.js's table).
+  const tc = cmapOf(fs.readFileSync(path.join(root, 'qiwen-mono-tc.woff2')));
+  const top = new URL('../../', import.meta.url).pathname;
+  const hant = [fs.readFileSync(path.join(top, 'po/zh_Hant.po'), 'utf8'),
+    ...fs.readdirSync(path.join(top, 'strings/zh_Hant')).map((f) => new TextDecoder('gbk').decode(fs.readFileSync(path.join(top, 'strings/zh_Hant', f))))];
+  assert.ok(all.join('').includes('全螢幕遊戲'), 'the page\'s 繁體 texts are not among the texts read');
+  const missingTc = [...new Set([...all.concat(hant).join('\n')].filter((c) => /[^\s\x00-\x1f\x7f\ufffd]/.test(c) && !tc.has(c.codePointAt(0))))].join('');
+  assert.equal(missingTc, '', '繁體\'s font: characters missing');
 });
