@@ -99,18 +99,7 @@ def convert(text, path):
             out.append(text[i:j])
             i = j
         elif c.isdigit() or (c == "." and i + 1 < n and text[i + 1].isdigit()):
-            # A number, with its digit separators (1'000) and exponents.
-            j = i + 1
-            while j < n:
-                d = text[j]
-                if d in IDENT or d == ".":
-                    j += 1
-                elif d == "'" and j + 1 < n and text[j + 1] in IDENT:
-                    j += 1
-                elif d in "+-" and text[j - 1] in "eEpP":
-                    j += 1
-                else:
-                    break
+            j = number_end(text, i)
             out.append(text[i:j])
             i = j
         elif c in IDENT:
@@ -120,13 +109,7 @@ def convert(text, path):
             word = text[i:j]
             raw = word.endswith("R") and word[:-1] in ENCODING_PREFIXES | {""}
             if raw and j < n and text[j] == '"':
-                close = text.find("(", j)
-                delim = text[j + 1:close]
-                end = text.find(")" + delim + '"', close)
-                if close < 0 or end < 0:
-                    raise Failure(f"{here()}: unterminated raw string")
-                body = text[close + 1:end]
-                stop = end + len(delim) + 2
+                body, stop = raw_literal(text, j, here)
                 if word == "R" and any(ord(ch) >= 0x80 for ch in body):
                     out.append(raw_to_ordinary(body, (path, line)))
                 else:
@@ -151,6 +134,34 @@ def convert(text, path):
             out.append(c)
             i += 1
     return "".join(out)
+
+
+def number_end(text, start):
+    """The index just past the number at text[start], with its digit
+    separators (1'000) and exponents."""
+    j = start + 1
+    while j < len(text):
+        d = text[j]
+        if d in IDENT or d == ".":
+            j += 1
+        elif d == "'" and j + 1 < len(text) and text[j + 1] in IDENT:
+            j += 1
+        elif d in "+-" and text[j - 1] in "eEpP":
+            j += 1
+        else:
+            break
+    return j
+
+
+def raw_literal(text, start, here):
+    """(body, index just past it) of the raw literal whose quote is at
+    text[start] (its prefix before it)."""
+    close = text.find("(", start)
+    delim = text[start + 1:close]
+    end = text.find(")" + delim + '"', close) if close >= 0 else -1
+    if end < 0:
+        raise Failure(f"{here()}: unterminated raw literal")
+    return text[close + 1:end], end + len(delim) + 2
 
 
 def literal_end(text, start, here):
