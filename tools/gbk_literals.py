@@ -103,12 +103,9 @@ def convert(text, path):
             out.append(text[i:j])
             i = j
         elif c in IDENT:
-            j = i
-            while j < n and text[j] in IDENT:
-                j += 1
+            j = word_end(text, i)
             word = text[i:j]
-            raw = word.endswith("R") and word[:-1] in ENCODING_PREFIXES | {""}
-            if raw and j < n and text[j] == '"':
+            if opens_raw(text, word, j):
                 body, stop = raw_literal(text, j, here)
                 if word == "R" and any(ord(ch) >= 0x80 for ch in body):
                     out.append(raw_to_ordinary(body, (path, line)))
@@ -151,6 +148,20 @@ def number_end(text, start):
         else:
             break
     return j
+
+
+def word_end(text, start):
+    """The index just past the name (or literal prefix) at text[start]."""
+    j = start
+    while j < len(text) and text[j] in IDENT:
+        j += 1
+    return j
+
+
+def opens_raw(text, word, j):
+    """Whether `word`, ending at text[j], is the prefix of a raw literal
+    (R, u8R, uR, UR, LR) whose quote follows."""
+    return word.endswith("R") and word[:-1] in ENCODING_PREFIXES | {""} and j < len(text) and text[j] == '"'
 
 
 def raw_literal(text, start, here):

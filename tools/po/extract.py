@@ -30,7 +30,7 @@ sys.path.insert(0, os.path.dirname(HERE))
 import pofile  # noqa: E402
 # The GBK converter reads the sources' literals the same way: its pieces of
 # the lexer are shared here.
-from gbk_literals import ENCODING_PREFIXES, IDENT, Failure, literal_end, number_end, raw_literal  # noqa: E402
+from gbk_literals import ENCODING_PREFIXES, IDENT, Failure, literal_end, number_end, opens_raw, raw_literal, word_end  # noqa: E402
 
 # The maze glyphs and the other pictures: one double-width character that
 # stands for a thing on a map (the wall, the door, the player, the key, the
@@ -83,11 +83,9 @@ def tokens(text, path):
             yield ("str" if c == '"' else "code"), text[i + 1:stop - 1], line
             i = stop
         elif c in IDENT:
-            j = i
-            while j < n and text[j] in IDENT:
-                j += 1
+            j = word_end(text, i)
             word = text[i:j]
-            if word.endswith("R") and word[:-1] in ENCODING_PREFIXES | {""} and j < n and text[j] == '"':
+            if opens_raw(text, word, j):
                 body, stop = raw_literal(text, j, lambda: f"{path}:{line}")
                 # Only R"(...)" is the game's GBK text; u8R, LR... are not.
                 yield ("str", escaped(body), line) if word == "R" else ("code", word, line)
