@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/gbk_char.h"
+#include "platform/keys.h"
 #include "platform/scripted/scripted.h"
 
 namespace qw {
@@ -72,6 +74,32 @@ TEST(ConsoleJoin, TheTypewriterNeverCutsACharacter) {
     }
   }
   EXPECT_EQ(s.text(), text);
+}
+
+// The keys that leave a screen while it waits for room.
+TEST(Leaves, WhichPressesLeave) {
+  struct Case {
+    const char* what;
+    Leaves leaves;
+    int key;
+    bool with_ctrl, leaves_it;
+  };
+  const Case cases[] = {
+      {"nothing leaves", Leaves::none(), 'X', false, false},
+      {"its key", Leaves::key('B'), 'B', false, true},
+      {"its key, Ctrl down too", Leaves::key('B'), 'B', true, true},
+      {"another key", Leaves::key('B'), 'C', false, false},
+      {"Ctrl, where the key is no chord", Leaves::key('B'), kVkControl, false, false},
+      {"the chord", Leaves::chord('Z'), 'Z', true, true},
+      {"the chord's letter alone", Leaves::chord('Z'), 'Z', false, false},
+      {"Ctrl, half of the chord", Leaves::chord('Z'), kVkControl, false, true},
+      {"another chord", Leaves::chord('Z'), 'X', true, false},
+      {"any key but a few: another", Leaves::any_but("AD"), 'X', false, true},
+      {"any key but a few: one of them", Leaves::any_but("AD"), 'D', false, false},
+      {"any key but a few: the first of them", Leaves::any_but("AD"), 'A', true, false},
+      {"any key at all", Leaves::any_but(""), kVkControl, false, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.leaves.by(c.key, c.with_ctrl), c.leaves_it) << c.what;
 }
 
 }  // namespace

@@ -249,7 +249,7 @@ TEST_F(LoginTest, ARefusedSiteIsToldAtTheNetworkQuestion) {
   for (const Case& k : cases) {
     EXPECT_EQ(site_refusal(k.site), k.told) << k.site;
     if (k.told.empty()) continue;
-    Script t;
+    WaitLog t;
     ScriptRun r(t);
     SiteEnv env(k.site);
     t.line("00000").line("1");
@@ -258,7 +258,18 @@ TEST_F(LoginTest, ARefusedSiteIsToldAtTheNetworkQuestion) {
     const Screen* shown = t.last_with(k.told);
     ASSERT_NE(shown, nullptr) << k.site << "\n" << t.utf8();
     EXPECT_EQ(shown->attr_of(k.told), 12) << k.site;
+    bool up = false;  // on the screen during a second's wait
+    for (const auto& w : t.waits_seen)
+      up = up || (!w.key && w.ms == 1000 && w.shown.size() >= k.told.size() &&
+                  w.shown.compare(w.shown.size() - k.told.size(), k.told.size(), k.told) == 0);
+    EXPECT_TRUE(up) << k.site;
   }
+  // The colour in force before it is put back.
+  Script t;
+  ScriptRun r(t);
+  t.set_attr(11);
+  EXPECT_TRUE(tell_refused_site(t, "file:///etc"));
+  EXPECT_EQ(t.attr(), 11);
   install(&s);
 }
 

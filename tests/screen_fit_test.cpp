@@ -250,6 +250,45 @@ TEST(ScreenSizes, TheDocsTableIsWhatTheScreensMeasure) {
   EXPECT_EQ(documented, measured) << "docs/real-terminals.md's size table, as measured";
 }
 
+// The measure itself: cells per byte, lines wrapped at the console's width,
+// the cursor's row, and the bytes coming in several writes.
+TEST(Extent, MeasuresTheWidestLineAndTheRowsWithTheCursorsRow) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> writes;
+    int cols, rows;
+  };
+  const std::string w80(80, 'x');
+  const Case cases[] = {
+      {"nothing drawn: the cursor's row", {""}, 0, 1},
+      {"one line", {"abc"}, 3, 1},
+      {"lines ended: the cursor on the row after", {"abc\nde\n"}, 3, 3},
+      {"a GBK character is two cells", {"\xb9\xab\xb8\xe6"}, 4, 1},
+      {"a lone lead byte at the end is one", {"a\xb9"}, 2, 1},
+      {"a control character shows as one mark", {"a\x07"}, 2, 1},
+      {"a tab to the next stop of 8", {"ab\tc"}, 9, 1},
+      {"a carriage return starts the line again", {"abcdef\rxy"}, 6, 1},
+      {"the console's width is one row", {w80}, 80, 1},
+      {"a cell more wraps into a second", {w80 + "x"}, 80, 2},
+      {"two rows' worth, and one more", {w80 + w80 + "x\n"}, 80, 4},
+      {"a wide line among short ones", {"ab\n" + w80 + w80 + "\ncd"}, 80, 4},
+      {"in pieces: a line goes on across writes", {"ab", "cd\n", "e"}, 4, 2},
+      {"in pieces: the widest line is the last one", {"a\n", "bc", "d"}, 3, 2},
+  };
+  for (const Case& c : cases) {
+    Extent e;
+    for (const std::string& w : c.writes) e.add(w);
+    EXPECT_EQ(std::make_pair(e.cols(), e.rows()), std::make_pair(c.cols, c.rows)) << c.what;
+  }
+  Extent e;
+  e.add(std::string(23, '\n') + std::string(80, 'x'));  // 80 x 24
+  EXPECT_TRUE(e.fits(24, 80)) << "a screen the window's size fits";
+  EXPECT_FALSE(e.fits(23, 80));
+  EXPECT_FALSE(e.fits(24, 79));
+  e.reset();
+  EXPECT_EQ(std::make_pair(e.cols(), e.rows()), std::make_pair(0, 1)) << "a clear";
+}
+
 // The scripted console sees a resize that comes during a wait for a key
 // when it comes, not at the press after it: a whole screen that no longer
 // fits shows its size line there, and only its leaving key ends the wait.

@@ -37,6 +37,7 @@ status=$(wait_exit)
 expect_restored
 grep -q '^qiwen-replay 1$' "$E2E_DIR/game.qwr" || fail "no replay header: $(head -3 "$E2E_DIR/game.qwr")"
 grep -q ' L =00000$' "$E2E_DIR/game.qwr" || fail "the typed code is not in the replay"
+grep -q '^input presses$' "$E2E_DIR/game.qwr" || fail "the header does not say the keys came as presses only: $(head -5 "$E2E_DIR/game.qwr")"
 # The raw input as it came, to read: the presses of 0 and their characters
 # (tmux sends presses only: no release, no "x"), and the Ctrl+C that ended it.
 grep -q ' K d 48 -$' "$E2E_DIR/game.qwr" || fail "no press of 0 in the replay"

@@ -167,6 +167,55 @@ TEST(ReplayFormat, TheReadersBoundsHold) {
   p = replay::parse(big);
   EXPECT_FALSE(p.replay);
   EXPECT_NE(p.error.message().find("larger"), std::string::npos);
+  EXPECT_EQ(p.error.line, 3) << "the line the bound falls in";
+  // A line of the longest length is read.
+  std::string longest = std::string(kHead) + "0 L =" + std::string(replay::kMaxLine - 5, 'a') + "\n";
+  p = replay::parse(longest);
+  ASSERT_TRUE(p.replay) << p.error.message();
+  EXPECT_EQ(p.replay->events[0].text.size(), replay::kMaxLine - 5);
+}
+
+// A file to play is read through once for its faults before it plays, then
+// from its top.
+TEST(ReplayFormat, AFileIsCheckedWholeBeforeItPlays) {
+  const fs::path path =
+      fs::temp_directory_path() / ("qiwen-replay-open-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  struct Case {
+    const char* what;
+    std::string text;
+    int line;          // of the error (-1: it opens)
+    std::string says;
+  } cases[] = {
+      {"a good file", std::string(kHead) + "0 W\n5 T 7\n", -1, ""},
+      {"another version", "qiwen-replay 1\nversion v1.0\n0 W\n", 2, "made by version v1.0"},
+      {"a fault far into it", std::string(kHead) + "0 W\n5 W\n3 W\n", 5, "goes back"},
+      {"a damaged header", "qiwen-replay 1\ncolour blue\n", 2, "unknown header"},
+  };
+  for (const Case& k : cases) {
+    {
+      std::ofstream f(path, std::ios::binary);
+      f << k.text;
+    }
+    replay::Opened o = replay::open(path.string(), "v9");
+    if (k.line < 0) {
+      ASSERT_TRUE(o.reader) << k.what << ": " << o.error.message();
+      std::optional<replay::Event> e = o.reader->next();
+      ASSERT_TRUE(e) << k.what;
+      EXPECT_EQ(e->kind, replay::Kind::wait) << "from the top";
+      e = o.reader->next();
+      ASSERT_TRUE(e) << k.what;
+      EXPECT_EQ(e->a, 7);
+      EXPECT_FALSE(o.reader->next());
+    } else {
+      EXPECT_FALSE(o.reader) << k.what;
+      EXPECT_EQ(o.error.line, k.line) << k.what;
+      EXPECT_NE(o.error.message().find(k.says), std::string::npos) << o.error.message();
+    }
+  }
+  fs::remove(path);
+  replay::Opened o = replay::open(path.string(), "v9");
+  EXPECT_FALSE(o.reader);
+  EXPECT_EQ(o.error.message(), "the file cannot be read");
 }
 
 TEST(ReplayFormat, AnotherVersionIsNamed) {
@@ -205,6 +254,50 @@ TEST(ReplayWriter, StopsAtItsBoundAndSaysSo) {
     EXPECT_EQ(p.replay->events.size(), written + 1);
     EXPECT_EQ(p.replay->events.back().kind, replay::Kind::bound);
   }
+}
+
+// The bound event always has room: lines sized so that the last one that
+// fits would leave less than the bound event needs.
+TEST(ReplayWriter, KeepsRoomForItsBoundEvent) {
+  std::string out;
+  replay::Header h;
+  h.version = "v9";
+  replay::Writer w([&out](std::string_view s) { out += s; return std::string(); }, h);
+  const std::size_t room = replay::kMaxBytes - w.bytes();
+  const std::string bound = "0 E\n";
+  std::size_t len = 1000;  // of a line "0 L =TEXT\n"
+  while (room % len >= bound.size()) ++len;
+  while (w.add({0, replay::Kind::line, 0, 0, std::string(len - 6, 'x')})) {
+  }
+  EXPECT_LE(out.size(), replay::kMaxBytes);
+  EXPECT_EQ(out.substr(out.size() - bound.size()), bound);
+  replay::Parsed p = replay::parse(out);
+  ASSERT_TRUE(p.replay) << p.error.message();
+}
+
+// A write that fails stops the recording there: a later write that would
+// succeed adds nothing, so the file is the game up to the failure.
+TEST(ReplayWriter, AFailedWriteStopsIt) {
+  std::string out;
+  int puts = 0;
+  replay::Header h;
+  h.version = "v9";
+  replay::Writer w(
+      [&](std::string_view s) {
+        if (++puts == 3) return std::string("No space left on device");
+        out += s;
+        return std::string();
+      },
+      h);
+  EXPECT_TRUE(w.add({0, replay::Kind::wait, 0, 0, ""}));
+  EXPECT_FALSE(w.add({1, replay::Kind::time, 5, 0, ""}));
+  EXPECT_FALSE(w.add({2, replay::Kind::wait, 0, 0, ""}));
+  EXPECT_TRUE(w.stopped());
+  EXPECT_EQ(w.failure(), "No space left on device");
+  EXPECT_EQ(puts, 3) << "nothing tried after the failure";
+  replay::Parsed p = replay::parse(out);
+  ASSERT_TRUE(p.replay) << p.error.message();
+  EXPECT_EQ(p.replay->events.size(), 1u);
 }
 
 TEST(ReplayWriter, AFileSinkHasEveryEventOnDiskAtOnce) {

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/input_log.h"
 #include "platform/replay/player.h"
+#include "platform/replay/digest.h"
 #include "platform/replay/recorder.h"
 #include "shell/game.h"
 #include "shell/prims.h"
@@ -434,6 +435,121 @@ TEST_F(ReplayTest, TheRawInputIsWrittenAsItArrivesAndPlaysNoPart) {
   EXPECT_EQ(r.status, 0) << u8(r.farewell);
   EXPECT_EQ(r.played, r.events);
   EXPECT_EQ(u8(texts(*r.out)), "---\n[7]down");
+}
+
+// A recording passes on to its console what the console acts on: a screen
+// that must be seen whole (a small window waits for room), and the farewell
+// that names the save code when the player ends the game from outside.
+TEST_F(ReplayTest, ARecordingPassesTheWholeScreenAndTheFarewellOn) {
+  s.press('X');
+  auto game = [] {
+    con().clear();
+    con().whole(Leaves::key('B'));
+    con().write("x");
+    con().set_farewell(+[] { return std::string("code 12345"); });
+    con().wait_key();
+  };
+  record(game);
+  ASSERT_FALSE(s.screens().empty());
+  EXPECT_TRUE(s.screens().back().whole);
+  EXPECT_EQ(s.farewell(), "code 12345");
+}
+
+// A box's caption and text are told apart in the frame's digest.
+TEST(ReplayDigest, ABoxsCaptionAndTextAreToldApart) {
+  replay::Digest a, b;
+  a.box("ab", "c");
+  b.box("a", "bc");
+  EXPECT_NE(a.value(), b.value());
+}
+
+// A file played as it is read that turns out bad further on (changed since
+// it was checked) stops at the bad line, as a playback that went another way.
+TEST_F(ReplayTest, AFileThatTurnsBadWhilePlayingStopsAtItsLine) {
+  s.press('X').press('X');
+  auto game = [] {
+    con().write("a");
+    con().wait_key();
+    con().write("b");
+    con().wait_key();
+  };
+  std::string text = record(game);
+  const std::size_t at = text.rfind(" W\n");
+  ASSERT_NE(at, std::string::npos) << text;
+  text.replace(at, 3, " W 1\n");
+  const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+  replay::Reader r(replay::text_source(text));
+  ASSERT_TRUE(r.read_header());
+  reset_state();
+  Script out;
+  replay::Player player(out, std::move(r), 1.0, false);
+  int status = -1;
+  std::string farewell;
+  {
+    ScriptRun installed(player);
+    try {
+      game();
+      player.quit(0, "");
+    } catch (const ScriptExit& e) {
+      status = e.status;
+      farewell = e.farewell;
+    }
+  }
+  install(&s);
+  EXPECT_EQ(status, replay::kDiverged) << farewell;
+  EXPECT_NE(farewell.find("line " + std::to_string(line) + ":"), std::string::npos) << farewell;
+}
+
+// A replay made before sites were recorded plays: the site it answers is
+// none, whatever the game was set to here.
+TEST_F(ReplayTest, AReplayWithoutASiteAnswersNone) {
+  static std::string site;
+  auto game = [] {
+    site = con().site("https://example.org");
+    con().write("x");
+    con().wait_key();
+  };
+  s.press('X');
+  std::string text = record(game);
+  const std::size_t at = text.find(" S ");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::size_t from = text.rfind('\n', at) + 1;
+  text.erase(from, text.find('\n', at) + 1 - from);
+  Played r = play(text, game);
+  EXPECT_EQ(r.status, 0) << u8(r.farewell);
+  EXPECT_EQ(r.played, r.events);
+  EXPECT_EQ(site, "");
+}
+
+// Raw input the reader would refuse is never written: a key code past 255,
+// a character of more than 4 bytes, a size past 10000; each bound itself is.
+TEST_F(ReplayTest, RawInputPastTheReadersBoundsIsNotWritten) {
+  auto game = [] {
+    for (int vk : {255, 256}) log_input(raw_key(RawInput::down, vk));
+    for (const char* t : {"abcd", "abcde"}) {
+      RawInput typed;
+      typed.type = RawInput::typed;
+      typed.text = t;
+      log_input(typed);
+    }
+    for (int n : {10000, 10001}) {
+      RawInput size;
+      size.type = RawInput::resize;
+      size.rows = n;
+      size.cols = 80;
+      log_input(size);
+      size.rows = 24;
+      size.cols = n;
+      log_input(size);
+    }
+  };
+  const std::string text = record(game);
+  replay::Parsed p = replay::parse(text);
+  ASSERT_TRUE(p.replay) << p.error.message() << "\n" << text;
+  std::string kinds;
+  for (const replay::Event& e : p.replay->events) kinds += static_cast<char>(e.kind);
+  EXPECT_EQ(kinds.substr(0, 4), "KCRR") << text;
+  EXPECT_EQ(kinds.find_first_of("KCR", 4), std::string::npos) << text;
 }
 
 // A flood of raw input fills the replay only up to its bound, like anything else.

@@ -443,11 +443,20 @@ TEST(KeyDecoder, ASequenceSplitInTransitIsStillOneSequence) {
       {"a DCS answer", "\x1bP1+r736d", "756c78=1B5B\x1b\\9", nine},
       {"an APC answer", "\x1b_Gi=3", "1;OK\x1b\\9", nine},
       {"an X10 mouse report", "\x1b[M ", "!!9", nine},
+      {"an 8-bit CSI alone", "\x9b", "<0;12;5m9", nine},
+      {"an SGR mouse report cut after its marker", "\x1b[<", "0;12;5M9", nine},
+      {"an 8-bit DCS alone", "\x90", "1+r736d756c78=1B5B\x9c" "9", nine},
+      {"an OSC cut after its first byte", "\x1b]1", "1;rgb:0000/0000/0000\x1b\\9", nine},
+      {"an overlong CSI (48 bytes at most), cut in its skip", "\x1b[" + std::string(50, '1'), "1R9", nine},
   };
   for (const Case& c : cases)
     for (Ms gap : {Ms{200}, Ms{1000}}) {
       EXPECT_EQ(decode_at({{0, c.head}, {gap, c.tail}}), c.keys) << c.what << ", " << gap << " ms apart";
     }
+  // The wait runs from the last byte: an answer in three pieces, each within
+  // the wait of the one before, the whole longer than one wait.
+  const Ms part = KeyDecoder::kSplitMs * 2 / 3;
+  EXPECT_EQ(decode_at({{0, "\x1b]11;rgb:"}, {part, "0000/0000"}, {2 * part, "/0000\x1b\\9"}}), nine);
   // Past the wait the head is dropped and what follows is read afresh.
   EXPECT_EQ(decode_at({{0, "\x1b[<0;12"}, {KeyDecoder::kSplitMs + 1, "9"}}), nine);
 }
@@ -469,6 +478,19 @@ TEST(KeyDecoder, EscapeAndAltKeysActAsBeforeOnTheClock) {
       {"Alt+[ alone the same", {{0, "\x1b["}, {esc, "0"}}, {key('0')}},
   };
   for (const Case& c : cases) EXPECT_EQ(decode_at(c.pieces), c.keys) << c.what << ": " << show(decode_at(c.pieces));
+
+  // At start-up a lone ESC waits as long as the answers may take.
+  KeyDecoder d;
+  std::vector<Input> out;
+  d.set_least_wait(300);
+  d.feed(0, "\x1b", out);
+  EXPECT_EQ(d.deadline(), 300);
+  d.feed(299, "0", out);
+  d.set_least_wait(0);
+  d.feed(400, "\x1b", out);
+  EXPECT_EQ(d.deadline(), 400 + esc);
+  EXPECT_TRUE(d.expire(400 + esc, out));
+  EXPECT_EQ(out, (std::vector<Input>{key('0'), key(kVkEscape)})) << show(out);
 }
 
 }  // namespace

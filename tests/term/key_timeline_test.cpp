@@ -321,9 +321,19 @@ TEST(ExactKeys, ATapOfTheWaitsChordIsHeldAtItsTestsEvenIfReleasedBeforeThem) {
       {"Ctrl+E tapped whole (xdotool): Ctrl too",
        {{100, kVkControl, true}, {100, 'E', true, true}, {100, 'E', false}, {100, kVkControl, false}},
        kVkControl, true, false},
+      {"a tap without Ctrl holds no Ctrl", {{100, 'W', true}, {101, 'W', false}}, kVkControl, false, false},
       {"Ctrl released first: the letter came with it", {{100, 'E', true, true}, {101, 'E', false}}, kVkControl,
        true, false},
       {"a long hold is held by its own state, past the sleep", {{100, 'W', true}, {500, 'W', false}}, 'W', true, true},
+      {"a three-key chord tapped: its last key too",
+       {{100, 'D', true}, {101, 'D', false}, {102, 'A', true}, {103, 'A', false}, {104, 'S', true}, {105, 'S', false}},
+       'S', true, false},
+      {"Ctrl tapped well before the key is no part of it",
+       {{50, kVkControl, true}, {51, kVkControl, false}, {100, 'E', true}, {101, 'E', false}}, kVkControl, false,
+       false},
+      {"Ctrl tapped at the window's far edge before the key is",
+       {{100 - kChord, kVkControl, true}, {101 - kChord, kVkControl, false}, {100, 'E', true}, {101, 'E', false}},
+       kVkControl, true, false},
       {"a key tapped after the window is no key of this turn",
        {{100, 'D', true}, {100 + kChord + 1, 'S', true}, {100 + kChord + 1, 'S', false}}, 'S', false, false},
   };
@@ -345,6 +355,30 @@ TEST(ExactKeys, ALatchLastsUntilTheNextWaitAndNeverCoversAKeyTypedAhead) {
   ahead.press(50, '0', false, true);
   ahead.release(50, '0');
   EXPECT_FALSE(tested_after_wait(ahead, {}, '0').first);
+
+  // A wait right after the key tests, no sleep between (a menu's next wait).
+  KeyTimeline again;
+  again.wait_begins(0);
+  again.press(100, '2', false, true);
+  again.release(100, '2');
+  ASSERT_TRUE(again.take(100));
+  again.chord_ends();
+  EXPECT_TRUE(again.held(100 + kChord, '2'));
+  again.wait_begins(200);
+  EXPECT_FALSE(again.held(200, '2')) << "a new wait: the tap is over";
+
+  // Presses read in the wait's last read, stamped at and past the window's end.
+  KeyTimeline edge;
+  edge.wait_begins(0);
+  edge.press(100, 'D', false, true);
+  ASSERT_TRUE(edge.take(100));
+  for (auto [vk, at] : {std::pair{'S', 100 + kChord}, std::pair{'A', 100 + kChord + 1}}) {
+    edge.press(at, vk, false, true);
+    edge.release(at, vk);
+  }
+  edge.chord_ends();
+  EXPECT_TRUE(edge.held(200, 'S')) << "at the window's end";
+  EXPECT_FALSE(edge.held(200, 'A')) << "past it";
 
   // A press stamped inside the window but taken in after the wait returned.
   KeyTimeline late;

@@ -638,6 +638,9 @@ TEST(TermConsole, ALeavingKeyEndsTheWaitForRoom) {
     if (exact) key(1000, 'D', false, Input::release);
     if (exact) key(1990, kVkControl, true);
     key(2000, 'Z', true);
+    c.write("next\n");  // a screen before, as the one after will be
+    c.sleep_ms(10);
+    c.clear();
     c.whole(Leaves::chord('Z'));
     for (int i = 0; i < 20; ++i) c.write("row\n");
     c.wait_key();
@@ -647,7 +650,89 @@ TEST(TermConsole, ALeavingKeyEndsTheWaitForRoom) {
     EXPECT_TRUE(c.showed(U(u8"终端窗口太小:这个画面需要 3 列 x 21 行")));
     EXPECT_TRUE(c.showed(U(u8"现在是 40 列 x 10 行.")));
     EXPECT_FALSE(c.showed("row"));
+    // The screen it opens is drawn.
+    c.clear();
+    c.write("next\n");
+    c.sleep_ms(10);
+    EXPECT_EQ(c.screen.text(0), "next") << "the screen after the one left, the size line gone";
   }
+}
+
+// While the size line shows, a key that does not leave is nobody's: its
+// release still counts (no key stays down), Ctrl alone (half of a chord)
+// leaves nothing, and text typed then is no line's.
+TEST(TermConsole, WhileTheSizeLineShowsOnlyLeavingKeysAct) {
+  ScriptedTransport c;
+  c.start(10, 40);
+  auto key = [&c](Ms t, int vk, bool ctrl, Input::Event e = Input::press) {
+    Input in;
+    in.vk = vk;
+    in.ctrl = ctrl;
+    in.exact = true;
+    in.event = e;
+    c.script.push_back({t, in});
+  };
+  key(5, 'D', false);  // down before the line shows
+  key(1000, 'D', false, Input::release);
+  key(1500, kVkControl, true);
+  key(1600, kVkControl, true, Input::release);
+  c.text(1700, "x");
+  c.size_at(3000, 24, 80);
+  c.type(4000, "ab");
+  c.enter(4000);
+  c.whole(Leaves::chord('Z'));
+  c.write("top\n");
+  c.sleep_ms(10);
+  for (int i = 0; i < 20; ++i) c.write("row\n");
+  c.sleep_ms(10);
+  EXPECT_TRUE(c.showed(U(u8"终端窗口太小"), 0, 3000));
+  EXPECT_TRUE(c.showed("row", 3000)) << "Ctrl alone did not leave the screen";
+  EXPECT_EQ(c.read_word(), "ab");
+  EXPECT_FALSE(c.held('D')) << "released while the line showed";
+}
+
+// What a screen kept for room is drawn again as it was: its colours, and
+// lines written between two shrinks of the window.
+TEST(TermConsole, AScreenKeptForRoomComesBackWithItsColoursAndEveryLine) {
+  ScriptedTransport c;
+  c.start(10, 40);
+  c.size_at(1000, 24, 80);
+  c.whole(Leaves::none());
+  for (int i = 0; i < 12; ++i) c.write("row\n");
+  c.set_attr(12);
+  c.write("red\n");
+  c.set_attr(7);
+  c.sleep_ms(10);
+  EXPECT_EQ(c.screen.text(12), "red");
+  EXPECT_EQ(c.screen.attr(12, 0), 12);
+  EXPECT_EQ(c.screen.attr(11, 0), 7);
+  c.write("after");
+  c.sleep_ms(10);
+  EXPECT_EQ(c.screen.attr(13, 0), 7) << "the game's colour, not the last kept one";
+
+  ScriptedTransport two;
+  two.start(24, 80);
+  two.size_at(1000, 10, 40);
+  two.size_at(2000, 24, 80);
+  two.whole(Leaves::none());
+  for (int i = 0; i < 15; ++i) two.write("row " + std::to_string(i) + "\n");
+  two.resized(10, 40);
+  two.resized(24, 80);
+  two.write("last\n");
+  two.sleep_ms(5000);
+  EXPECT_TRUE(two.showed(U(u8"终端窗口太小"), 1000, 2000));
+  EXPECT_EQ(two.screen.text(14), "row 14");
+  EXPECT_EQ(two.screen.text(15), "last") << "written while the window had room again";
+
+  // A message box over a screen too large: shown with it once there is room.
+  ScriptedTransport box;
+  box.start(10, 40);
+  box.size_at(1000, 24, 80);
+  box.key(2000, 'X');
+  box.whole(Leaves::none());
+  for (int i = 0; i < 20; ++i) box.write("row\n");
+  box.message_box("caption", "the box's text");
+  EXPECT_TRUE(box.showed("the box's text", 1000, 2000));
 }
 
 // A code of 3000 characters pasted at the login, recorded, plays back in the
