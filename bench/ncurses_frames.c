@@ -26,6 +26,8 @@
 #include <unistd.h>
 #include <wchar.h>
 
+#include "screen_cells.h"
+
 static short pairs[256];
 static short next_pair = 1;
 
@@ -46,7 +48,11 @@ static short pair_of(int attr) {
   return pairs[attr];
 }
 
-static int hex(int ch) { return ch <= '9' ? ch - '0' : (ch | 0x20) - 'a' + 10; }
+static void put(int r, int c, const wchar_t* text, int attr) {
+  cchar_t cc;
+  setcchar(&cc, text, A_NORMAL, pair_of(attr), NULL);
+  mvwadd_wch(stdscr, r, c, &cc);
+}
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
@@ -71,31 +77,9 @@ int main(int argc, char** argv) {
   curs_set(0);
   leaveok(stdscr, leave ? TRUE : FALSE);
   long at = 0;
-  size_t cap = 1 << 16;
-  char* line = malloc(cap);
   int cur_r, cur_c;
   while (fscanf(in, "F %d %d\n", &cur_r, &cur_c) == 2) {
-    for (int r = 0; r < rows; ++r) {
-      if (fgets(line, (int)cap, in) == NULL) return 1;
-      const char* p = line;
-      mbstate_t st;
-      memset(&st, 0, sizeof st);
-      for (int c = 0; c < cols && p[0] && p[1]; ++c) {
-        int attr = hex(p[0]) << 4 | hex(p[1]);
-        p += 2;
-        if (*p == '\t') {
-          ++p;
-          continue;
-        }
-        wchar_t wc[2] = {0, 0};
-        size_t n = mbrtowc(wc, p, 4, &st);
-        if (n == 0 || n > 4) return 1;
-        p += n;
-        cchar_t cc;
-        setcchar(&cc, wc, A_NORMAL, pair_of(attr), NULL);
-        mvwadd_wch(stdscr, r, c, &cc);
-      }
-    }
+    if (!read_screen(in, rows, cols, put)) return 1;
     wmove(stdscr, cur_r < rows ? cur_r : rows - 1, cur_c);
     wnoutrefresh(stdscr);
     doupdate();

@@ -17,8 +17,9 @@
 #include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 #include <wchar.h>
+
+#include "screen_cells.h"
 
 static short pairs[256];
 static short next_pair = 1;
@@ -36,8 +37,6 @@ static short pair_of(int attr) {
   }
   return pairs[attr];
 }
-
-static int hex(int ch) { return ch <= '9' ? ch - '0' : (ch | 0x20) - 'a' + 10; }
 
 static void put(int r, int c, const wchar_t* text, int attr) {
   cchar_t cc;
@@ -59,27 +58,7 @@ int main(int argc, char** argv) {
   start_color();
   curs_set(0);
   leaveok(stdscr, TRUE);
-  size_t cap = 1 << 16;
-  char* line = malloc(cap);
-  for (int r = 0; r < rows; ++r) {
-    if (fgets(line, (int)cap, in) == NULL) return 1;
-    const char* p = line;
-    mbstate_t st;
-    memset(&st, 0, sizeof st);
-    for (int c = 0; c < cols && p[0] && p[1]; ++c) {
-      int attr = hex(p[0]) << 4 | hex(p[1]);
-      p += 2;
-      if (*p == '\t') {
-        ++p;
-        continue;
-      }
-      wchar_t wc[2] = {0, 0};
-      size_t n = mbrtowc(wc, p, 4, &st);
-      if (n == 0 || n > 4) return 1;
-      p += n;
-      put(r, c, wc, attr);
-    }
-  }
+  if (!read_screen(in, rows, cols, put)) return 1;
   fclose(in);
   refresh();
   for (;;) {

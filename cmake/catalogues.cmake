@@ -39,5 +39,6 @@ if(QIWEN_TESTS)
   if(Python3_FOUND)
     cmake_language(DEFER CALL add_test NAME tools.po
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/tools/po_test.py)
+    cmake_language(DEFER CALL set_tests_properties tools.po PROPERTIES LABELS tools)
   endif()
 endif()

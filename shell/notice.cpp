@@ -36,15 +36,15 @@ std::size_t char_len(const std::string& text, std::size_t i) {
 // Writes the body from `from` on. Only a byte outside a double-byte
 // character is a marker, so a character whose trail byte is "D", "E" or "L"
 // shows as itself.
-// In English the ideographic space (A1 A1) that joins words, a blank being
-// a line break here, shows as one plain blank.
+// In English the ideographic space that joins words (joins_words), a blank
+// being a line break here, shows as one plain blank in place of its two
+// bytes.
 void write_body(Console& h, const std::string& text, std::size_t from) {
-  const bool joined = language() == Language::en;
   std::string run;  // bytes waiting to be written
   for (std::size_t i = from; i < text.size();) {
     std::size_t n = char_len(text, i);
     char ch = text[i];
-    if (n == 2 && joined && ch == '\xA1' && text[i + 1] == '\xA1') {
+    if (n == 2 && joins_words(text, i)) {
       run += ' ';
     } else if (n == 2) {
       run.append(text, i, 2);

@@ -29,9 +29,9 @@ bool GUN_D() { return chord(0x44); }
 
 void print(std::string text, Console& h) {
   // A blank is the typewriter's line break, so the English catalogue joins
-  // the words of a typed text by the ideographic space (GBK A1 A1): it is
-  // typed as one plain blank, in the time of its two bytes.
-  const bool joined = language() == Language::en;
+  // the words of a typed text by the ideographic space (joins_words): it is
+  // typed as one plain blank, in the time of its two bytes, its trail byte
+  // showing nothing.
   bool trail = false;  // this byte is the trail of a two-byte character
   bool blank = false;  // ... of the ideographic space, shown already
   h.set_attr(13);
@@ -47,7 +47,7 @@ void print(std::string text, Console& h) {
     } else {
       trail = gbk::is_lead(static_cast<unsigned char>(ch)) && i + 1 < text.size() &&
               gbk::is_trail(static_cast<unsigned char>(text[i + 1]));
-      blank = trail && joined && ch == '\xA1' && text[i + 1] == '\xA1';
+      blank = trail && joins_words(text, i);
       h.write(blank ? std::string_view(" ") : std::string_view(&ch, 1));
     }
     wait(0.03);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/console.h"
 #include "shell/lang.h"
@@ -42,6 +43,13 @@ bool GUN_D();
 // line break, "*" a two-second stop. Ctrl+Z cuts it short (attribute 7, no
 // closing line break); otherwise it ends with attribute 7 and a line break.
 void print(std::string text, Console& h);
+
+// Whether text[i] starts the ideographic space (GBK A1 A1) in English: where
+// a blank is a line break (the typewriter, a notice page), the English
+// catalogue joins words by it, and it shows as one plain blank.
+inline bool joins_words(std::string_view text, std::size_t i) {
+  return text[i] == '\xA1' && i + 1 < text.size() && text[i + 1] == '\xA1' && language() == Language::en;
+}
 
 // The title banner line; leaves attribute 7.
 void logo(Console& h);

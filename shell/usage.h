@@ -43,5 +43,4 @@ Args parse_args(const std::vector<std::string_view>& args);
 constexpr int kUsageStatus = 2;
 constexpr int kWriteFailedStatus = 1;
 
-
 }  // namespace qw

@@ -99,34 +99,14 @@ def convert(text, path):
             out.append(text[i:j])
             i = j
         elif c.isdigit() or (c == "." and i + 1 < n and text[i + 1].isdigit()):
-            # A number, with its digit separators (1'000) and exponents.
-            j = i + 1
-            while j < n:
-                d = text[j]
-                if d in IDENT or d == ".":
-                    j += 1
-                elif d == "'" and j + 1 < n and text[j + 1] in IDENT:
-                    j += 1
-                elif d in "+-" and text[j - 1] in "eEpP":
-                    j += 1
-                else:
-                    break
+            j = number_end(text, i)
             out.append(text[i:j])
             i = j
         elif c in IDENT:
-            j = i
-            while j < n and text[j] in IDENT:
-                j += 1
+            j = word_end(text, i)
             word = text[i:j]
-            raw = word.endswith("R") and word[:-1] in ENCODING_PREFIXES | {""}
-            if raw and j < n and text[j] == '"':
-                close = text.find("(", j)
-                delim = text[j + 1:close]
-                end = text.find(")" + delim + '"', close)
-                if close < 0 or end < 0:
-                    raise Failure(f"{here()}: unterminated raw string")
-                body = text[close + 1:end]
-                stop = end + len(delim) + 2
+            if opens_raw(text, word, j):
+                body, stop = raw_literal(text, j, here)
                 if word == "R" and any(ord(ch) >= 0x80 for ch in body):
                     out.append(raw_to_ordinary(body, (path, line)))
                 else:
@@ -151,6 +131,48 @@ def convert(text, path):
             out.append(c)
             i += 1
     return "".join(out)
+
+
+def number_end(text, start):
+    """The index just past the number at text[start], with its digit
+    separators (1'000) and exponents."""
+    j = start + 1
+    while j < len(text):
+        d = text[j]
+        if d in IDENT or d == ".":
+            j += 1
+        elif d == "'" and j + 1 < len(text) and text[j + 1] in IDENT:
+            j += 1
+        elif d in "+-" and text[j - 1] in "eEpP":
+            j += 1
+        else:
+            break
+    return j
+
+
+def word_end(text, start):
+    """The index just past the name (or literal prefix) at text[start]."""
+    j = start
+    while j < len(text) and text[j] in IDENT:
+        j += 1
+    return j
+
+
+def opens_raw(text, word, j):
+    """Whether `word`, ending at text[j], is the prefix of a raw literal
+    (R, u8R, uR, UR, LR) whose quote follows."""
+    return word.endswith("R") and word[:-1] in ENCODING_PREFIXES | {""} and j < len(text) and text[j] == '"'
+
+
+def raw_literal(text, start, here):
+    """(body, index just past it) of the raw literal whose quote is at
+    text[start] (its prefix before it)."""
+    close = text.find("(", start)
+    delim = text[start + 1:close]
+    end = text.find(")" + delim + '"', close) if close >= 0 else -1
+    if end < 0:
+        raise Failure(f"{here()}: unterminated raw literal")
+    return text[close + 1:end], end + len(delim) + 2
 
 
 def literal_end(text, start, here):

@@ -11,7 +11,7 @@
 var QIWEN_REPLAY_OUT = '/replay.qwr';
 var QIWEN_REPLAY_IN = '/replay-in.qwr';
 var QIWEN_REPLAY_KEY = 'qiwen/replay-to-play';
-// What a replay can be at most (platform/replay.h, kMaxBytes); a bigger file
+// What a replay can be at most (platform/replay/format.h, kMaxBytes); a bigger file
 // is refused before it is read.
 var QIWEN_REPLAY_MAX = 4 * 1024 * 1024;
 

@@ -4,6 +4,7 @@
 
 #include <unordered_map>
 
+#include "platform/posix/charset.h"
 #include "platform/text.h"
 
 namespace qw::term {
@@ -46,11 +47,7 @@ std::size_t utf8_length(unsigned char lead) {
 }  // namespace
 
 bool charset_is_big5(std::string_view name) {
-  std::string n;
-  for (char ch : name) {
-    if (ch == '-' || ch == '_') continue;
-    n += (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
-  }
+  const std::string n = charset_key(name);
   return n == "BIG5" || n == "BIG5HKSCS" || n == "CP950" || n == "CNBIG5";
 }
 

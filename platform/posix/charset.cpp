@@ -12,12 +12,17 @@
 
 namespace qw::term {
 
-bool charset_is_gbk(std::string_view name) {
+std::string charset_key(std::string_view name) {
   std::string n;
   for (char ch : name) {
     if (ch == '-' || ch == '_') continue;
     n += (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
   }
+  return n;
+}
+
+bool charset_is_gbk(std::string_view name) {
+  const std::string n = charset_key(name);
   return n == "GBK" || n == "GB18030" || n == "GB2312" || n == "EUCCN" || n == "CP936" || n == "MS936";
 }
 

@@ -8,6 +8,10 @@
 
 namespace qw::term {
 
+// A character set's name as the checks below compare it: upper case,
+// without "-" and "_" ("Big5-HKSCS" and "big5_hkscs" are "BIG5HKSCS").
+std::string charset_key(std::string_view name);
+
 // Whether a character set name (what nl_langinfo(CODESET) says, or the part
 // of a locale name after the dot) shows GBK bytes as they are: GBK, GB18030,
 // GB2312 / EUC-CN, CP936. Case, "-" and "_" do not matter.

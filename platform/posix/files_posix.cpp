@@ -59,28 +59,37 @@ std::string executable_path() {
 #endif
 }
 
-std::FILE* open_regular_file(const std::string& path) {
+namespace {
+
+// The regular file at `path` open for reading, its descriptor still
+// non-blocking; -1 for anything else. O_NONBLOCK: opening a FIFO for
+// reading does not wait for a writer, and a device does not wait for a
+// carrier; neither is read, fstat tells first.
+int open_regular(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return -1;
   struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+std::FILE* open_regular_file(const std::string& path) {
+  int fd = open_regular(path);
+  if (fd < 0) return nullptr;
   const int flags = fcntl(fd, F_GETFL);
-  std::FILE* f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0
-                     ? fdopen(fd, "rb")
-                     : nullptr;
+  std::FILE* f = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "rb") : nullptr;
   if (!f) ::close(fd);
   return f;
 }
 
 std::optional<std::string> read_regular_file(const std::string& path, std::size_t max) {
-  // O_NONBLOCK: opening a FIFO for reading does not wait for a writer, and a
-  // device does not wait for a carrier; neither is read, fstat tells first.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  int fd = open_regular(path);
   if (fd < 0) return std::nullopt;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
   std::string bytes(max, '\0');
   std::size_t got = 0;
   while (got < max) {

@@ -132,7 +132,7 @@ class TerminalConsole final : public term::TermConsole {
     ask();
     if (win32_ != term::kModeSet && win32_ != term::kModeAlwaysSet) {
       dec_.set_win32(false);
-      send("\x1b[?9001l");
+      send(term::tty::keys_off(s));
       term::tty::set_screen(Screen{});
       return;
     }

@@ -248,13 +248,15 @@ std::string keys_on(const Screen& s) {
 
 std::string enter_bytes(const Screen& s) { return "\x1b[?1049h" + keys_on(s); }
 
-std::string leave_bytes(const Screen& s) {
-  std::string b = "\x1b[?2026l\x1b[0m\x1b[?25h";
+std::string keys_off(const Screen& s) {
+  std::string b;
   if (s.focus) b += "\x1b[?1004l";
   if (s.keys == Screen::kitty) b += "\x1b[<u";
   if (s.keys == Screen::win32) b += "\x1b[?9001l";
-  return b + "\x1b[?1049l";
+  return b;
 }
+
+std::string leave_bytes(const Screen& s) { return "\x1b[?2026l\x1b[0m\x1b[?25h" + keys_off(s) + "\x1b[?1049l"; }
 
 void set_screen(const Screen& s) {
   const std::string leave = leave_bytes(s), enter = enter_bytes(s);

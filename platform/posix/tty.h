@@ -38,11 +38,13 @@ struct Screen {
 // The bytes that set up the keys of `s`, on the alternate screen (kitty
 // keeps a flags stack per screen: they are pushed once it is entered).
 std::string keys_on(const Screen& s);
+// The bytes that undo keys_on(s), in the reverse order.
+std::string keys_off(const Screen& s);
 // The alternate screen entered, then keys_on(s).
 std::string enter_bytes(const Screen& s);
 // What undoes enter_bytes(s) and whatever a frame left (synchronized
-// update, colours, hidden cursor), in the reverse order: the keys first,
-// then the alternate screen left.
+// update, colours, hidden cursor), in the reverse order: the keys first
+// (keys_off), then the alternate screen left.
 std::string leave_bytes(const Screen& s);
 
 // What restore() writes (leave_bytes), on every way out and at a

@@ -43,15 +43,27 @@ std::string executable_path() {
   return to_utf8(path);
 }
 
-std::FILE* open_regular_file(const std::string& path) {
+namespace {
+
+// The disk file at `path` open for reading; INVALID_HANDLE_VALUE for
+// anything else. Without FILE_FLAG_BACKUP_SEMANTICS a directory does not
+// open; a pipe or device that does is not a disk file.
+HANDLE open_disk_file(const std::string& path) {
   HANDLE h = CreateFileW(win::widen(path, CP_UTF8).c_str(), GENERIC_READ,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return nullptr;
-  if (GetFileType(h) != FILE_TYPE_DISK) {
+  if (h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_DISK) {
     CloseHandle(h);
-    return nullptr;
+    return INVALID_HANDLE_VALUE;
   }
+  return h;
+}
+
+}  // namespace
+
+std::FILE* open_regular_file(const std::string& path) {
+  HANDLE h = open_disk_file(path);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
   if (fd < 0) {
     CloseHandle(h);
@@ -63,16 +75,8 @@ std::FILE* open_regular_file(const std::string& path) {
 }
 
 std::optional<std::string> read_regular_file(const std::string& path, std::size_t max) {
-  // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open; a pipe or
-  // device that does is not a disk file.
-  HANDLE h = CreateFileW(win::widen(path, CP_UTF8).c_str(), GENERIC_READ,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = open_disk_file(path);
   if (h == INVALID_HANDLE_VALUE) return std::nullopt;
-  if (GetFileType(h) != FILE_TYPE_DISK) {
-    CloseHandle(h);
-    return std::nullopt;
-  }
   std::string bytes(max, '\0');
   std::size_t got = 0;
   while (got < max) {

@@ -30,7 +30,7 @@ sys.path.insert(0, os.path.dirname(HERE))
 import pofile  # noqa: E402
 # The GBK converter reads the sources' literals the same way: its pieces of
 # the lexer are shared here.
-from gbk_literals import ENCODING_PREFIXES, IDENT, Failure, literal_end  # noqa: E402
+from gbk_literals import ENCODING_PREFIXES, IDENT, Failure, literal_end, number_end, opens_raw, raw_literal, word_end  # noqa: E402
 
 # The maze glyphs and the other pictures: one double-width character that
 # stands for a thing on a map (the wall, the door, the player, the key, the
@@ -41,6 +41,8 @@ PICTURES = set("墙门我钥樯糖花石怪电墨刺光弹喷炸")
 
 FOLDERS = ("shell", "screens", "levels")
 SUFFIXES = (".cpp", ".h")
+
+
 def escaped(raw_body):
     """A raw literal's text in the C escape form an ordinary literal gives it."""
     return raw_body.replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n").replace("\t", "\\t")
@@ -73,18 +75,7 @@ def tokens(text, path):
             line += body.count("\n")
             i = end + 2
         elif c.isdigit() or (c == "." and i + 1 < n and text[i + 1].isdigit()):
-            # A number, with its digit separators (1'000) and exponents.
-            j = i + 1
-            while j < n:
-                d = text[j]
-                if d in IDENT or d == ".":
-                    j += 1
-                elif d == "'" and j + 1 < n and text[j + 1] in IDENT:
-                    j += 1
-                elif d in "+-" and text[j - 1] in "eEpP":
-                    j += 1
-                else:
-                    break
+            j = number_end(text, i)
             yield "code", text[i:j], line
             i = j
         elif c in "\"'":
@@ -92,21 +83,14 @@ def tokens(text, path):
             yield ("str" if c == '"' else "code"), text[i + 1:stop - 1], line
             i = stop
         elif c in IDENT:
-            j = i
-            while j < n and text[j] in IDENT:
-                j += 1
+            j = word_end(text, i)
             word = text[i:j]
-            if word.endswith("R") and word[:-1] in ENCODING_PREFIXES | {""} and j < n and text[j] == '"':
-                close = text.find("(", j)
-                delim = text[j + 1:close]
-                end = text.find(")" + delim + '"', close) if close >= 0 else -1
-                if end < 0:
-                    raise Failure(f"{path}:{line}: unterminated raw literal")
-                body = text[close + 1:end]
+            if opens_raw(text, word, j):
+                body, stop = raw_literal(text, j, lambda: f"{path}:{line}")
                 # Only R"(...)" is the game's GBK text; u8R, LR... are not.
                 yield ("str", escaped(body), line) if word == "R" else ("code", word, line)
                 line += body.count("\n")
-                i = end + len(delim) + 2
+                i = stop
             elif word in ENCODING_PREFIXES and j < n and text[j] in "\"'":
                 # u8"...", L"...": not the game's GBK texts.
                 i = literal_end(text, j, lambda: f"{path}:{line}")
