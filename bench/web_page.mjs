@@ -21,17 +21,25 @@ const kb = (n) => (n / 1024).toFixed(0) + ' KB';
 const spread = (xs, unit, digits = 0) =>
   `median ${median(xs).toFixed(digits)} ${unit} (${Math.min(...xs).toFixed(digits)}-${Math.max(...xs).toFixed(digits)} ${unit}, ${xs.length})`;
 
-// What a visit loads (the licences are only linked).
+// What a visit loads (the licences are only linked): every file in 繁體,
+// which draws in its own font and fetches the preloaded 简体 one too; every
+// file but 繁體's font in 简体 and English.
 const files = fs.readdirSync(root).filter((f) => !f.endsWith('LICENSE.txt')).sort();
-let raw = 0, packed = 0;
+const tcFont = 'qiwen-mono-tc.woff2';
+const total = { raw: 0, packed: 0 }, hans = { raw: 0, packed: 0 };
 for (const f of files) {
   const data = fs.readFileSync(path.join(root, f));
   const z = zlib.gzipSync(data, { level: 9 }).length;
-  raw += data.length;
-  packed += z;
-  console.log(`${f.padEnd(18)} ${kb(data.length).padStart(7)} raw, ${kb(z).padStart(7)} gzipped`);
+  total.raw += data.length;
+  total.packed += z;
+  if (f !== tcFont) {
+    hans.raw += data.length;
+    hans.packed += z;
+  }
+  console.log(`${f.padEnd(19)} ${kb(data.length).padStart(7)} raw, ${kb(z).padStart(7)} gzipped`);
 }
-console.log(`${'the page'.padEnd(18)} ${kb(raw).padStart(7)} raw, ${kb(packed).padStart(7)} gzipped`);
+console.log(`${'a visit (简体, en)'.padEnd(17)} ${kb(hans.raw).padStart(7)} raw, ${kb(hans.packed).padStart(7)} gzipped`);
+console.log(`${'a visit (繁體)'.padEnd(17)} ${kb(total.raw).padStart(7)} raw, ${kb(total.packed).padStart(7)} gzipped`);
 
 const site = await serve(root);
 const browser = await launch();
