@@ -21,15 +21,17 @@ fail() {
 }
 
 tmux -L "$sock" new-session -d -s args -x 120 -y 60 "cd '$tmp' && exec bash --norc"
-pane() { tmux -L "$sock" capture-pane -p -S -200 -t args; }
+pane() { tmux -L "$sock" capture-pane -p -J -S -200 -t args; }
 
 run=0
-# ARGS... : qiwen.exe with them in the pane; waits for its exit status.
+# ARGS... : qiwen.exe with them in the pane; waits for its exit status. The
+# line that reports it is put together by printf, so the command line typed
+# into the pane (which may wrap anywhere) never reads as the report.
 run_exe() {
   run=$((run + 1))
-  tmux -L "$sock" send-keys -t args "clear; tmux -L '$sock' clear-history -t args; wine '$exe' $*; echo \"qiwen-exit-$run:\$?\"" Enter
+  tmux -L "$sock" send-keys -t args "clear; tmux -L '$sock' clear-history -t args; wine '$exe' $*; printf 'qiwen-%s-%s:%s\\n' exit $run \$?" Enter
   local deadline=$((SECONDS + 60))
-  until pane | grep -q "^qiwen-exit-$run:"; do
+  until pane | grep -q "^qiwen-exit-$run:[0-9]*$"; do
     [ $SECONDS -lt $deadline ] || fail "qiwen.exe $* did not end"
     sleep 0.2
   done
