@@ -65,6 +65,10 @@ mkdir -p "$work"
 tmux -L "$sock" new-session -d -s play -x 120 -y 40 \
   "cd '$work' && env WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' LANG=C.UTF-8 \
    wine '$build/qiwen.exe'; echo \"qiwen-exit:\$?\"; sleep 600"
+# The server stays when its session is killed for the next: a session
+# started while the server is on its way out may reach it and fail ("server
+# exited unexpectedly").
+tmux -L "$sock" set -s exit-empty off
 pane() { tmux -L "$sock" capture-pane -p -t play; }
 # Waits until the pane shows $1; gives up after $2 seconds.
 wait_for() {

@@ -101,11 +101,14 @@ wait_for() {
   exit 1
 }
 # Runs $1 (a shell line) inside the root in a fresh tmux pane, its output
-# also kept in build-bare/pane.log.
+# also kept in build-bare/pane.log. The server stays when the session before
+# is killed: a session started while the server is on its way out may reach
+# it and fail ("server exited unexpectedly").
 in_pane() {
-  tm kill-server 2>/dev/null || true
+  tm kill-session -t bare 2>/dev/null || true
   rm -f "$work/pane.log"
   tm new-session -d -s bare -x 100 -y 30 "$(in_root_line "$1"); echo bare-exit:\$?; sleep 600"
+  tm set -s exit-empty off
   tm pipe-pane -t bare "cat >>'$work/pane.log'"
 }
 

@@ -70,7 +70,7 @@ check_w_in_flight() {
   # story, and its press ends the first frame's wait; from the cut on the
   # flight runs only while the watch that holds W is ready. W goes down in
   # the wait after frame 4 or so and comes up in the wait after frame 7.
-  k_wait "你来到了一个管道中" 5
+  k_wait "你来到了一个管道中" 10
   k_stop
   k_deliver keydown ctrl
   k_deliver keydown z

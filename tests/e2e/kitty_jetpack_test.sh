@@ -64,7 +64,7 @@ expect_flight "$mark" 0 999
 # Ctrl+Z (held until the first frame is drawn) cuts the story short, and its
 # press ends the first frame's wait.
 skip_story() {
-  k_wait "你来到了一个管道中" 5
+  k_wait "你来到了一个管道中" 10
   k_hold_until "累计里程:0" ctrl z
 }
 mark=$(k_mark)
@@ -80,7 +80,7 @@ to_flight
 # stopped in the typewriter's sleep: from the cut on, the flight runs only
 # while the watch that holds W is ready. Ctrl+Z come up as W goes down (the
 # flight tests neither).
-k_wait "你来到了一个管道中" 5
+k_wait "你来到了一个管道中" 10
 k_stop
 k_deliver keydown ctrl
 k_deliver keydown z

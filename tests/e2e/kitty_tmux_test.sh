@@ -91,9 +91,18 @@ while [ "$(written '累计里程:')" = 0 ] && [ "$SECONDS" -lt "$until" ]; do sl
 [ "$(written '累计里程:')" != 0 ] || fail "the flight did not start"
 tm send-keys w
 wait_screen "请选择想要游玩的章节:"
-# The frames hold only what changed: the screen is read off the record.
-last=$(python3 "$2/tests/e2e/screen_record.py" last "$E2E_DIR/output" \
-  $(tm display -p '#{pane_height} #{pane_width}') '累计里程:[0-9]*')
+# The frames hold only what changed: the screen is read off the record,
+# once the record too has the menu after the flight (it follows the pane by
+# a moment: read at once, it may lack the flight's last frames).
+size=$(tm display -p '#{pane_height} #{pane_width}')
+reader="$2/tests/e2e/screen_record.py"
+seen() { python3 "$reader" last "$E2E_DIR/output" $size "$1"; }
+until=$((SECONDS + 10))
+until [ "$(seen '累计里程:[0-9]*|请选择想要游玩的章节:')" = "请选择想要游玩的章节:" ]; do
+  [ "$SECONDS" -lt "$until" ] || fail "the menu after the flight never reached the record"
+  sleep 0.1
+done
+last=$(seen '累计里程:[0-9]*')
 [ "$last" = "累计里程:11" ] || fail "one tap of W ended the flight at $last, not at 累计里程:11"
 
 tm send-keys C-c

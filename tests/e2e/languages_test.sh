@@ -25,8 +25,7 @@ play() {
   local po=$1 how=$2 wall=${3:-墙}
   start_pane "lang${po:-hans}"
   rm -f "$E2E_DIR/userdata.txt" "$E2E_DIR/status" "$E2E_DIR/before" "$E2E_DIR/after"
-  tm send-keys -l "clear; echo SHELL-SCREEN-BEFORE; stty -g > before; $how; echo \$? > status; stty -g > after"
-  tm send-keys Enter
+  type_line "clear; echo SHELL-SCREEN-BEFORE; stty -g > before; $how; echo \$? > status; stty -g > after"
   wait_screen "$(say "$po" "请输入读档码")"
   tm send-keys "00000" Enter
   wait_screen "$(say "$po" "是否允许游戏访问您的网络")"

@@ -22,8 +22,7 @@ exe="$(cd "$(dirname "$qiwen")" && pwd)/$(basename "$qiwen")"
 
 run_with() { # ARGS...: the game with arguments, noting stty -g before and after
   rm -f "$E2E_DIR/status" "$E2E_DIR/after"
-  tm send-keys -l "clear; echo SHELL-SCREEN-BEFORE; stty -g > before; env QIWEN_SITE= '$exe' $*; echo \$? > status; stty -g > after"
-  tm send-keys Enter
+  type_line "clear; echo SHELL-SCREEN-BEFORE; stty -g > before; env QIWEN_SITE= '$exe' $*; echo \$? > status; stty -g > after"
 }
 
 start_pane record
@@ -126,13 +125,19 @@ rm -f "$E2E_DIR/limited.qwr"
 start_pane limit
 rm -f "$E2E_DIR/status" "$E2E_DIR/after"
 # (bash counts the limit in KiB.)
-tm send-keys -l "clear; echo SHELL-SCREEN-BEFORE; stty -g > before; bash -c 'ulimit -f 1; exec env QIWEN_SITE= \"\$0\" --record limited.qwr' '$exe'; echo \$? > status; stty -g > after"
-tm send-keys Enter
+type_line "clear; echo SHELL-SCREEN-BEFORE; stty -g > before; bash -c 'ulimit -f 1; exec env QIWEN_SITE= \"\$0\" --record limited.qwr' '$exe'; echo \$? > status; stty -g > after"
 to_menu
-# Through the achievement list and back until the limit is reached.
+# Through the achievement list and back until the limit is reached. Each
+# key goes once the screen of the key before (or the box) shows: a key sent
+# while the box is still on its way would close it unseen.
 for i in $(seq 40); do
-  tm capture-pane -p | grep -qF "无法写入回放文件" && break
-  [ $((i % 2)) = 1 ] && press 9 || press x
+  if [ $((i % 2)) = 1 ]; then press 9; next="成就列表(3)"; else press x; next="请选择想要游玩的章节:"; fi
+  until=$((SECONDS + 10))
+  until screen=$(tm capture-pane -p) && grep -qF -e "$next" -e "无法写入回放文件" <<<"$screen"; do
+    [ "$SECONDS" -lt "$until" ] || fail "the screen never showed: $next"
+    sleep 0.1
+  done
+  grep -qF "无法写入回放文件" <<<"$screen" && break
 done
 told limited.qwr "File too large"
 # Back in the main menu, whichever screen the box came over.

@@ -7,10 +7,11 @@
 qiwen=$1
 . "$2/tests/e2e/terminal_lib.sh"
 
-# Until the game's process is gone; fails after a few seconds (a game that
-# ends on the hang-up ends at once; the slack is for a loaded machine).
+# Until the game's process is gone; fails after 10 s (a game that ends on
+# the hang-up ends at once, one that does not never ends: the slack is for a
+# loaded machine, where a sanitizer's build takes a while to exit).
 expect_gone() {
-  local pid until=$((SECONDS + 3))
+  local pid until=$((SECONDS + 10))
   pid=$(game_pid)
   # A zombie has ended too (its parent, the pane's shell, died with it).
   while kill -0 "$pid" 2>/dev/null && [ "$(ps -o stat= -p "$pid" | cut -c1)" != Z ]; do

@@ -44,7 +44,7 @@ LC_ALL=C grep -qF "密码错误" "$E2E_DIR/output" && fail "an empty line was re
 press 1
 wait_screen "请选择想要游玩的章节:"
 press 9
-wait_screen "成就列表"
+wait_screen "成就列表(3)"
 expect_file userdata.txt 1c000
 tm send-keys C-c
 wait_exit >/dev/null

@@ -5,7 +5,10 @@
 #   stop_server            ends the tmux server and waits until it is gone
 #   run_game QIWEN         runs the game from that shell, noting `stty -g`
 #                          before and after, the game's pid and exit status
-#   wait_screen TEXT       until the pane shows TEXT (fails after 10 s)
+#   type_line LINE         types LINE into the shell and Enter, with a last
+#                          command that prints the line's own end mark
+#   wait_mark              until the pane shows the last typed line's mark
+#   wait_screen TEXT [S]   until the pane shows TEXT (fails after S s, 10)
 #   wait_exit              until the game has ended; prints its status
 #   expect_restored        the terminal is as it was found
 #   to_menu [CODE]         types the code (the fresh one by default) and "0"
@@ -71,15 +74,35 @@ start_pane() {
   fail "no shell prompt"
 }
 
+# A typed line ends with a command that prints its mark, "qiwen-mark-N"
+# (N counts the lines typed): the shell prints it once the commands before
+# it have run, and a pane that shows it has taken in everything written
+# before it (the game's last bytes too, which tmux may not have read yet
+# when the files its shell writes after it appear). The typed line holds
+# the mark's pieces apart, so the line on the screen, wrapped or not, never
+# reads as the mark.
+E2E_MARKS=0
+type_line() {
+  E2E_MARKS=$((E2E_MARKS + 1))
+  tm send-keys -l "$1; printf 'qiwen-mark-%s\\n' $E2E_MARKS"
+  tm send-keys Enter
+}
+wait_mark() {
+  local until=$((SECONDS + ${1:-10}))
+  until tm capture-pane -p -J | grep -q "qiwen-mark-$E2E_MARKS\$"; do
+    [ "$SECONDS" -lt "$until" ] || fail "the typed line never ran to its end (no qiwen-mark-$E2E_MARKS)"
+    sleep 0.1
+  done
+}
+
 run_game() {
   local exe
   exe="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
-  tm send-keys -l "clear; echo SHELL-SCREEN-BEFORE; stty -g > before; sh -c 'echo \$\$ > pid; exec \"\$0\"' '$exe'; echo \$? > status; stty -g > after"
-  tm send-keys Enter
+  type_line "clear; echo SHELL-SCREEN-BEFORE; stty -g > before; sh -c 'echo \$\$ > pid; exec \"\$0\"' '$exe'; echo \$? > status; stty -g > after"
 }
 
 wait_screen() {
-  local until=$((SECONDS + 10))
+  local until=$((SECONDS + ${2:-10}))
   while [ "$SECONDS" -lt "$until" ]; do
     tm capture-pane -p | grep -qF -- "$1" && return 0
     sleep 0.1
@@ -87,16 +110,11 @@ wait_screen() {
   fail "the screen never showed: $1"
 }
 
+# The game's line (run_game's, or one typed the same way) has run to its end.
 wait_exit() {
-  local until=$((SECONDS + 10))
-  while [ "$SECONDS" -lt "$until" ]; do
-    if [ -s "$E2E_DIR/status" ] && [ -s "$E2E_DIR/after" ]; then
-      cat "$E2E_DIR/status"
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "the game did not end"
+  wait_mark "${1:-10}"
+  [ -s "$E2E_DIR/status" ] && [ -s "$E2E_DIR/after" ] || fail "the game ended without noting its status"
+  cat "$E2E_DIR/status"
 }
 
 game_pid() { cat "$E2E_DIR/pid"; }

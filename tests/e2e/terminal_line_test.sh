@@ -45,17 +45,14 @@ tm send-keys "0" Enter
 wait_screen "请选择想要游玩的章节:"
 stop_server
 
-# The line under TEXT on the shell's screen is the shell's next prompt.
+# The line under TEXT on the shell's screen is the one the shell printed
+# next, the mark that ends the game's command line (wait_exit has seen it):
+# the game left the cursor at the start of the line after TEXT.
 expect_one_break() {
-  tm send-keys -l "echo NEXT-LINE"
-  tm send-keys Enter
-  wait_screen "NEXT-LINE"
   local after
-  after=$(tm capture-pane -p | grep -A1 -F "$1" | tail -n 1)
-  case "$after" in
-    '$ '*) ;;
-    *) fail "'$1' is not followed by exactly one line break (next line: '$after')" ;;
-  esac
+  after=$(tm capture-pane -p | grep -A1 -F "$1" | tail -n +2)
+  [ "$after" = "qiwen-mark-$E2E_MARKS" ] ||
+    fail "'$1' is not followed by exactly one line break (next line: '$after')"
 }
 
 # Ctrl+C at the code prompt, with something typed: status 130, the farewell

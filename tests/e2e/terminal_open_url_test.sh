@@ -28,7 +28,7 @@ while [ ! -e "$E2E_DIR/bin/opened" ] && [ "$SECONDS" -lt "$until" ]; do sleep 0.
   fail "the opener was given '$(cat "$E2E_DIR/bin/opened")'"
 # The menu is still there and still takes keys.
 press 9
-wait_screen "成就列表"
+wait_screen "成就列表(3)"
 tm send-keys C-c
 [ "$(wait_exit)" = 130 ] || fail "Ctrl+C did not end the game with status 130"
 expect_restored
@@ -40,7 +40,7 @@ tm send-keys "export QIWEN_SITE=" Enter
 run_game "$qiwen"
 to_menu
 press g 9
-wait_screen "成就列表"
+wait_screen "成就列表(3)"
 [ -e "$E2E_DIR/bin/opened" ] && fail "G started the opener with no site"
 tm send-keys C-c
 wait_exit >/dev/null

@@ -29,8 +29,7 @@ run_noted() {
   local exe
   exe="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
   rm -f "$E2E_DIR/status" "$E2E_DIR/after" "$E2E_DIR/pid"
-  tm send-keys -l "clear; echo SHELL-SCREEN-BEFORE; sh run.sh '$exe'"
-  tm send-keys Enter
+  type_line "clear; echo SHELL-SCREEN-BEFORE; sh run.sh '$exe'"
 }
 
 start_pane signals

@@ -59,13 +59,16 @@ print("\n".join(out).rstrip())
 
 # Stops the game with SIGTSTP; the shell notes the status (of the first
 # command line or of the `fg` that continued the game) in `$1`, and its
-# modes. The terminal must be as it was before the game. (The modes are read
-# by the shell's own command: at its prompt, its line editor has its own.)
+# modes, and prints the line's mark. The terminal must be as it was before
+# the game. (The modes are read by the shell's own command: at its prompt,
+# its line editor has its own.) The "Stopped" of an earlier stop is still on
+# the shell's screen: the mark is what says this one is over.
 stop_and_check() {
   noted=$E2E_DIR/$1
   rm -f "$noted" "$E2E_DIR/after"
   kill -TSTP "$(game_pid)"
-  wait_for '[ -s "$noted" ] && [ -s "$E2E_DIR/after" ]' "the shell saw the game stop"
+  wait_mark
+  [ -s "$noted" ] && [ -s "$E2E_DIR/after" ] || fail "the shell did not note the stop"
   [ "$(cat "$noted")" = 148 ] || fail "SIGTSTP: the shell saw status $(cat "$noted"), not 148 (stopped)"
   wait_screen "Stopped"
   expect_restored
@@ -73,7 +76,7 @@ stop_and_check() {
 
 # Continues the game in the foreground; it must show `screen` again.
 fg_and_check() {
-  tm send-keys "fg; echo \$? > fg-status; stty -g > after" Enter
+  type_line "fg; echo \$? > fg-status; stty -g > after"
   wait_for alt_on "the alternate screen is taken again"
   expected=$1
   wait_for '[ "$(cells)" = "$expected" ]' "the screen from before the stop is back, colours and all"
