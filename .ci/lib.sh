@@ -32,6 +32,20 @@ ci_install() {
   ) 9>"$state/apt.lock"
 }
 
+# dpkg with the arguments given, as root or through sudo, taking turns with
+# ci_install: dpkg run while another step installs finds dpkg's lock taken
+# and fails at once (only apt waits for it).
+ci_dpkg() {
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  local state=${CI_STATE:-${TMPDIR:-/tmp}}
+  mkdir -p "$state"
+  (
+    flock 9
+    "${sudo[@]}" dpkg "$@"
+  ) 9>"$state/apt.lock"
+}
+
 # The npm packages of package-lock.json (the page's xterm.js, the browser
 # drivers, the terminal tests' xterm.js and pty), installed once per CI run
 # (under .ci/run the steps share one node_modules: a second npm ci while

@@ -20,7 +20,6 @@ command -v lintian >/dev/null || need+=(lintian)
 command -v man >/dev/null || need+=(man-db)
 command -v tmux >/dev/null || need+=(tmux)
 command -v iconv >/dev/null || need+=(libc-bin)
-if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
 ci_install install "${need[@]}"
 
 if grep -q "ok installed" <<<"$(dpkg-query -W -f='${Status}' qiwen 2>/dev/null)"; then
@@ -79,11 +78,11 @@ grep '^O: ' <<<"$lint" | sed 's/^/  overridden: /'
 grep -q '^N: .*GBK on purpose' <<<"$lint" || fail "lintian shows no reason for the overrides: $lint"
 
 echo "install: dpkg -i"
-remove() { "${sudo[@]}" dpkg -r qiwen >/dev/null 2>&1 || true; }
+remove() { ci_dpkg -r qiwen >/dev/null 2>&1 || true; }
 trap remove EXIT
 # Minimal images exclude manual pages and documents from every package; this
 # one's are what is being tested.
-"${sudo[@]}" dpkg --path-include='/usr/share/man/*/qiwen.6.gz' --path-include='/usr/share/man/*/*/qiwen.6.gz' \
+ci_dpkg --path-include='/usr/share/man/*/qiwen.6.gz' --path-include='/usr/share/man/*/*/qiwen.6.gz' \
   --path-include='/usr/share/doc/qiwen/*' -i "$deb"
 [ -x /usr/games/qiwen ] || fail "no /usr/games/qiwen"
 # /usr/games is on a player's PATH (Debian's /etc/profile), not always on root's.
@@ -105,7 +104,7 @@ page=$(MANPAGER=cat MANWIDTH=80 LANG=C.UTF-8 man -L zh_TW qiwen 2>/dev/null) || 
 grep -q "存檔碼" <<<"$page" || fail "the 繁體 page did not render"
 
 echo "install: dpkg -r"
-"${sudo[@]}" dpkg -r qiwen >/dev/null
+ci_dpkg -r qiwen >/dev/null
 trap - EXIT
 left=$(dpkg -L qiwen 2>/dev/null || true)
 [ -z "$left" ] || fail "dpkg still lists files of qiwen after dpkg -r: $left"
