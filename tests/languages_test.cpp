@@ -166,10 +166,18 @@ TEST_F(InLanguage, ThePlatformsTextsFollowTheLanguage) {
                                   {&t.replay_over, &original.replay_over}, {&t.replay_cut, &original.replay_cut},
                                   {&t.replay_diverged, &original.replay_diverged},
                                   {&t.record_caption, &original.record_caption},
-                                  {&t.record_failed, &original.record_failed}})
+                                  {&t.record_failed, &original.record_failed},
+                                  {&t.no_terminal, &original.no_terminal},
+                                  {&t.terminal_modes, &original.terminal_modes},
+                                  {&t.input_ended, &original.input_ended}, {&t.no_console, &original.no_console}})
         EXPECT_EQ(*mine, *theirs) << u8(*theirs);
     } else {
-      EXPECT_NE(t.replay_diverged, original.replay_diverged) << "translated";
+      // (How the terminal's refusals read is tests/cli's: the game without one.)
+      for (auto [mine, theirs] : {std::pair{&t.replay_diverged, &original.replay_diverged},
+                                  {&t.no_terminal, &original.no_terminal},
+                                  {&t.terminal_modes, &original.terminal_modes},
+                                  {&t.input_ended, &original.input_ended}, {&t.no_console, &original.no_console}})
+        EXPECT_NE(*mine, *theirs) << "translated: " << u8(*theirs);
     }
   }
   set_language(Language::zh_Hans);
