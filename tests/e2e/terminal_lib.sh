@@ -7,9 +7,11 @@
 #                          before and after, the game's pid and exit status
 #   type_line LINE         types LINE into the shell and Enter, with a last
 #                          command that prints the line's own end mark
-#   wait_mark              until the pane shows the last typed line's mark
+#   wait_mark [S]          until the pane shows the last typed line's mark
+#                          (fails after S s, 10 by default)
 #   wait_screen TEXT [S]   until the pane shows TEXT (fails after S s, 10)
-#   wait_exit              until the game has ended; prints its status
+#   wait_exit [S]          until the game's line (typed by type_line) has
+#                          run to its end; prints the game's status
 #   expect_restored        the terminal is as it was found
 #   to_menu [CODE]         types the code (the fresh one by default) and "0"
 #   with_notices SRC       puts the notice files beside the game
