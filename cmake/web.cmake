@@ -97,13 +97,15 @@ function(qiwen_web_setup)
     # Debian's emcc crashes in its HTML minifier otherwise.
     -sMINIFY_HTML=0
     "SHELL:--shell-file ${CMAKE_BINARY_DIR}/web-shell/qiwen.html"
+    # First in qiwen.js: compiled as it streams in (web/compile-hint.js).
+    "SHELL:--extern-pre-js ${src}/web/compile-hint.js"
     "SHELL:--pre-js ${src}/web/pre.js"
     # Replays: every game recorded, a button to save it, a dropped file played.
     "SHELL:--pre-js ${src}/web/replay.js"
     # The notice board's files, where the game looks for them.
     "SHELL:--preload-file ${src}/strings@/strings")
   set_property(TARGET qiwen APPEND PROPERTY LINK_DEPENDS
-    ${CMAKE_BINARY_DIR}/web-shell/qiwen.html ${src}/web/pre.js ${src}/web/replay.js ${src}/strings/notice1.nvx ${src}/strings/notice2.nvx)
+    ${CMAKE_BINARY_DIR}/web-shell/qiwen.html ${src}/web/compile-hint.js ${src}/web/pre.js ${src}/web/replay.js ${src}/strings/notice1.nvx ${src}/strings/notice2.nvx)
   # The page: the site it names (QIWEN_DEFAULT_SITE; empty: none, as in the
   # terminal edition; "." would be the page's own folder) and its font.
   set(QIWEN_WEB_SITE "${QIWEN_DEFAULT_SITE}")
@@ -129,12 +131,23 @@ function(qiwen_web_setup)
   list(TRANSFORM names APPEND "'")
   list(JOIN names ", " QIWEN_WEB_FILES)
   configure_file(${src}/web/sw.js ${out}/sw.js @ONLY)
-  # The page's own script, its manifest and icon, and xterm.js beside it.
-  set(files ${src}/web/lang.js ${src}/web/page.js ${src}/web/qiwen.webmanifest ${src}/web/icon.svg ${QIWEN_XTERM_DIR}/lib/xterm.js ${QIWEN_XTERM_DIR}/css/xterm.css)
+  # The page's own scripts, its manifest and icon, and xterm.js beside them.
+  # The scripts the login runs go out with web/compile-hint.js first: at 4x
+  # CPU throttling a cold load's largest cost was compiling xterm.js's
+  # functions one by one on the page's thread as they were first called.
+  set(files ${src}/web/lang.js ${src}/web/page.js ${QIWEN_XTERM_DIR}/lib/xterm.js
+      ${src}/web/qiwen.webmanifest ${src}/web/icon.svg ${QIWEN_XTERM_DIR}/css/xterm.css)
   set(copies)
   foreach(f ${files})
     get_filename_component(name ${f} NAME)
-    add_custom_command(OUTPUT ${out}/${name} COMMAND ${CMAKE_COMMAND} -E copy ${f} ${out}/${name} DEPENDS ${f} VERBATIM)
+    if(name MATCHES "\\.js$")
+      add_custom_command(OUTPUT ${out}/${name}
+        COMMAND ${CMAKE_COMMAND} -DHEAD=${src}/web/compile-hint.js -DIN=${f} -DOUT=${out}/${name}
+                -P ${src}/cmake/web-prepend.cmake
+        DEPENDS ${f} ${src}/web/compile-hint.js ${src}/cmake/web-prepend.cmake VERBATIM)
+    else()
+      add_custom_command(OUTPUT ${out}/${name} COMMAND ${CMAKE_COMMAND} -E copy ${f} ${out}/${name} DEPENDS ${f} VERBATIM)
+    endif()
     list(APPEND copies ${out}/${name})
   endforeach()
   # xterm.js's licence goes with it.
