@@ -111,25 +111,26 @@ function(qiwen_web_setup)
   set(QIWEN_WEB_SITE "${QIWEN_DEFAULT_SITE}")
   qiwen_web_check_site("${QIWEN_WEB_SITE}")
   if(QIWEN_WEB_HAS_FONT)
-    # Two faces; a page loads the one its language uses (web/lang.js
-    # preloads it, web/page.js waits for it).
+    # Two faces, declared before web/lang.js runs; a page loads the one its
+    # language uses (web/lang.js starts it, web/page.js waits for it).
     set(QIWEN_WEB_FONT_CSS "@font-face { font-family: 'qiwen-mono'; src: url(qiwen-mono.woff2) format('woff2'); font-display: block; } @font-face { font-family: 'qiwen-mono-tc'; src: url(qiwen-mono-tc.woff2) format('woff2'); font-display: block; }")
-    # The 简体 font preloaded as the page is parsed (web/lang.js adds 繁體's
-    # for a page in 繁體).
-    set(QIWEN_WEB_FONT_PRELOAD "<link rel=\"preload\" href=\"qiwen-mono.woff2\" as=\"font\" type=\"font/woff2\" crossorigin>")
   else()
     set(QIWEN_WEB_FONT_CSS "/* built without its own font (cmake/web.cmake): the system's */")
-    set(QIWEN_WEB_FONT_PRELOAD "")
   endif()
   configure_file(${src}/web/qiwen.html ${CMAKE_BINARY_DIR}/web-shell/qiwen.html @ONLY)
-  # The service worker caches every file of the page.
+  # The service worker caches every file of the page, of the fonts the one
+  # the page draws in.
   set(names qiwen.html qiwen.js qiwen.wasm qiwen.data lang.js page.js xterm.js xterm.css qiwen.webmanifest icon.svg)
+  set(fonts)
   if(QIWEN_WEB_HAS_FONT)
-    list(APPEND names qiwen-mono.woff2 qiwen-mono-tc.woff2)
+    set(fonts qiwen-mono.woff2 qiwen-mono-tc.woff2)
   endif()
-  list(TRANSFORM names PREPEND "'")
-  list(TRANSFORM names APPEND "'")
+  foreach(list names fonts)
+    list(TRANSFORM ${list} PREPEND "'")
+    list(TRANSFORM ${list} APPEND "'")
+  endforeach()
   list(JOIN names ", " QIWEN_WEB_FILES)
+  list(JOIN fonts ", " QIWEN_WEB_FONTS)
   configure_file(${src}/web/sw.js ${out}/sw.js @ONLY)
   # The page's own scripts, its manifest and icon, and xterm.js beside them.
   # The scripts the login runs go out with web/compile-hint.js first: at 4x

@@ -586,10 +586,12 @@
     },
   };
 
-  // Offline: the service worker keeps the page's files (web/sw.js). It
-  // fetches all of them again: not before the first screen is drawn.
+  // Offline: the service worker keeps the page's files (web/sw.js), of the
+  // fonts the one this page draws in. It fetches all of them again: not
+  // before the first screen is drawn.
   function keepOffline() {
+    var font = window.qiwenLang ? window.qiwenLang.font : 'qiwen-mono.woff2';
     if ('serviceWorker' in navigator && window.isSecureContext)
-      navigator.serviceWorker.register('sw.js').catch(function () { /* no offline play */ });
+      navigator.serviceWorker.register('sw.js?font=' + encodeURIComponent(font)).catch(function () { /* no offline play */ });
   }
 })();

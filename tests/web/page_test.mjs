@@ -446,6 +446,28 @@ test('the language: the browser\'s by the game\'s rule, then the one chosen on t
   await context.close();
 });
 
+test('a visit fetches its own language\'s font and never the other\'s, nor caches it for offline play', async () => {
+  if (browserName !== 'chromium') return;
+  const fonts = ['qiwen-mono.woff2', 'qiwen-mono-tc.woff2'];
+  // (the browser's language, the font the page draws in)
+  for (const [locale, own] of [['zh-CN', fonts[0]], ['en-US', fonts[0]], ['zh-TW', fonts[1]]]) {
+    const other = fonts.find((f) => f !== own);
+    const server = await serve(root);
+    const context = await browser.newContext({ locale });
+    const g = await Game.open(context, server.url);
+    await g.page.waitForFunction(() => document.body.dataset.font);
+    // The service worker installed: every file it caches is fetched by now.
+    await g.page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller, null, { timeout: 30000 });
+    const font = await g.page.evaluate(() => document.body.dataset.font);
+    const cached = await g.page.evaluate(async () => (await (await caches.open('qiwen-page')).keys()).map((r) => new URL(r.url).pathname));
+    server.close();
+    await context.close();
+    assert.equal(font, 'own', `${locale}: not drawn in its own font`);
+    assert.ok(server.asked.includes('/' + own) && !server.asked.includes('/' + other), `${locale}: ${server.asked.join(' ')}`);
+    assert.ok(cached.includes('/' + own) && !cached.includes('/' + other), `${locale}: cached ${cached.join(' ')}`);
+  }
+});
+
 test('the page\'s own texts in its language: the bar, the help, the touch keys, the replay\'s button', async () => {
   if (browserName !== 'chromium') return;
   const cjk = /[\u3400-\u9fff]/;
