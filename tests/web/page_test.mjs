@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { Game, browserName, launch, serve } from './lib.mjs';
+import { Game, browserName, cellAt, launch, serve, zoomTo } from './lib.mjs';
 
 const root = path.resolve(process.argv[2] || process.env.QIWEN_WEB_DIR || 'build-web/web');
 let browser, site, bare;
@@ -410,6 +410,44 @@ test('the grid: the largest whole device-pixel cell that fits', async () => {
   assert.ok(Math.abs(ch - 2 * cw) <= 1, `not 1:2 to a device pixel: ${seen}`);
   assert.ok(fits(cw, ch) && !fits(cw + 1), `not the largest cell that fits: ${seen}`);
   assert.ok(m.screen[0] <= m.w && m.screen[1] <= m.h, seen);
+  await context.close();
+});
+
+test('every device pixel ratio: the largest whole cell, a zoom never smaller than at 1', async () => {
+  // WebKitGTK's ratio is its window's scale: whole numbers, one window
+  // each. Not 3 there: it lays text out in whole CSS pixels (the width of
+  // "W" at 7.33 px is 4), so no font size makes a cell of 12 device pixels
+  // 1:2 (docs/web.md).
+  const inPlay = browserName !== 'webkit';
+  const ratios = inPlay ? [1, 1.1, 1.25, 1.5, 1.75, 2, 2.625, 3] : [1, 2];
+  // A window of 1280 x 1200 device pixels zoomed in: fewer CSS pixels, the
+  // same device pixels (the width decides the cell here at every zoom).
+  let context = null, g = null, atOne = null;
+  for (const dpr of ratios) {
+    const width = Math.floor(1280 / dpr), height = Math.floor(1200 / dpr);
+    if (!g || !inPlay) {
+      await context?.close();
+      context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: dpr });
+      g = await Game.open(context, bare.url);
+      await g.waitFor('初始存档码:00000');
+      await g.page.waitForFunction(() => document.body.dataset.font === 'own');
+    }
+    if (inPlay) await zoomTo(g, width, height, dpr);
+    await g.page.waitForFunction((d) => Math.abs(devicePixelRatio - d) < 1e-3 && document.body.dataset.cell, dpr);
+    // (Until the fit after the change has run.)
+    await g.page.waitForFunction(() => {
+      const box = document.getElementById('screen'), [cw, ch] = document.body.dataset.cell.split('x').map(Number);
+      const fits = (c, high = 2 * c) => Math.round((c * 100) / devicePixelRatio) <= box.clientWidth && Math.round((high * 40) / devicePixelRatio) <= box.clientHeight;
+      return fits(cw, ch) && !fits(cw + 1);
+    }, null, { timeout: 10000 }).catch(() => {});
+    const c = await cellAt(g.page);
+    const seen = JSON.stringify(c);
+    assert.ok(c.largest, `not the largest whole cell: ${seen}`);
+    assert.ok(Math.abs(c.ch - 2 * c.cw) <= 1, `not 1:2 to a device pixel: ${seen}`);
+    atOne ??= c.cw;
+    assert.ok(c.cw >= atOne, `smaller than at 1 (${atOne}): ${seen}`);
+    assert.deepEqual(g.errors, []);
+  }
   await context.close();
 });
 
