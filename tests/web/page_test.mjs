@@ -392,6 +392,69 @@ test('announced: the network question under the unchanged title, not a move in a
   await context.close();
 });
 
+// Each answer heard once: level 3's code prompt and its win and loss, the
+// shop's answer, the control panel's. (A text is counted once the screen
+// after it has been heard: a second saying would have come by then.)
+test('announced once: level 3\'s code prompt, its win and loss texts, the shop\'s and the panel\'s answers', async () => {
+  const context = await browser.newContext();
+  const g = await Game.open(context, site.url);
+  const said = () => g.page.evaluate(() => document.getElementById('announce').textContent);
+  const hears = async (text) => {
+    await g.page.waitForFunction((t) => document.getElementById('announce').textContent.includes(t), text, { timeout: 30000 })
+      .catch(async () => { throw new Error(`never announced "${text}"; announced: ${await said()}`); });
+  };
+  // Heard since the last forget(): each of `texts` exactly once.
+  const once = async (...texts) => {
+    const all = await said();
+    for (const t of texts) assert.equal(all.split(t).length - 1, 1, `"${t}" heard ${all.split(t).length - 1} times: ${all}`);
+    await g.page.evaluate(() => { document.getElementById('announce').textContent = ''; });
+  };
+  const menu = '请选择想要游玩的章节:';
+  // Level 3 open (the code 0b000), its exit reached on normal.
+  await g.toMenu('0b000');
+  const toPrompt = async () => {
+    await g.press('Digit1');
+    // (Passed after the win: its status changes.)
+    await g.waitFor('第三关:我的密码!');
+    await g.press('Digit6');
+    // The story the first time only, cut by Ctrl+Z held.
+    const note = '你在起点处发现一张纸条';
+    await g.page.waitForFunction((n) => [...document.querySelectorAll('.xterm-accessibility-tree > div')]
+      .some((d) => d.textContent.includes('密码游戏') || d.textContent.includes(n)), note, { timeout: 30000 });
+    if ((await g.screen()).includes('密码游戏')) await g.holdUntil(note, 'Control', 'KeyZ');
+    await g.pressEach('DDDDDDDDDDDDSSAAAASSSDSSSAASADS');
+    await hears('请输入密码!');
+  };
+  // (what, into it, what is heard once, then out and what is heard next)
+  const cases = [
+    ['the code prompt and the win', async () => { await toPrompt(); await once('请输入密码!'); await g.type('137'); },
+      ['石头上突然出现一条裂痕', '按任意键返回首页'], 'KeyQ', menu],
+    ['the loss', async () => { await toPrompt(); await once('请输入密码!'); await g.type('1'); },
+      ['刺耳的警报声', '过关失败,按任意键返回主页'], 'KeyQ', menu],
+    ['the shop', async () => { await g.press('KeyS'); await g.waitFor('阿砾的良心商店'); await once(); await g.press('Digit2'); },
+      ['金币不足,购买失败!'], 'KeyQ', menu],
+    ['the panel', async () => { await g.ctrl('KeyE'); await g.waitFor('控制台(第1页)'); await once(); await g.press('Digit1'); },
+      // (The row grew: what it gained is said.)
+      ['(已选择)'], 'KeyB', menu],
+  ];
+  await once();
+  for (const [what, into, heard, out, next] of cases) {
+    try {
+      await into();
+      for (const t of heard) await hears(t);
+      await g.press(out);
+      await g.waitFor(next);
+      await hears(next);
+      await once(...heard);
+    } catch (e) {
+      e.message = `${what}: ${e.message}`;
+      throw e;
+    }
+  }
+  assert.deepEqual(g.errors, []);
+  await context.close();
+});
+
 // The one size rule, whatever the engine: the largest cell of whole device
 // pixels whose 100 x 40 fit the screen's box; with the page's font 1:2.
 test('the grid: the largest whole device-pixel cell that fits', async () => {
