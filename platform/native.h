@@ -18,6 +18,10 @@ namespace qw {
 // terminal; nothing is taken over and nothing needs putting back.
 std::unique_ptr<Console> open_native_console();
 
+// The status the program ends with when there is no terminal to play in, or
+// it went away (on every platform).
+constexpr int kNoTerminalStatus = 3;
+
 // A steady clock in milliseconds (from any start; never goes back). Main
 // reads it for a replay's times while a game is recorded.
 long long steady_ms();

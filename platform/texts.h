@@ -1,5 +1,6 @@
 // The texts the platform itself shows players: the size line, the message
-// box's button, the replay's last lines and the recorder's complaint. They
+// box's button, the replay's last lines, the recorder's complaint and the
+// lines a console gives up with before the first screen. They
 // are the game's to translate, and the platform knows nothing of the game:
 // the game hands them over once, as it chooses its language
 // (set_platform_texts); until then they are the original's, 简体.
@@ -32,6 +33,13 @@ struct PlatformTexts {
   // the file {1} with the reason {2}.
   std::string record_caption = "回放";
   std::string record_failed = "无法写入回放文件 {1}: {2}\n录制已停止,游戏继续。";
+  // The terminal's last word on the standard error (platform/posix): there
+  // is no terminal to play in; its modes cannot be set; its input ended.
+  std::string no_terminal = "没有可用的终端,请在终端窗口里运行本游戏 (no terminal: run the game in a terminal window)\n";
+  std::string terminal_modes = "无法设置终端 (the terminal's modes cannot be set)\n";
+  std::string input_ended = "输入已结束,游戏退出 (end of input: the game ends)\n";
+  // The same on Windows, started without a console.
+  std::string no_console = "qiwen: 请在控制台窗口中运行本游戏 (the game needs a console window)\n";
 };
 
 // The texts in use (the original's until the game sets them).

@@ -59,6 +59,13 @@ void set_language(Language l) {
   // {1} the file and {2} the reason (the system's words).
   t.record_caption = tr("回放");
   t.record_failed = tr("无法写入回放文件 {1}: {2}\n录制已停止,游戏继续。");
+  // What the terminal says as it gives up before the first screen: no
+  // terminal; its modes cannot be set; its input ended (it was closed).
+  t.no_terminal = tr("没有可用的终端,请在终端窗口里运行本游戏 (no terminal: run the game in a terminal window)\n");
+  t.terminal_modes = tr("无法设置终端 (the terminal's modes cannot be set)\n");
+  t.input_ended = tr("输入已结束,游戏退出 (end of input: the game ends)\n");
+  // The same on Windows, started without a console window.
+  t.no_console = tr("qiwen: 请在控制台窗口中运行本游戏 (the game needs a console window)\n");
   set_platform_texts(std::move(t));
 }
 

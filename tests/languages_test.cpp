@@ -166,10 +166,18 @@ TEST_F(InLanguage, ThePlatformsTextsFollowTheLanguage) {
                                   {&t.replay_over, &original.replay_over}, {&t.replay_cut, &original.replay_cut},
                                   {&t.replay_diverged, &original.replay_diverged},
                                   {&t.record_caption, &original.record_caption},
-                                  {&t.record_failed, &original.record_failed}})
+                                  {&t.record_failed, &original.record_failed},
+                                  {&t.no_terminal, &original.no_terminal},
+                                  {&t.terminal_modes, &original.terminal_modes},
+                                  {&t.input_ended, &original.input_ended}, {&t.no_console, &original.no_console}})
         EXPECT_EQ(*mine, *theirs) << u8(*theirs);
     } else {
-      EXPECT_NE(t.replay_diverged, original.replay_diverged) << "translated";
+      // (How the terminal's refusals read is tests/cli's: the game without one.)
+      for (auto [mine, theirs] : {std::pair{&t.replay_diverged, &original.replay_diverged},
+                                  {&t.no_terminal, &original.no_terminal},
+                                  {&t.terminal_modes, &original.terminal_modes},
+                                  {&t.input_ended, &original.input_ended}, {&t.no_console, &original.no_console}})
+        EXPECT_NE(*mine, *theirs) << "translated: " << u8(*theirs);
     }
   }
   set_language(Language::zh_Hans);
@@ -220,7 +228,6 @@ struct Walk {
   const char* name;
   std::function<void(Script&)> play;    // sets the globals, scripts the keys, runs
   std::function<bool()> won;            // the state it must leave
-  bool flows = false;                   // its screens flow (scroll as the console's buffer): no row limit
 };
 
 void intro_key(Script& s, int level) {
@@ -268,10 +275,11 @@ const std::vector<Walk>& walks() {
        [] { return shop[0] == 1 && coin == 10; }},
       {"Achievements", [](Script& s) { ac[1] = 1; route(s, "X"); atimet(s); }, [] { return true; }},
       {"Notices", [](Script& s) {
-         // The shipped pages, each language's own where it has them.
+         // The shipped pages, each language's own where it has them. (A page
+         // flows, so a player's own may be taller; the game's own fit.)
          route(s, "D D A X");
          notice(s, std::filesystem::path(__FILE__).parent_path().parent_path().string());
-       }, [] { return true; }, /*flows=*/true},
+       }, [] { return true; }},
       {"Login", [](Script& s) { s.line("5a000").line("0"); read(s); }, [] { return coin == 50 && cs[1] == 1; }},
   };
   return w;
@@ -308,7 +316,7 @@ TEST_F(EveryLanguage, TheSameKeysWinAndEveryScreenFitsInItsOwnWords) {
       EXPECT_TRUE(p.won) << s.utf8();
       ASSERT_EQ(p.screens.size(), original.screens.size()) << s.utf8();
       for (std::size_t i = 0; i < p.screens.size(); ++i) {
-        const std::size_t rows = w.flows ? SIZE_MAX : std::max(kRows, original.screens[i].lines().size());
+        const std::size_t rows = std::max(kRows, original.screens[i].lines().size());
         EXPECT_EQ(fault(p.screens[i], lang, rows), "") << "screen " << i << "\n" << p.screens[i].utf8();
       }
     }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/native.h"
+#include "platform/texts.h"
 #include "platform/posix/big5.h"
 #include "platform/posix/charset.h"
 #include "platform/posix/io.h"
@@ -37,8 +38,6 @@ namespace {
 using term::Input;
 using term::Ms;
 
-constexpr int kNoTerminal = 3;  // no terminal to play in, or it went away
-
 // The longest the console waits for the terminal to answer its queries at
 // start; every terminal answers the device attributes request at once, so
 // this bounds only a terminal that answers nothing at all.
@@ -53,19 +52,14 @@ constexpr Ms kAnswerMs = 1000;
 constexpr const char* kWin32Ask = "\x1b[?9001$p";
 using Screen = term::tty::Screen;
 
-// One line on the shell's screen (Chinese, then the same in English) and
-// the end of the program.
-[[noreturn]] void give_up(std::string_view chinese, const char* english) {
+// A line on the shell's screen (PlatformTexts) and the end of the program.
+[[noreturn]] void give_up(const std::string& line) {
   term::tty::restore();
-  std::string line = term::for_terminal(chinese);
-  line += " (";
-  line += english;
-  line += ")\n";
-  posix::write_all(2, line);
-  std::exit(kNoTerminal);
+  posix::write_all(2, term::for_terminal(line));
+  std::exit(kNoTerminalStatus);
 }
 
-[[noreturn]] void end_of_input() { give_up("输入已结束,游戏退出", "end of input: the game ends"); }
+[[noreturn]] void end_of_input() { give_up(platform_texts().input_ended); }
 
 class TerminalConsole final : public term::TermConsole {
  public:
@@ -278,11 +272,11 @@ class TerminalConsole final : public term::TermConsole {
 
 std::unique_ptr<Console> open_native_console() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-    give_up("没有可用的终端,请在终端窗口里运行本游戏", "no terminal: run the game in a terminal window");
+    give_up(platform_texts().no_terminal);
   bool gbk = term::locale_is_gbk();
   bool big5 = !gbk && term::locale_is_big5();
   if (!term::tty::take(STDIN_FILENO, STDOUT_FILENO))
-    give_up("无法设置终端", "the terminal's modes cannot be set");
+    give_up(platform_texts().terminal_modes);
   auto console = std::make_unique<TerminalConsole>(STDIN_FILENO, STDOUT_FILENO, gbk, big5);
   console->start();
   return console;

@@ -22,6 +22,7 @@
 // The platform headers come first: <windows.h> makes VK_CONTROL a macro.
 #include "platform/input_log.h"
 #include "platform/native.h"
+#include "platform/texts.h"
 #include "platform/process.h"
 #include "platform/windows/code_page.h"
 #include "platform/windows/guard.h"
@@ -331,19 +332,6 @@ class WinConsole final : public Console {
   CRITICAL_SECTION lock_;
 };
 
-// Writes a line where the player can read it while there is no console to
-// take over: UTF-16 on a console, UTF-8 into a file or pipe.
-void say(HANDLE h, const wchar_t* text) {
-  DWORD done = 0, mode = 0;
-  if (GetConsoleMode(h, &mode)) {
-    WriteConsoleW(h, text, static_cast<DWORD>(wcslen(text)), &done, nullptr);
-    return;
-  }
-  char buf[512];
-  int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, buf, sizeof buf, nullptr, nullptr);
-  if (n > 1) WriteFile(h, buf, static_cast<DWORD>(n - 1), &done, nullptr);
-}
-
 }  // namespace
 
 std::unique_ptr<Console> open_native_console() {
@@ -352,9 +340,8 @@ std::unique_ptr<Console> open_native_console() {
   DWORD mode = 0;
   if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || !in || !out || !GetConsoleMode(in, &mode) ||
       !GetConsoleMode(out, &mode)) {
-    say(GetStdHandle(STD_ERROR_HANDLE),
-        L"qiwen: 请在控制台窗口中运行本游戏 (the game needs a console window)\r\n");
-    return nullptr;
+    print_text(true, platform_texts().no_console);
+    std::exit(kNoTerminalStatus);
   }
   return std::make_unique<WinConsole>(in, out);
 }

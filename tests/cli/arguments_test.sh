@@ -2,9 +2,9 @@
 # The executable's arguments, run as a player runs it: --version and --help
 # print and exit 0 (not 0 when their text cannot be written), an unknown
 # argument exits 2 with the usage, a missing or misplaced value exits 2
-# naming what is wrong, no terminal and a FIFO nobody reads are told, and
-# --help shows a data directory whose name holds an escape sequence with its
-# control bytes escaped (the terminal's title stays).
+# naming what is wrong, no terminal (in each language) and a FIFO nobody
+# reads are told, and --help shows a data directory whose name holds an
+# escape sequence with its control bytes escaped (the terminal's title stays).
 # Arguments: the qiwen executable. POSIX sh and tools.
 qiwen=$1
 fail() {
@@ -64,11 +64,18 @@ if [ -w /dev/full ]; then
   done
 fi
 
-# No terminal: the game says so (status 3).
-status=0
-"$qiwen" </dev/null >"$tmp/out" 2>"$tmp/err" || status=$?
-[ "$status" -eq 3 ] || fail "without a terminal: exited $status, not 3"
-grep -qF "没有可用的终端,请在终端窗口里运行本游戏" "$tmp/err" "$tmp/out" || fail "without a terminal: no message: $(cat "$tmp/err")"
+# No terminal: the game says so on stderr, in its language, as its one line
+# (status 3).
+for case in "zh-Hans|没有可用的终端,请在终端窗口里运行本游戏 (no terminal: run the game in a terminal window)" \
+  "zh-Hant|沒有可用的終端,請在終端視窗裡執行本遊戲 (no terminal: run the game in a terminal window)" \
+  "en|no terminal: run the game in a terminal window"; do
+  lang=${case%%|*}
+  status=0
+  "$qiwen" --lang "$lang" </dev/null >"$tmp/out" 2>"$tmp/err" || status=$?
+  [ "$status" -eq 3 ] || fail "without a terminal ($lang): exited $status, not 3"
+  [ "$(cat "$tmp/err")" = "${case#*|}" ] || fail "without a terminal ($lang): stderr is: $(cat "$tmp/err")"
+  [ ! -s "$tmp/out" ] || fail "without a terminal ($lang): wrote to stdout: $(cat "$tmp/out")"
+done
 
 # --record onto a FIFO nobody reads: refused at once, never waiting for a
 # reader (the timeout only guards the test).

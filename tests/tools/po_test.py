@@ -198,8 +198,10 @@ class Check(unittest.TestCase):
         cases = [
             ("words joined by U+3000, the markers as markers", "en",
              title + "L\nHello,\u3000adventurers! 1.\u3000save\nDThe\u3000makers\n", None),
+            ("an English line of 80 columns as shown, its words joined by U+3000 (one blank each)", "en",
+             title + "L\n" + "\u3000".join(["word"] * 16) + "!\n", None),
             ("a capital E in a word is a marker", "en", title + "L\nThe\u3000Energy\u3000gun:\u3000sixty\u3000coins,\u3000please\n",
-             "shown line 5 is 88 columns wide"),
+             "shown line 5 is 83 columns wide"),
             ("a title short of its 16 bytes", "en", "News\nL\nHello,\u3000adventurers\n", "the title is not the first 17 bytes"),
             ("繁體 in Big5", "zh_Hant", "新奇紋迷陣錄公告\n牆是牆\n", None),
             ("a character Big5 lacks", "zh_Hant", "新奇紋迷陣錄公告\n墙是牆\n", "墙 has no Big5 form"),

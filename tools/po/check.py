@@ -176,8 +176,11 @@ def check_notice(path, lang):
     if not title.endswith("\n"):
         found.append(f"{path}: the title is not the first {TITLE_BYTES} bytes with its line break: {title!r}")
     for n, line in enumerate(lines, 1):
-        if width(line) > COLUMNS:
-            found.append(f"{path}: shown line {n} is {width(line)} columns wide (a marker letter?)")
+        # In English the board shows the ideographic space that joins words
+        # as one blank (shell/prims.h, joins_words).
+        shown = width(line.replace("\u3000", " ") if lang == "en" else line)
+        if shown > COLUMNS:
+            found.append(f"{path}: shown line {n} is {shown} columns wide (a marker letter?)")
     return found
 
 
