@@ -1,12 +1,13 @@
 // The browser edition's figures, in headless Chromium on this machine:
-// the page's files raw and gzipped (the first visit's load: every file
-// but the licences); page load to the drawn login screen cold (a fresh
-// profile, the cache off) at full speed and with the CPU slowed 4 and 6
-// times (Chromium's throttling, a mid-range and a low-end phone), and warm
-// (the same profile again: the browser's cache and the page's service
-// worker); and one level-1 turn from the key's keydown, and from a touch
-// key's touchstart on a phone, to its frame handed to the terminal. Build
-// the page first (README), then:
+// the page's files raw and gzipped, and what a first visit loads in each
+// language (every file but the licences and the other language's font);
+// page load to the drawn login screen cold (a fresh profile, the cache
+// off) at full speed and with the CPU slowed 4 and 6 times (Chromium's
+// throttling, a mid-range and a low-end phone), and warm (the same profile
+// again: the browser's cache and the page's service worker); and one
+// level-1 turn from the key's keydown, and from a touch key's touchstart on
+// a phone, to its frame handed to the terminal. Build the page first
+// (README), then:
 //   node bench/web_page.mjs build-web/web [runs]
 import fs from 'node:fs';
 import path from 'node:path';
@@ -21,25 +22,24 @@ const kb = (n) => (n / 1024).toFixed(0) + ' KB';
 const spread = (xs, unit, digits = 0) =>
   `median ${median(xs).toFixed(digits)} ${unit} (${Math.min(...xs).toFixed(digits)}-${Math.max(...xs).toFixed(digits)} ${unit}, ${xs.length})`;
 
-// What a visit loads (the licences are only linked): every file in 繁體,
-// which draws in its own font and fetches the preloaded 简体 one too; every
-// file but 繁體's font in 简体 and English.
+// What a visit loads (the licences are only linked): every file but the
+// other language's font (简体 and English draw in the 简体 one, 繁體 in its
+// own).
 const files = fs.readdirSync(root).filter((f) => !f.endsWith('LICENSE.txt')).sort();
-const tcFont = 'qiwen-mono-tc.woff2';
-const total = { raw: 0, packed: 0 }, hans = { raw: 0, packed: 0 };
+const fonts = { hans: 'qiwen-mono.woff2', hant: 'qiwen-mono-tc.woff2' };
+const visit = { hans: { raw: 0, packed: 0 }, hant: { raw: 0, packed: 0 } };
 for (const f of files) {
   const data = fs.readFileSync(path.join(root, f));
   const z = zlib.gzipSync(data, { level: 9 }).length;
-  total.raw += data.length;
-  total.packed += z;
-  if (f !== tcFont) {
-    hans.raw += data.length;
-    hans.packed += z;
+  for (const [lang, v] of Object.entries(visit)) {
+    if (Object.values(fonts).includes(f) && f !== fonts[lang]) continue;
+    v.raw += data.length;
+    v.packed += z;
   }
   console.log(`${f.padEnd(19)} ${kb(data.length).padStart(7)} raw, ${kb(z).padStart(7)} gzipped`);
 }
-console.log(`${'a visit (简体, en)'.padEnd(17)} ${kb(hans.raw).padStart(7)} raw, ${kb(hans.packed).padStart(7)} gzipped`);
-console.log(`${'a visit (繁體)'.padEnd(17)} ${kb(total.raw).padStart(7)} raw, ${kb(total.packed).padStart(7)} gzipped`);
+console.log(`${'a visit (简体, en)'.padEnd(17)} ${kb(visit.hans.raw).padStart(7)} raw, ${kb(visit.hans.packed).padStart(7)} gzipped`);
+console.log(`${'a visit (繁體)'.padEnd(17)} ${kb(visit.hant.raw).padStart(7)} raw, ${kb(visit.hant.packed).padStart(7)} gzipped`);
 
 const site = await serve(root);
 const browser = await launch();

@@ -97,44 +97,58 @@ function(qiwen_web_setup)
     # Debian's emcc crashes in its HTML minifier otherwise.
     -sMINIFY_HTML=0
     "SHELL:--shell-file ${CMAKE_BINARY_DIR}/web-shell/qiwen.html"
+    # First in qiwen.js: compiled as it streams in (web/compile-hint.js).
+    "SHELL:--extern-pre-js ${src}/web/compile-hint.js"
     "SHELL:--pre-js ${src}/web/pre.js"
     # Replays: every game recorded, a button to save it, a dropped file played.
     "SHELL:--pre-js ${src}/web/replay.js"
     # The notice board's files, where the game looks for them.
     "SHELL:--preload-file ${src}/strings@/strings")
   set_property(TARGET qiwen APPEND PROPERTY LINK_DEPENDS
-    ${CMAKE_BINARY_DIR}/web-shell/qiwen.html ${src}/web/pre.js ${src}/web/replay.js ${src}/strings/notice1.nvx ${src}/strings/notice2.nvx)
+    ${CMAKE_BINARY_DIR}/web-shell/qiwen.html ${src}/web/compile-hint.js ${src}/web/pre.js ${src}/web/replay.js ${src}/strings/notice1.nvx ${src}/strings/notice2.nvx)
   # The page: the site it names (QIWEN_DEFAULT_SITE; empty: none, as in the
   # terminal edition; "." would be the page's own folder) and its font.
   set(QIWEN_WEB_SITE "${QIWEN_DEFAULT_SITE}")
   qiwen_web_check_site("${QIWEN_WEB_SITE}")
   if(QIWEN_WEB_HAS_FONT)
-    # Two faces; a page loads the one its language uses (web/lang.js
-    # preloads it, web/page.js waits for it).
+    # Two faces, declared before web/lang.js runs; a page loads the one its
+    # language uses (web/lang.js starts it, web/page.js waits for it).
     set(QIWEN_WEB_FONT_CSS "@font-face { font-family: 'qiwen-mono'; src: url(qiwen-mono.woff2) format('woff2'); font-display: block; } @font-face { font-family: 'qiwen-mono-tc'; src: url(qiwen-mono-tc.woff2) format('woff2'); font-display: block; }")
-    # The 简体 font preloaded as the page is parsed (web/lang.js adds 繁體's
-    # for a page in 繁體).
-    set(QIWEN_WEB_FONT_PRELOAD "<link rel=\"preload\" href=\"qiwen-mono.woff2\" as=\"font\" type=\"font/woff2\" crossorigin>")
   else()
     set(QIWEN_WEB_FONT_CSS "/* built without its own font (cmake/web.cmake): the system's */")
-    set(QIWEN_WEB_FONT_PRELOAD "")
   endif()
   configure_file(${src}/web/qiwen.html ${CMAKE_BINARY_DIR}/web-shell/qiwen.html @ONLY)
-  # The service worker caches every file of the page.
+  # The service worker caches every file of the page, of the fonts the one
+  # the page draws in.
   set(names qiwen.html qiwen.js qiwen.wasm qiwen.data lang.js page.js xterm.js xterm.css qiwen.webmanifest icon.svg)
+  set(fonts)
   if(QIWEN_WEB_HAS_FONT)
-    list(APPEND names qiwen-mono.woff2 qiwen-mono-tc.woff2)
+    set(fonts qiwen-mono.woff2 qiwen-mono-tc.woff2)
   endif()
-  list(TRANSFORM names PREPEND "'")
-  list(TRANSFORM names APPEND "'")
+  foreach(list names fonts)
+    list(TRANSFORM ${list} PREPEND "'")
+    list(TRANSFORM ${list} APPEND "'")
+  endforeach()
   list(JOIN names ", " QIWEN_WEB_FILES)
+  list(JOIN fonts ", " QIWEN_WEB_FONTS)
   configure_file(${src}/web/sw.js ${out}/sw.js @ONLY)
-  # The page's own script, its manifest and icon, and xterm.js beside it.
-  set(files ${src}/web/lang.js ${src}/web/page.js ${src}/web/qiwen.webmanifest ${src}/web/icon.svg ${QIWEN_XTERM_DIR}/lib/xterm.js ${QIWEN_XTERM_DIR}/css/xterm.css)
+  # The page's own scripts, its manifest and icon, and xterm.js beside them.
+  # The scripts the login runs go out with web/compile-hint.js first: at 4x
+  # CPU throttling a cold load's largest cost was compiling xterm.js's
+  # functions one by one on the page's thread as they were first called.
+  set(files ${src}/web/lang.js ${src}/web/page.js ${QIWEN_XTERM_DIR}/lib/xterm.js
+      ${src}/web/qiwen.webmanifest ${src}/web/icon.svg ${QIWEN_XTERM_DIR}/css/xterm.css)
   set(copies)
   foreach(f ${files})
     get_filename_component(name ${f} NAME)
-    add_custom_command(OUTPUT ${out}/${name} COMMAND ${CMAKE_COMMAND} -E copy ${f} ${out}/${name} DEPENDS ${f} VERBATIM)
+    if(name MATCHES "\\.js$")
+      add_custom_command(OUTPUT ${out}/${name}
+        COMMAND ${CMAKE_COMMAND} -DHEAD=${src}/web/compile-hint.js -DIN=${f} -DOUT=${out}/${name}
+                -P ${src}/cmake/web-prepend.cmake
+        DEPENDS ${f} ${src}/web/compile-hint.js ${src}/cmake/web-prepend.cmake VERBATIM)
+    else()
+      add_custom_command(OUTPUT ${out}/${name} COMMAND ${CMAKE_COMMAND} -E copy ${f} ${out}/${name} DEPENDS ${f} VERBATIM)
+    endif()
     list(APPEND copies ${out}/${name})
   endforeach()
   # xterm.js's licence goes with it.

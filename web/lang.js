@@ -100,15 +100,23 @@
     var text = column >= 0 && TEXTS[original] ? TEXTS[original][column] : original;
     return text.replace(/\{([1-9])\}/g, function (mark, n) { return n < values.length ? String(values[n]) : mark; });
   }
-  window.qiwenLang = { lang: lang, chosen: chosen, ofBrowser: ofBrowser, t: t, texts: TEXTS };
+  // The page's own font for its language (web/page.js draws in it): 繁體's
+  // subset, or the 简体 one that holds the English notices too.
+  var font = lang === 'zh-Hant' ? 'qiwen-mono-tc.woff2' : 'qiwen-mono.woff2';
+  window.qiwenLang = { lang: lang, chosen: chosen, ofBrowser: ofBrowser, t: t, texts: TEXTS, font: font };
   document.documentElement.lang = lang === 'en' ? 'en' : lang === 'zh-Hant' ? 'zh-Hant' : 'zh-CN';
 
-  // 繁體's font fetched at once too, beside the game, where the build has the
-  // page's own fonts. The head's own preload stays the 简体 one: written by
-  // this script in its place, Chromium drew the rows too tall after a resize
-  // (tests/web/device_test.mjs).
-  if (lang === 'zh-Hant' && document.querySelector('link[rel="preload"][href="qiwen-mono.woff2"]')) {
-    document.write('<link rel="preload" href="qiwen-mono-tc.woff2" as="font" type="font/woff2" crossorigin>');
+  // That font fetched at once, beside the game, where the build has the
+  // page's own fonts (their faces are declared above this script); the
+  // other language's never. Loaded through its face, not by a preload
+  // written from here: Chromium drew the first size from such a preload,
+  // but after a resize fetched the font again and measured the new size in
+  // a fallback meanwhile, rows too tall (tests/web/device_test.mjs).
+  var family = lang === 'zh-Hant' ? 'qiwen-mono-tc' : 'qiwen-mono';
+  if (document.fonts && document.fonts.load) {
+    var declared = false;
+    document.fonts.forEach(function (f) { if (f.family.replace(/["']/g, '') === family) declared = true; });
+    if (declared) document.fonts.load('16px "' + family + '"').catch(function () { /* web/page.js says so */ });
   }
 
   // The page's written texts and labels in its language: a text node or an

@@ -66,9 +66,10 @@
   // version is pinned in package.json.)
   var core = term._core, opened = false;
   function dims() { return core._renderService.dimensions; }
-  // (Within what a size in 64ths of a pixel leaves: up to 3/128 of a
-  // device pixel at a ratio of 3.)
-  function whole(x) { return Math.abs(x - Math.round(x)) < 0.03; }
+  // (Within what a size in 64ths of a pixel leaves, up to 3/128 of a
+  // device pixel at a ratio of 3, and a 60th of a CSS pixel more: Firefox
+  // lays advances out in 60ths, 9.6333 px for the 9.59375 asked.)
+  function whole(x) { return Math.abs(x - Math.round(x)) < 0.03 + (window.devicePixelRatio || 1) / 60; }
   // Whether the terminal's cell at its size now fits the box (w x h CSS
   // pixels) and, with the page's font, is whole device pixels wide and
   // twice that high (to a device pixel: engines round the font's ascent
@@ -83,12 +84,15 @@
     var w = screenBox.clientWidth, h = screenBox.clientHeight;
     if (!w || !h || !opened) return;
     var dpr = window.devicePixelRatio || 1;
-    // The terminal's own character metrics (it measures them again on a
-    // change of font or size): per CSS pixel of font size.
-    core._charSizeService.measure();
-    var size = term.options.fontSize, cs = core._charSizeService;
-    if (!cs.width || !cs.height) return;
-    var perW = cs.width / size, perH = cs.height / size;
+    // The character's width and height per CSS pixel of font size, as the
+    // terminal measures them (a canvas's text metrics) but at 100 px: at the
+    // terminal's own size they come rounded (Firefox to 60ths of a pixel and
+    // the height to whole pixels, WebKit to whole pixels), and a size
+    // worked out from them misses the cell by more than the terminal's
+    // own check below lets through.
+    var per = perPx();
+    if (!per) return;
+    var perW = per[0], perH = per[1];
     var halfEm = Math.abs(perH - 2 * perW) < 0.02 * perH;
     // The largest whole device-pixel cell width whose 100 x 40 fit (its
     // height as the terminal rounds it: up to whole device pixels), at a
@@ -97,7 +101,7 @@
     // (The metrics are measured: a hair off their exact value.)
     var sizeFor = function (cw) { return Math.floor(cw / (perW * dpr) * 64 + 0.01) / 64; };
     var cw = Math.floor(Math.min(w * dpr / COLS, h * dpr / ROWS * perW / perH)) + 1;
-    var px = size;
+    var px = term.options.fontSize;
     for (; cw >= 2; --cw) {
       px = sizeFor(cw);
       if (Math.round(px * perW * COLS) <= w && Math.round(Math.ceil(perH * px * dpr - 1e-3) * ROWS / dpr) <= h) break;
@@ -147,13 +151,20 @@
     if (document.body.dataset.state === 'playing') term.focus();
   }
   function focus() { if (opened) term.focus(); }
-  function firstSize() {
-    var w = screenBox.clientWidth, h = screenBox.clientHeight, dpr = window.devicePixelRatio || 1;
+  // [width, height] of the terminal's character per CSS pixel of font
+  // size, measured at 100 px; null where the canvas cannot tell.
+  function perPx() {
     var c = document.createElement('canvas').getContext('2d');
-    if (!w || !h || !c) return 0;
+    if (!c) return null;
     c.font = '100px ' + FONT;
     var m = c.measureText('W'), perW = m.width / 100, perH = (m.fontBoundingBoxAscent + m.fontBoundingBoxDescent) / 100;
-    if (!perW || !perH) return 0;
+    return perW && perH ? [perW, perH] : null;
+  }
+  function firstSize() {
+    var w = screenBox.clientWidth, h = screenBox.clientHeight, dpr = window.devicePixelRatio || 1;
+    var per = perPx();
+    if (!w || !h || !per) return 0;
+    var perW = per[0], perH = per[1];
     var cw = Math.floor(Math.min(w * dpr / COLS, h * dpr / ROWS * perW / perH));
     return cw >= 2 ? Math.floor(cw / (perW * dpr) * 64 + 0.01) / 64 : 0;
   }
@@ -586,10 +597,12 @@
     },
   };
 
-  // Offline: the service worker keeps the page's files (web/sw.js). It
-  // fetches all of them again: not before the first screen is drawn.
+  // Offline: the service worker keeps the page's files (web/sw.js), of the
+  // fonts the one this page draws in. It fetches all of them again: not
+  // before the first screen is drawn.
   function keepOffline() {
+    var font = window.qiwenLang ? window.qiwenLang.font : 'qiwen-mono.woff2';
     if ('serviceWorker' in navigator && window.isSecureContext)
-      navigator.serviceWorker.register('sw.js').catch(function () { /* no offline play */ });
+      navigator.serviceWorker.register('sw.js?font=' + encodeURIComponent(font)).catch(function () { /* no offline play */ });
   }
 })();

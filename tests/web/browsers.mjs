@@ -1,7 +1,8 @@
 // Firefox ESR and WebKit for the page tests, behind the few calls of
 // playwright-core's API the tests use (browser.newContext, context.newPage,
 // context.waitForEvent('page'), and on a page goto, reload, evaluate,
-// waitForFunction, keyboard, waitForTimeout, textContent, click, on):
+// waitForFunction, keyboard, waitForTimeout, textContent, click, on; a
+// context's viewport and deviceScaleFactor; setViewport in Firefox):
 // Debian's firefox-esr through puppeteer-core over WebDriver BiDi, and
 // Debian's WebKitWebDriver with its MiniBrowser (an X display needed:
 // xvfb-run). Never a downloaded browser.
@@ -28,6 +29,8 @@ class PuppeteerPage {
   }
   goto(url) { return this.p.goto(url); }
   reload() { return this.p.reload(); }
+  // { width, height, deviceScaleFactor }: BiDi's viewport and its ratio.
+  setViewport(v) { return this.p.setViewport(v); }
   evaluate(fn, arg) { return this.p.evaluate(fn, arg); }
   waitForFunction(fn, arg, o = {}) {
     return this.p.waitForFunction(fn, { timeout: o.timeout ?? 30000, polling: o.polling === 'raf' || o.polling === undefined ? 'raf' : o.polling }, arg);
@@ -43,8 +46,13 @@ class PuppeteerPage {
 }
 
 class PuppeteerContext {
-  constructor(ctx) { this.c = ctx; }
-  async newPage() { return new PuppeteerPage(await this.c.newPage(), this); }
+  constructor(ctx, options) { this.c = ctx; this.options = options; }
+  async newPage() {
+    const page = new PuppeteerPage(await this.c.newPage(), this);
+    const { viewport, deviceScaleFactor } = this.options;
+    if (viewport) await page.setViewport({ ...viewport, deviceScaleFactor: deviceScaleFactor ?? 1 });
+    return page;
+  }
   async waitForEvent(what) {
     if (what !== 'page') throw new Error(`no ${what} events here`);
     const known = new Set(this.c.targets());
@@ -64,7 +72,7 @@ async function firefox() {
   });
   return {
     name: 'firefox',
-    newContext: async () => new PuppeteerContext(await b.createBrowserContext()),
+    newContext: async (options = {}) => new PuppeteerContext(await b.createBrowserContext(), options),
     close: () => b.close(),
   };
 }
@@ -135,8 +143,12 @@ class WebDriverPage {
 }
 
 class WebDriverContext {
-  async start() {
-    this.driver = await driver();
+  // viewport: the window's size (CSS pixels, the browser's bar included);
+  // deviceScaleFactor: its scale (GDK_SCALE), a whole number.
+  async start({ viewport, deviceScaleFactor } = {}) {
+    if (deviceScaleFactor !== undefined && !Number.isInteger(deviceScaleFactor))
+      throw new Error(`WebKitGTK scales a window by whole numbers only, not ${deviceScaleFactor}`);
+    this.driver = await driver(deviceScaleFactor ? { GDK_SCALE: String(deviceScaleFactor) } : {});
     const r = await this.driver.call('POST', '/session', {
       capabilities: {
         alwaysMatch: {
@@ -146,6 +158,7 @@ class WebDriverContext {
       },
     });
     this.id = r.sessionId;
+    if (viewport) await this.call('POST', '/window/rect', { width: viewport.width, height: viewport.height });
     return this;
   }
   call(method, p, body) { return this.driver.call(method, `/session/${this.id}${p}`, body); }
@@ -186,12 +199,12 @@ async function freePort() {
 }
 
 // A WebKitWebDriver of its own for each context (it holds one session).
-async function driver() {
+async function driver(env = {}) {
   const port = await freePort();
   // The browser's languages are 简体, as in Chromium (lib.mjs): WebKitGTK
   // takes them from the locale's variables.
   const proc = spawn(process.env.QIWEN_WEBKITWEBDRIVER || '/usr/bin/WebKitWebDriver', [`--port=${port}`],
-    { stdio: 'ignore', env: { ...process.env, LANGUAGE: 'zh_CN', LC_ALL: 'C.UTF-8', LANG: 'C.UTF-8' } });
+    { stdio: 'ignore', env: { ...process.env, LANGUAGE: 'zh_CN', LC_ALL: 'C.UTF-8', LANG: 'C.UTF-8', ...env } });
   const d = {
     stop: () => proc.kill(),
     async call(method, p, body) {
@@ -213,8 +226,8 @@ async function webkit() {
   const open = new Set();
   return {
     name: 'webkit',
-    newContext: async () => {
-      const c = await new WebDriverContext().start();
+    newContext: async (options) => {
+      const c = await new WebDriverContext().start(options);
       open.add(c);
       const close = c.close.bind(c);
       c.close = () => { open.delete(c); return close(); };

@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { cmapOf } from './cmap.mjs';
-import { Game, launch, serve } from './lib.mjs';
+import { Game, cellAt, launch, serve } from './lib.mjs';
 
 const root = path.resolve(process.argv[2] || process.env.QIWEN_WEB_DIR || 'build-web/web');
 let browser, bare;
@@ -390,48 +390,6 @@ test('screen readers hear each new screen; copying; the saved code offered; no s
   await g.waitFor('是否允许游戏访问您的网络');
   assert.ok((await g.rows()).some((r) => r.trim() === code), await g.screen());
   assert.ok(await g.page.isHidden('#use-saved'));
-  assert.deepEqual(g.errors, []);
-  await context.close();
-});
-
-// The cell at a device pixel ratio: [device width, device height] of a cell
-// and whether it is the largest of whole device pixels that fits the box.
-function cellAt(page) {
-  return page.evaluate(() => {
-    const box = document.getElementById('screen');
-    const [cw, ch] = document.body.dataset.cell.split('x').map(Number);
-    const fits = (c, high = 2 * c) => Math.round((c * 100) / devicePixelRatio) <= box.clientWidth && Math.round((high * 40) / devicePixelRatio) <= box.clientHeight;
-    return { dpr: devicePixelRatio, cw, ch, largest: fits(cw, ch) && !fits(cw + 1), box: [box.clientWidth, box.clientHeight] };
-  });
-}
-
-test('every device pixel ratio: the largest whole cell, a zoom never smaller than at 1', async () => {
-  const ratios = [1, 1.1, 1.25, 1.5, 1.75, 2, 2.625, 3];
-  // A window of 1280 x 1200 device pixels zoomed in: fewer CSS pixels, the
-  // same device pixels (the width decides the cell here at every zoom).
-  const context = await browser.newContext({ viewport: { width: 1280, height: 1200 } });
-  const g = await Game.open(context, bare.url);
-  const cdp = await context.newCDPSession(g.page);
-  await g.waitFor('初始存档码:00000');
-  await g.page.waitForFunction(() => document.body.dataset.font === 'own');
-  let atOne = null;
-  for (const dpr of ratios) {
-    const width = Math.floor(1280 / dpr), height = Math.floor(1200 / dpr);
-    await cdp.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: dpr, mobile: false });
-    await g.page.waitForFunction((d) => Math.abs(devicePixelRatio - d) < 1e-3 && document.body.dataset.cell, dpr);
-    // (Until the fit after the change has run.)
-    await g.page.waitForFunction(() => {
-      const box = document.getElementById('screen'), [cw, ch] = document.body.dataset.cell.split('x').map(Number);
-      const fits = (c, high = 2 * c) => Math.round((c * 100) / devicePixelRatio) <= box.clientWidth && Math.round((high * 40) / devicePixelRatio) <= box.clientHeight;
-      return fits(cw, ch) && !fits(cw + 1);
-    }, null, { timeout: 10000 }).catch(() => {});
-    const c = await cellAt(g.page);
-    const seen = JSON.stringify(c);
-    assert.ok(c.largest, `not the largest whole cell: ${seen}`);
-    assert.ok(Math.abs(c.ch - 2 * c.cw) <= 1, `not 1:2 to a device pixel: ${seen}`);
-    atOne ??= c.cw;
-    assert.ok(c.cw >= atOne, `smaller than at 1 (${atOne}): ${seen}`);
-  }
   assert.deepEqual(g.errors, []);
   await context.close();
 });

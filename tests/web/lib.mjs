@@ -65,6 +65,36 @@ export async function launch() {
   });
 }
 
+// The cell at a device pixel ratio: [device width, device height] of a cell
+// and whether it is the largest of whole device pixels that fits the box.
+export function cellAt(page) {
+  return page.evaluate(() => {
+    const box = document.getElementById('screen');
+    const [cw, ch] = document.body.dataset.cell.split('x').map(Number);
+    const fits = (c, high = 2 * c) => Math.round((c * 100) / devicePixelRatio) <= box.clientWidth && Math.round((high * 40) / devicePixelRatio) <= box.clientHeight;
+    return { dpr: devicePixelRatio, cw, ch, largest: fits(cw, ch) && !fits(cw + 1), box: [box.clientWidth, box.clientHeight] };
+  });
+}
+
+// A zoom of the page in play: its window `width` x `height` CSS pixels at a
+// device pixel ratio of `dpr` (Chromium: its device emulation; Firefox:
+// WebDriver BiDi's viewport and ratio). False where the driver cannot
+// change the ratio of a page (WebKitGTK's is its window's scale,
+// GDK_SCALE, whole numbers only, set as a context starts:
+// newContext({ deviceScaleFactor }), tests/web/browsers.mjs).
+export async function zoomTo(g, width, height, dpr) {
+  if (browserName === 'chromium') {
+    g.cdp ??= await g.page.context().newCDPSession(g.page);
+    await g.cdp.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: dpr, mobile: false });
+    return true;
+  }
+  if (browserName === 'firefox') {
+    await g.page.setViewport({ width, height, deviceScaleFactor: dpr });
+    return true;
+  }
+  return false;
+}
+
 // Generous: a screen shows within a second or two on an idle machine
 // (the login's cold load is timed by bench/web_page.mjs); a machine
 // loaded by other builds (see its load average) can take ten times that.

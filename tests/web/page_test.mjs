@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { Game, browserName, launch, serve } from './lib.mjs';
+import { Game, browserName, cellAt, launch, serve, zoomTo } from './lib.mjs';
 
 const root = path.resolve(process.argv[2] || process.env.QIWEN_WEB_DIR || 'build-web/web');
 let browser, site, bare;
@@ -392,6 +392,69 @@ test('announced: the network question under the unchanged title, not a move in a
   await context.close();
 });
 
+// Each answer heard once: level 3's code prompt and its win and loss, the
+// shop's answer, the control panel's. (A text is counted once the screen
+// after it has been heard: a second saying would have come by then.)
+test('announced once: level 3\'s code prompt, its win and loss texts, the shop\'s and the panel\'s answers', async () => {
+  const context = await browser.newContext();
+  const g = await Game.open(context, site.url);
+  const said = () => g.page.evaluate(() => document.getElementById('announce').textContent);
+  const hears = async (text) => {
+    await g.page.waitForFunction((t) => document.getElementById('announce').textContent.includes(t), text, { timeout: 30000 })
+      .catch(async () => { throw new Error(`never announced "${text}"; announced: ${await said()}`); });
+  };
+  // Heard since the last forget(): each of `texts` exactly once.
+  const once = async (...texts) => {
+    const all = await said();
+    for (const t of texts) assert.equal(all.split(t).length - 1, 1, `"${t}" heard ${all.split(t).length - 1} times: ${all}`);
+    await g.page.evaluate(() => { document.getElementById('announce').textContent = ''; });
+  };
+  const menu = '请选择想要游玩的章节:';
+  // Level 3 open (the code 0b000), its exit reached on normal.
+  await g.toMenu('0b000');
+  const toPrompt = async () => {
+    await g.press('Digit1');
+    // (Passed after the win: its status changes.)
+    await g.waitFor('第三关:我的密码!');
+    await g.press('Digit6');
+    // The story the first time only, cut by Ctrl+Z held.
+    const note = '你在起点处发现一张纸条';
+    await g.page.waitForFunction((n) => [...document.querySelectorAll('.xterm-accessibility-tree > div')]
+      .some((d) => d.textContent.includes('密码游戏') || d.textContent.includes(n)), note, { timeout: 30000 });
+    if ((await g.screen()).includes('密码游戏')) await g.holdUntil(note, 'Control', 'KeyZ');
+    await g.pressEach('DDDDDDDDDDDDSSAAAASSSDSSSAASADS');
+    await hears('请输入密码!');
+  };
+  // (what, into it, what is heard once, then out and what is heard next)
+  const cases = [
+    ['the code prompt and the win', async () => { await toPrompt(); await once('请输入密码!'); await g.type('137'); },
+      ['石头上突然出现一条裂痕', '按任意键返回首页'], 'KeyQ', menu],
+    ['the loss', async () => { await toPrompt(); await once('请输入密码!'); await g.type('1'); },
+      ['刺耳的警报声', '过关失败,按任意键返回主页'], 'KeyQ', menu],
+    ['the shop', async () => { await g.press('KeyS'); await g.waitFor('阿砾的良心商店'); await once(); await g.press('Digit2'); },
+      ['金币不足,购买失败!'], 'KeyQ', menu],
+    ['the panel', async () => { await g.ctrl('KeyE'); await g.waitFor('控制台(第1页)'); await once(); await g.press('Digit1'); },
+      // (The row grew: what it gained is said.)
+      ['(已选择)'], 'KeyB', menu],
+  ];
+  await once();
+  for (const [what, into, heard, out, next] of cases) {
+    try {
+      await into();
+      for (const t of heard) await hears(t);
+      await g.press(out);
+      await g.waitFor(next);
+      await hears(next);
+      await once(...heard);
+    } catch (e) {
+      e.message = `${what}: ${e.message}`;
+      throw e;
+    }
+  }
+  assert.deepEqual(g.errors, []);
+  await context.close();
+});
+
 // The one size rule, whatever the engine: the largest cell of whole device
 // pixels whose 100 x 40 fit the screen's box; with the page's font 1:2.
 test('the grid: the largest whole device-pixel cell that fits', async () => {
@@ -410,6 +473,44 @@ test('the grid: the largest whole device-pixel cell that fits', async () => {
   assert.ok(Math.abs(ch - 2 * cw) <= 1, `not 1:2 to a device pixel: ${seen}`);
   assert.ok(fits(cw, ch) && !fits(cw + 1), `not the largest cell that fits: ${seen}`);
   assert.ok(m.screen[0] <= m.w && m.screen[1] <= m.h, seen);
+  await context.close();
+});
+
+test('every device pixel ratio: the largest whole cell, a zoom never smaller than at 1', async () => {
+  // WebKitGTK's ratio is its window's scale: whole numbers, one window
+  // each. Not 3 there: it lays text out in whole CSS pixels (the width of
+  // "W" at 7.33 px is 4), so no font size makes a cell of 12 device pixels
+  // 1:2 (docs/web.md).
+  const inPlay = browserName !== 'webkit';
+  const ratios = inPlay ? [1, 1.1, 1.25, 1.5, 1.75, 2, 2.625, 3] : [1, 2];
+  // A window of 1280 x 1200 device pixels zoomed in: fewer CSS pixels, the
+  // same device pixels (the width decides the cell here at every zoom).
+  let context = null, g = null, atOne = null;
+  for (const dpr of ratios) {
+    const width = Math.floor(1280 / dpr), height = Math.floor(1200 / dpr);
+    if (!g || !inPlay) {
+      await context?.close();
+      context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: dpr });
+      g = await Game.open(context, bare.url);
+      await g.waitFor('初始存档码:00000');
+      await g.page.waitForFunction(() => document.body.dataset.font === 'own');
+    }
+    if (inPlay) await zoomTo(g, width, height, dpr);
+    await g.page.waitForFunction((d) => Math.abs(devicePixelRatio - d) < 1e-3 && document.body.dataset.cell, dpr);
+    // (Until the fit after the change has run.)
+    await g.page.waitForFunction(() => {
+      const box = document.getElementById('screen'), [cw, ch] = document.body.dataset.cell.split('x').map(Number);
+      const fits = (c, high = 2 * c) => Math.round((c * 100) / devicePixelRatio) <= box.clientWidth && Math.round((high * 40) / devicePixelRatio) <= box.clientHeight;
+      return fits(cw, ch) && !fits(cw + 1);
+    }, null, { timeout: 10000 }).catch(() => {});
+    const c = await cellAt(g.page);
+    const seen = JSON.stringify(c);
+    assert.ok(c.largest, `not the largest whole cell: ${seen}`);
+    assert.ok(Math.abs(c.ch - 2 * c.cw) <= 1, `not 1:2 to a device pixel: ${seen}`);
+    atOne ??= c.cw;
+    assert.ok(c.cw >= atOne, `smaller than at 1 (${atOne}): ${seen}`);
+    assert.deepEqual(g.errors, []);
+  }
   await context.close();
 });
 
@@ -444,6 +545,28 @@ test('the language: the browser\'s by the game\'s rule, then the one chosen on t
   assert.equal(await g.page.evaluate(() => localStorage.getItem('qiwen/lang')), 'en');
   assert.deepEqual(g.errors, []);
   await context.close();
+});
+
+test('a visit fetches its own language\'s font and never the other\'s, nor caches it for offline play', async () => {
+  if (browserName !== 'chromium') return;
+  const fonts = ['qiwen-mono.woff2', 'qiwen-mono-tc.woff2'];
+  // (the browser's language, the font the page draws in)
+  for (const [locale, own] of [['zh-CN', fonts[0]], ['en-US', fonts[0]], ['zh-TW', fonts[1]]]) {
+    const other = fonts.find((f) => f !== own);
+    const server = await serve(root);
+    const context = await browser.newContext({ locale });
+    const g = await Game.open(context, server.url);
+    await g.page.waitForFunction(() => document.body.dataset.font);
+    // The service worker installed: every file it caches is fetched by now.
+    await g.page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller, null, { timeout: 30000 });
+    const font = await g.page.evaluate(() => document.body.dataset.font);
+    const cached = await g.page.evaluate(async () => (await (await caches.open('qiwen-page')).keys()).map((r) => new URL(r.url).pathname));
+    server.close();
+    await context.close();
+    assert.equal(font, 'own', `${locale}: not drawn in its own font`);
+    assert.ok(server.asked.includes('/' + own) && !server.asked.includes('/' + other), `${locale}: ${server.asked.join(' ')}`);
+    assert.ok(cached.includes('/' + own) && !cached.includes('/' + other), `${locale}: cached ${cached.join(' ')}`);
+  }
 });
 
 test('the page\'s own texts in its language: the bar, the help, the touch keys, the replay\'s button', async () => {

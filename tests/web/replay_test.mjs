@@ -41,13 +41,14 @@ test('the game so far saved by the button, and played back when dropped on a pag
   assert.match(text, /\n\d+ W\n/);
 
   // Dropped on the page: it reloads into the playback, which shows the same
-  // screens without a key and ends as a replay that is over.
-  await g.page.evaluate((body) => {
+  // screens without a key and ends as a replay that is over. (The reload
+  // awaited as such: the address stays the same, so waiting for it would
+  // let the record below run in the page the reload is leaving.)
+  await Promise.all([g.page.waitForNavigation(), g.page.evaluate((body) => {
     const dt = new DataTransfer();
     dt.items.add(new File([Uint8Array.from(body, (c) => c.charCodeAt(0))], 'game.qwr'));
     document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
-  }, text);
-  await g.page.waitForURL(site.url);
+  }, text)]);
   await g.record();
   // A game was in play, yet the drop asked nothing before the reload.
   assert.equal(g.dialogs || 0, 0, 'the drop asked before leaving the page');
