@@ -358,15 +358,21 @@ test('a 0 ms tap at the main menu, from the keyboard and from the soft keyboard'
   }
 });
 
-// What a screen reader is told: what changed, once; a move in a maze nothing.
-test('announced: the network question under the unchanged title, not a move in a maze; F2 the player\'s cell', async () => {
-  const context = await browser.newContext();
-  const g = await Game.open(context, site.url);
+// The page's announcements so far (said), and a wait until they include a text (hears).
+function announcements(g) {
   const said = () => g.page.evaluate(() => document.getElementById('announce').textContent);
   const hears = async (text) => {
     await g.page.waitForFunction((t) => document.getElementById('announce').textContent.includes(t), text, { timeout: 30000 })
       .catch(async () => { throw new Error(`never announced "${text}"; announced: ${await said()}`); });
   };
+  return { said, hears };
+}
+
+// What a screen reader is told: what changed, once; a move in a maze nothing.
+test('announced: the network question under the unchanged title, not a move in a maze; F2 the player\'s cell', async () => {
+  const context = await browser.newContext();
+  const g = await Game.open(context, site.url);
+  const { said, hears } = announcements(g);
   const forget = () => g.page.evaluate(() => { document.getElementById('announce').textContent = ''; });
   await g.waitFor('初始存档码:00000');
   await hears('初始存档码:00000');
@@ -398,11 +404,7 @@ test('announced: the network question under the unchanged title, not a move in a
 test('announced once: level 3\'s code prompt, its win and loss texts, the shop\'s and the panel\'s answers', async () => {
   const context = await browser.newContext();
   const g = await Game.open(context, site.url);
-  const said = () => g.page.evaluate(() => document.getElementById('announce').textContent);
-  const hears = async (text) => {
-    await g.page.waitForFunction((t) => document.getElementById('announce').textContent.includes(t), text, { timeout: 30000 })
-      .catch(async () => { throw new Error(`never announced "${text}"; announced: ${await said()}`); });
-  };
+  const { said, hears } = announcements(g);
   // Heard since the last forget(): each of `texts` exactly once.
   const once = async (...texts) => {
     const all = await said();
