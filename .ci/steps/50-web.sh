@@ -4,7 +4,8 @@
 # Debian's browsers, never a downloaded one: headless Chromium (through
 # playwright-core) for every page test (tests/web/), and Firefox ESR
 # (puppeteer-core over WebDriver BiDi) and WebKit (WebKitWebDriver with its
-# MiniBrowser, under Xvfb) for the ones that need no Chromium-only tools.
+# MiniBrowser, under Xvfb) for the ones that need no Chromium-only tools;
+# the three engines side by side.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -36,11 +37,28 @@ ls -l build-web/web
 # The page's own font must be there: without it the page falls back.
 test -s build-web/web/qiwen-mono.woff2
 
-echo "web: the page in headless Chromium"
-QIWEN_WEB_DIR=build-web/web node --test --test-reporter=tap tests/web/page_test.mjs tests/web/device_test.mjs
-for b in firefox webkit; do
+# The three engines side by side: each a browser of its own, each test file
+# its own server on a free port, and WebKit alone a display (Firefox runs
+# headless). Each engine's report goes to its own log, printed when all
+# are done.
+logs=build-web/test-logs
+rm -rf "$logs"
+mkdir -p "$logs"
+export QIWEN_WEB_DIR=build-web/web
+(node --test --test-reporter=tap tests/web/page_test.mjs tests/web/device_test.mjs &&
+  echo "web: replays saved and dropped on the page" &&
+  node --test --test-reporter=tap tests/web/replay_test.mjs) >"$logs/chromium.log" 2>&1 &
+declare -A pids=([chromium]=$!)
+QIWEN_BROWSER=firefox node --test --test-reporter=tap tests/web/page_test.mjs >"$logs/firefox.log" 2>&1 &
+pids[firefox]=$!
+QIWEN_BROWSER=webkit xvfb-run -a node --test --test-reporter=tap tests/web/page_test.mjs >"$logs/webkit.log" 2>&1 &
+pids[webkit]=$!
+failed=()
+for b in chromium firefox webkit; do
+  status=0
+  wait "${pids[$b]}" || status=$?
   echo "web: the page in $b"
-  QIWEN_WEB_DIR=build-web/web QIWEN_BROWSER=$b xvfb-run -a node --test --test-reporter=tap tests/web/page_test.mjs
+  cat "$logs/$b.log"
+  [ "$status" -eq 0 ] || failed+=("$b")
 done
-echo "web: replays saved and dropped on the page"
-QIWEN_WEB_DIR=build-web/web node --test --test-reporter=tap tests/web/replay_test.mjs
+[ ${#failed[@]} -eq 0 ] || { echo "web: the page tests failed in ${failed[*]}" >&2; exit 1; }
