@@ -180,7 +180,8 @@
   // xterm.js's own live region fills up once the keys stop reaching it (the
   // page takes them all), so it is silenced and the page says what changed
   // on the screen itself, once the drawing has settled: every row that is
-  // new or changed, a row that grew only by what it gained. Not said: a
+  // new or changed, a row that grew only by what it gained (but whole when
+  // that is a mark in brackets). Not said: a
   // row that changed only in single glyphs (the player's and the monsters'
   // moves in a maze), nor the echo of what is being typed at a prompt.
   function silence() {
@@ -220,7 +221,11 @@
     if (longest <= 4) return '';
     var grew = t.startsWith(before), shrank = before.startsWith(t);
     if (typingHere && (grew || shrank)) return '';
-    return grew ? t.slice(before.length).trim() : t;
+    if (!grew) return t;
+    // A mark in brackets that a row gained ("(已选择)") qualifies the row:
+    // said with it, or it would seem to name the row said after it.
+    var gained = t.slice(before.length).trim();
+    return /^[(（]/.test(gained) ? t : gained;
   }
   var firstScreen = true;
   function announce() {

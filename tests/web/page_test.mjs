@@ -436,8 +436,9 @@ test('announced once: level 3\'s code prompt, its win and loss texts, the shop\'
     ['the shop', async () => { await g.press('KeyS'); await g.waitFor('阿砾的良心商店'); await once(); await g.press('Digit2'); },
       ['金币不足,购买失败!'], 'KeyQ', menu],
     ['the panel', async () => { await g.ctrl('KeyE'); await g.waitFor('控制台(第1页)'); await once(); await g.press('Digit1'); },
-      // (The row grew: what it gained is said.)
-      ['(已选择)'], 'KeyB', menu],
+      // (The row grew by a mark: said whole, so that the mark goes with its
+      // mode and not with the row that lost it, said after it.)
+      ['1.简单模式(已选择)'], 'KeyB', menu],
   ];
   await once();
   for (const [what, into, heard, out, next] of cases) {
