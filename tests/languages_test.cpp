@@ -132,6 +132,18 @@ TEST_F(InLanguage, EveryEntryIsFoundAndAnUnknownTextStaysAsItIs) {
 // others the catalogue's, whole, their numbers in place.
 TEST_F(InLanguage, ThePlatformsTextsFollowTheLanguage) {
   const PlatformTexts original;
+  struct Field {
+    std::string PlatformTexts::*text;
+    bool translated;  // checked to differ from the original in another language
+  };
+  const Field kFields[] = {
+      {&PlatformTexts::size_line, false},      {&PlatformTexts::ok_button, false},
+      {&PlatformTexts::replay_over, false},    {&PlatformTexts::replay_cut, false},
+      {&PlatformTexts::replay_diverged, true}, {&PlatformTexts::record_caption, false},
+      {&PlatformTexts::record_failed, false},  {&PlatformTexts::no_terminal, true},
+      {&PlatformTexts::terminal_modes, true},  {&PlatformTexts::input_ended, true},
+      {&PlatformTexts::no_console, true},
+  };
   struct Case {
     Language lang;
     const char8_t *size, *button, *over, *cut, *unwritten;
@@ -161,23 +173,15 @@ TEST_F(InLanguage, ThePlatformsTextsFollowTheLanguage) {
     // No translation loses a number: each of the window's four is shown.
     const std::string line = size_line(123, 45, 67, 8);
     for (const char* n : {"123", "45", "67", "8"}) EXPECT_NE(line.find(n), std::string::npos) << n;
-    if (k.lang == Language::zh_Hans) {
-      for (auto [mine, theirs] : {std::pair{&t.size_line, &original.size_line}, {&t.ok_button, &original.ok_button},
-                                  {&t.replay_over, &original.replay_over}, {&t.replay_cut, &original.replay_cut},
-                                  {&t.replay_diverged, &original.replay_diverged},
-                                  {&t.record_caption, &original.record_caption},
-                                  {&t.record_failed, &original.record_failed},
-                                  {&t.no_terminal, &original.no_terminal},
-                                  {&t.terminal_modes, &original.terminal_modes},
-                                  {&t.input_ended, &original.input_ended}, {&t.no_console, &original.no_console}})
-        EXPECT_EQ(*mine, *theirs) << u8(*theirs);
-    } else {
-      // (How the terminal's refusals read is tests/cli's: the game without one.)
-      for (auto [mine, theirs] : {std::pair{&t.replay_diverged, &original.replay_diverged},
-                                  {&t.no_terminal, &original.no_terminal},
-                                  {&t.terminal_modes, &original.terminal_modes},
-                                  {&t.input_ended, &original.input_ended}, {&t.no_console, &original.no_console}})
-        EXPECT_NE(*mine, *theirs) << "translated: " << u8(*theirs);
+    // 简体: every text is the original. Another language: the texts not
+    // compared whole above are at least translated. (How the terminal's
+    // refusals read is tests/cli's: the game without one.)
+    for (const Field& f : kFields) {
+      if (k.lang == Language::zh_Hans) {
+        EXPECT_EQ(t.*f.text, original.*f.text) << u8(original.*f.text);
+      } else if (f.translated) {
+        EXPECT_NE(t.*f.text, original.*f.text) << "translated: " << u8(original.*f.text);
+      }
     }
   }
   set_language(Language::zh_Hans);

@@ -12,6 +12,13 @@
 namespace qw {
 namespace {
 
+// The arguments as one line, for a failure's message.
+std::string joined(const std::vector<std::string_view>& args) {
+  std::string line;
+  for (auto w : args) line += std::string(w) + " ";
+  return line;
+}
+
 TEST(ShownPath, ControlBytesEscaped) {
   struct Case {
     const char* name;
@@ -75,8 +82,7 @@ TEST(Arguments, EachCommandLineAsksForOneThing) {
   };
   for (const Case& k : cases) {
     const Args a = parse_args(k.args);
-    std::string line;
-    for (auto w : k.args) line += std::string(w) + " ";
+    const std::string line = joined(k.args);
     EXPECT_EQ(a.action, k.action) << line;
     EXPECT_EQ(a.file, k.file) << line;
     EXPECT_EQ(a.speed, k.speed) << line;
@@ -112,8 +118,7 @@ TEST(Arguments, TheLanguageGoesWithEveryAction) {
   };
   for (const Case& k : cases) {
     const Args a = parse_args(k.args);
-    std::string line;
-    for (auto w : k.args) line += std::string(w) + " ";
+    const std::string line = joined(k.args);
     EXPECT_EQ(a.action, k.action) << line;
     EXPECT_EQ(a.lang, k.lang) << line;
     EXPECT_EQ(a.error, k.error) << line;

@@ -197,11 +197,7 @@ TEST(FrameEncoder, ErasesWhereThatIsCheaperThanBlanks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Term t(5, 20);
-    t.put(7, c.before);  // the cursor waits after it
-    t.frame();
-    t.out.clear();
-    t.out.write(c.after);
-    EXPECT_EQ(t.frame(), c.frame);
+    EXPECT_EQ(t.redraw(c.before, c.after), c.frame);
     std::string_view after = c.after;
     for (int r = 0; r < 5; ++r) {
       std::size_t nl = std::min(after.find('\n'), after.size());
@@ -360,11 +356,7 @@ TEST(FrameEncoder, CellsThatMovedLeftAreDeletedWithNoWideCharacterLostOnKitty) {
       SCOPED_TRACE(std::string(c.name) + (kitty ? ", kitty" : ""));
       Term t(3, 30);
       if (kitty) t.shown.lose_wide_under_delete();
-      t.put(7, c.before);
-      t.frame();
-      t.out.clear();
-      t.out.write(c.after);
-      EXPECT_EQ(t.frame(), c.frame);
+      EXPECT_EQ(t.redraw(c.before, c.after), c.frame);
       EXPECT_EQ(t.shown.text(0), gbk_to_utf8(c.after));
     }
   }

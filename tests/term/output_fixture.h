@@ -50,6 +50,15 @@ struct Term {
     out.set_attr(attr);
     out.write(gbk);
   }
+  // `before` shown (in plain, the cursor after it), then the screen cleared
+  // and `after` written: the frame between the two.
+  std::string redraw(std::string_view before, std::string_view after) {
+    put(7, before);
+    frame();
+    out.clear();
+    out.write(after);
+    return frame();
+  }
 };
 
 }  // namespace qw::term::fixture
